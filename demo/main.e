@@ -1,0 +1,3 @@
+Orvania news reader data
+This block travels with every news file to the Varnix handheld.
+It is packed unchanged beside "news".
