@@ -1,0 +1,255 @@
+#pragma once
+
+#include "data/Field.h"
+#include "data/Value.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class Table;
+
+enum class TableState { Inactive, Browse, Edit, Insert };
+
+enum class TableChange {
+    RowChanged, // a field of the current row was assigned
+    ViewChanged, // rows were added, removed, re-ordered or re-filtered
+    CursorMoved,
+};
+
+// A data-aware control (grid, edit) watching a table. Never told anything while the table's
+// controls are detached; told ViewChanged once when they are reattached.
+class TableObserver {
+public:
+    virtual ~TableObserver() = default;
+    virtual void tableChanged(Table& table, TableChange change) = 0;
+};
+
+// Sort options as the table store names them; only descending and case-insensitive shape a sort.
+enum SortOption : unsigned {
+    mtcoDescending = 1u << 0,
+    mtcoCaseInsensitive = 1u << 1,
+    mtcoPartialKey = 1u << 2,
+    mtcoIgnoreNullKey = 1u << 3,
+    mtcoIgnoreLocale = 1u << 4,
+};
+using SortOptionSet = unsigned;
+
+// What the table file writer writes.
+enum SaveOption : unsigned {
+    mtfSaveData = 1u << 0,
+    mtfSaveNonVisible = 1u << 1,
+    mtfSkipRest = 1u << 2,
+    mtfSaveFiltered = 1u << 3,
+    mtfSaveIgnoreRange = 1u << 4,
+    mtfSaveIgnoreMasterDetail = 1u << 5,
+};
+using SaveOptionSet = unsigned;
+
+// How a table is bound to its file; the table file code reads these.
+struct PersistenceSettings {
+    bool Persistent = false;
+    std::string PersistentFile;
+    SaveOptionSet PersistentSaveOptions = 0;
+    char CSVQuote = '"';
+    char CSVFieldDelimiter = ',';
+    char CSVRecordDelimiter = ',';
+    bool PersistentBackup = false;
+};
+
+// The in-memory table behind every table of the program: typed fields, indexes, one sort,
+// a filter hook, an auto-increment key and a cursor over the filtered view.
+class Table {
+public:
+    using Handler = std::function<void(Table&)>;
+    using FilterHandler = std::function<void(Table&, bool& accept)>;
+
+    explicit Table(std::string name);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Definition, before open.
+    void addField(FieldDef field);
+    void addIndex(IndexDef index);
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    int fieldIndex(const std::string& fieldName) const; // -1 when absent
+    const FieldDef& field(const std::string& fieldName) const;
+
+    // Settings.
+    int AutoIncMinValue = 0;
+    bool AutoReposition = false;
+    std::string SortFields;
+    SortOptionSet SortOptions = 0;
+    std::string IndexFieldNames;
+    PersistenceSettings persistence;
+
+    // Events, named as the program binds them.
+    Handler BeforeOpen;
+    Handler AfterOpen;
+    Handler BeforePost;
+    Handler AfterPost;
+    Handler AfterScroll;
+    Handler OnCalcFields;
+    FilterHandler OnFilterRecord;
+
+    // Lifecycle. `load` runs where a persistent table reads its file, before the first row is made current.
+    void open(const Handler& load = {});
+    void close();
+    bool active() const { return state_ != TableState::Inactive; }
+    TableState state() const { return state_; }
+
+    // Navigation over the view (the current order, skipping rows the filter hides).
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const;
+    int GetRecordCount() const;
+
+    // Changes.
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+    void Sort(SortOptionSet options);
+    void EmptyTable();
+    bool modified() const { return modified_; }
+
+    // Fields of the current row (or of the row the table presents to its filter or calculation).
+    Value value(const std::string& fieldName) const;
+    Value value(int fieldIndex) const;
+    std::int32_t asInteger(const std::string& fieldName) const { return qb::asInteger(value(fieldName)); }
+    std::string asString(const std::string& fieldName) const { return qb::asString(value(fieldName)); }
+    double asDate(const std::string& fieldName) const { return qb::asDate(value(fieldName)); }
+    bool isNull(const std::string& fieldName) const { return qb::isNull(value(fieldName)); }
+    void set(const std::string& fieldName, Value value);
+    void set(int fieldIndex, Value value);
+    void setInteger(const std::string& fieldName, std::int32_t number) { set(fieldName, Value { number }); }
+    void setString(const std::string& fieldName, std::string text) { set(fieldName, Value { std::move(text) }); }
+    void setDate(const std::string& fieldName, double days) { set(fieldName, Value { DateValue { days } }); }
+    void clear(const std::string& fieldName) { set(fieldName, Value {}); }
+
+    // Filter.
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+
+    // The first row, in the current order and passing the filter, whose key field equals `key`.
+    Value Lookup(const std::string& keyField, const Value& key, const std::string& resultField) const;
+
+    // Data-aware controls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+    void addObserver(TableObserver* observer);
+    void removeObserver(TableObserver* observer);
+
+    // Positional access to the current order, for grids and the table files (filter not applied).
+    std::size_t rowCount() const;
+    bool passesFilterAt(std::size_t position) const;
+    Value valueAt(std::size_t position, int fieldIndex) const;
+    std::optional<std::size_t> cursorPosition() const;
+    // Makes the row at `position` current, ending a pending change first, as any move does.
+    void moveTo(std::size_t position);
+    // Where a pending insertion will stand in the current order.
+    std::size_t insertPosition() const { return insertAnchor_; }
+
+    // Loading: rows are appended without index maintenance; endLoad rebuilds and checks every index.
+    void beginLoad();
+    void endLoad();
+    bool loading() const { return loading_; }
+    void resetAutoIncrement();
+    std::int64_t autoIncrementCounter() const { return counter_; }
+
+private:
+    struct Row;
+    struct Index;
+
+    void checkEditing() const;
+    void endPending();
+    void scrolled();
+    void notify(TableChange change);
+    void reread(std::size_t position);
+    bool passes(const Row& row) const;
+    std::optional<std::size_t> findForward(std::size_t from) const;
+    std::optional<std::size_t> findBackward(std::size_t before) const;
+    const std::vector<Value>* activeValues() const;
+    Value calculated(int fieldIndex) const;
+    Value lookedUp(int fieldIndex) const;
+    Value presentedValue(const std::vector<Value>& values, int fieldIndex) const;
+    std::vector<Value> newRowValues() const;
+    Value coerce(int fieldIndex, Value value) const;
+    void checkRequired() const;
+    void checkUnique(const std::vector<Value>& values, const Row* self) const;
+    void storeInsert();
+    void storeEdit();
+    void raiseCounter(const std::vector<Value>& values);
+    void placeInKeyedIndexes(Row* row);
+    void rebuildIndexes();
+    Index& currentIndex();
+    const Index& currentIndex() const;
+    std::vector<Index*> keyedIndexes();
+    std::optional<std::size_t> positionOf(const Row* row) const;
+    Index makeIndex(const IndexDef& def) const;
+
+    std::string name_;
+    std::vector<FieldDef> fields_;
+    std::vector<IndexDef> indexDefs_;
+    int autoIncField_ = -1;
+
+    std::vector<std::unique_ptr<Row>> storage_;
+    std::unique_ptr<Index> rowOrder_;
+    std::vector<Index> declared_;
+    std::unique_ptr<Index> sortIndex_;
+    int currentDeclared_ = -1; // declared index made current by IndexFieldNames
+
+    TableState state_ = TableState::Inactive;
+    std::optional<std::size_t> cursor_;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool filtered_ = false;
+    bool loading_ = false;
+    std::int64_t counter_ = -1;
+
+    std::vector<Value> buffer_;
+    Row* editRow_ = nullptr;
+    bool modified_ = false;
+    std::size_t insertAnchor_ = 0;
+
+    // The row a filter or calculation is looking at, which field reads see instead of the cursor's.
+    mutable const std::vector<Value>* presented_ = nullptr;
+    mutable std::vector<Value>* calcTarget_ = nullptr;
+
+    int controlsDisabled_ = 0;
+    std::vector<TableObserver*> observers_;
+};
+
+// Detaches a table's controls for a scope, so every path reattaches them.
+class ControlsDetached {
+public:
+    explicit ControlsDetached(Table& table)
+        : table_(table)
+    {
+        table_.DisableControls();
+    }
+    ~ControlsDetached() { table_.EnableControls(); }
+    ControlsDetached(const ControlsDetached&) = delete;
+    ControlsDetached& operator=(const ControlsDetached&) = delete;
+
+private:
+    Table& table_;
+};
+
+} // namespace qb
