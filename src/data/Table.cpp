@@ -319,6 +319,7 @@ void Table::Sort(SortOptionSet options)
     endPending();
     SortOptions = options;
     const Row* current = cursor_ ? currentIndex().rows[*cursor_] : nullptr;
+    const std::vector<Row*> previousOrder = currentIndex().rows; // ties keep this order
     sortIndex_.reset();
     const auto names = splitFieldNames(SortFields);
     if (names.empty()) {
@@ -329,7 +330,7 @@ void Table::Sort(SortOptionSet options)
         def.descending = (options & mtcoDescending) != 0;
         def.caseInsensitive = (options & mtcoCaseInsensitive) != 0;
         auto index = std::make_unique<Index>(makeIndex(def));
-        index->rebuildFrom(currentIndex().rows);
+        index->rebuildFrom(previousOrder);
         sortIndex_ = std::move(index);
     }
     cursor_ = current ? positionOf(current) : std::nullopt;

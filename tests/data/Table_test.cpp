@@ -1,0 +1,369 @@
+#include "data/NewsData.h"
+#include "data/Table.h"
+#include "data/TableError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qb;
+
+namespace {
+
+FieldDef field(std::string name, FieldKind kind, int size = 0)
+{
+    FieldDef def;
+    def.name = std::move(name);
+    def.kind = kind;
+    def.size = size;
+    return def;
+}
+
+IndexDef indexOn(std::string name, bool unique = false, bool primary = false)
+{
+    IndexDef def;
+    def.name = name;
+    def.fields = { name };
+    def.unique = unique;
+    def.primary = primary;
+    return def;
+}
+
+// A table of (PK, Key, Text) rows with a filter that can be switched by the test.
+class TableTest : public ::testing::Test {
+protected:
+    TableTest()
+    {
+        table.addField(field("PK", FieldKind::AutoInc));
+        table.addField(field("Key", FieldKind::Integer));
+        table.addField(field("Text", FieldKind::String, 5));
+        table.addIndex(indexOn("PK", false, true));
+        table.addIndex(indexOn("Key"));
+        table.OnFilterRecord = [this](Table& t, bool& accept) {
+            ++filterCalls;
+            accept = !hide || !hide(t);
+        };
+    }
+
+    // Inserts before the current row, as the editing commands do.
+    std::int32_t add(std::int32_t key, const std::string& text = "") { return store(false, key, text); }
+    // Appends after the last row, as loading a file does.
+    std::int32_t addAtEnd(std::int32_t key, const std::string& text = "") { return store(true, key, text); }
+
+    std::int32_t store(bool atEnd, std::int32_t key, const std::string& text)
+    {
+        if (atEnd)
+            table.append();
+        else
+            table.insert();
+        const auto pk = table.asInteger("PK");
+        table.setInteger("Key", key);
+        table.setString("Text", text);
+        table.post();
+        return pk;
+    }
+
+    std::vector<std::string> view()
+    {
+        std::vector<std::string> texts;
+        for (table.first(); !table.eof(); table.next())
+            texts.push_back(table.asString("Text"));
+        return texts;
+    }
+
+    void sortByKey(SortOptionSet options = 0)
+    {
+        table.SortFields = "Key";
+        table.Sort(options);
+    }
+
+    Table table { "T" };
+    std::function<bool(Table&)> hide;
+    int filterCalls = 0;
+};
+
+void expectError(const std::function<void()>& action, const std::string& text)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error, expected: " << text;
+    } catch (const TableError& error) {
+        EXPECT_EQ(error.what(), text);
+    }
+}
+
+TEST_F(TableTest, AutoIncrementStartsAtMinimumAndSkipsNothingOnCancel)
+{
+    table.AutoIncMinValue = 0;
+    table.open();
+    table.insert();
+    EXPECT_EQ(table.asInteger("PK"), 0);
+    table.cancel();
+    EXPECT_EQ(add(1), 0);
+    EXPECT_EQ(add(1), 1);
+    table.EmptyTable();
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(add(1), 2) << "keys are not reused after EmptyTable";
+}
+
+TEST_F(TableTest, ExplicitKeyRaisesTheCounter)
+{
+    table.open();
+    table.insert();
+    table.setInteger("PK", 41);
+    table.post();
+    EXPECT_EQ(add(0), 42);
+}
+
+TEST_F(TableTest, SortIsStableAndNewRowsGoBeforeEqualKeys)
+{
+    table.open();
+    addAtEnd(2, "a");
+    addAtEnd(1, "b");
+    addAtEnd(2, "c");
+    table.Sort(0); // no sort fields: row order stays
+    EXPECT_EQ(view(), (std::vector<std::string> { "a", "b", "c" }));
+    sortByKey();
+    EXPECT_EQ(view(), (std::vector<std::string> { "b", "a", "c" }));
+    add(2, "d");
+    EXPECT_EQ(view(), (std::vector<std::string> { "b", "d", "a", "c" }));
+    sortByKey(mtcoDescending);
+    EXPECT_EQ(view(), (std::vector<std::string> { "d", "a", "c", "b" }));
+}
+
+TEST_F(TableTest, PlacingByBisectionMatchesTheLinearRule)
+{
+    table.open();
+    sortByKey();
+    // Long enough for bisection; every new row must land before its equal keys.
+    for (int round = 0; round < 3; ++round)
+        for (int key = 0; key < 15; ++key)
+            add(key, std::to_string(round));
+    table.first();
+    for (int key = 0; key < 15; ++key)
+        for (int round = 2; round >= 0; --round) {
+            ASSERT_FALSE(table.eof());
+            EXPECT_EQ(table.asInteger("Key"), key);
+            EXPECT_EQ(table.asString("Text"), std::to_string(round));
+            table.next();
+        }
+}
+
+TEST_F(TableTest, EditMovesARowOnlyWhenItsKeyChanged)
+{
+    table.open();
+    sortByKey();
+    add(1, "a");
+    add(2, "b");
+    add(2, "c");
+    table.first(); // a
+    table.edit();
+    table.setString("Text", "A");
+    table.post();
+    EXPECT_EQ(view(), (std::vector<std::string> { "A", "c", "b" }));
+    table.first();
+    table.edit();
+    table.setInteger("Key", 2);
+    table.post();
+    EXPECT_EQ(view(), (std::vector<std::string> { "A", "c", "b" })) << "placed before the equal keys";
+    table.last();
+    table.edit();
+    table.setInteger("Key", 0);
+    table.post();
+    EXPECT_EQ(view(), (std::vector<std::string> { "b", "A", "c" }));
+}
+
+TEST_F(TableTest, CursorAfterDeleteInAFilteredView)
+{
+    table.open();
+    for (int key = 0; key < 6; ++key)
+        addAtEnd(key, std::to_string(key));
+    hide = [](Table& t) { return t.asInteger("Key") % 2 == 1; };
+    table.setFiltered(true);
+    EXPECT_EQ(view(), (std::vector<std::string> { "0", "2", "4" }));
+
+    table.first();
+    table.next(); // "2"
+    table.remove();
+    EXPECT_EQ(table.asString("Text"), "4") << "next visible row";
+    table.remove();
+    EXPECT_EQ(table.asString("Text"), "0") << "previous visible row when the last went";
+    table.remove();
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_TRUE(table.bof());
+    EXPECT_TRUE(table.eof());
+    expectError([this] { table.remove(); }, "Cannot perform this operation on an empty dataset");
+    table.setFiltered(false);
+    EXPECT_EQ(view(), (std::vector<std::string> { "1", "3", "5" })) << "hidden rows untouched";
+}
+
+TEST_F(TableTest, FilterAnswersAreNeverCached)
+{
+    table.open();
+    add(1, "a");
+    add(2, "b");
+    int limit = 1;
+    hide = [&limit](Table& t) { return t.asInteger("Key") > limit; };
+    table.setFiltered(true);
+    EXPECT_EQ(table.GetRecordCount(), 1);
+    limit = 2;
+    const int before = filterCalls;
+    EXPECT_EQ(table.GetRecordCount(), 2);
+    EXPECT_GT(filterCalls, before);
+}
+
+TEST_F(TableTest, NewRowAfterTheCurrentOneLeavesTheCursorWhereItWas)
+{
+    table.IndexFieldNames = "PK";
+    table.AutoIncMinValue = 0;
+    table.open();
+    add(0, "one");
+    EXPECT_EQ(table.asString("Text"), "one") << "first row into an empty view becomes current";
+    add(0, "two");
+    EXPECT_EQ(table.asString("Text"), "one");
+    table.last();
+    EXPECT_EQ(table.asString("Text"), "two");
+}
+
+TEST_F(TableTest, AutoRepositionFollowsThePostedRow)
+{
+    table.AutoReposition = true;
+    table.open();
+    sortByKey();
+    add(5, "5");
+    add(1, "1");
+    add(9, "9");
+    EXPECT_EQ(table.asString("Text"), "9");
+    EXPECT_EQ(table.cursorPosition(), std::optional<std::size_t>(2));
+}
+
+TEST_F(TableTest, StateErrorsAndStringSize)
+{
+    table.open();
+    expectError([this] { table.setInteger("Key", 1); }, "Dataset is not in edit mode.");
+    add(1, "abcdefgh");
+    EXPECT_EQ(table.asString("Text"), "abcde");
+    table.edit();
+    table.setString("Text", "");
+    table.post();
+    EXPECT_FALSE(table.isNull("Text")) << "empty text is a value";
+    table.edit();
+    table.clear("Text");
+    table.post();
+    EXPECT_TRUE(table.isNull("Text"));
+}
+
+TEST_F(TableTest, InsertGoesBeforeTheCurrentRowInRowOrder)
+{
+    table.open();
+    add(1, "a");
+    add(2, "b");
+    EXPECT_EQ(table.asString("Text"), "b") << "the new row stands where the cursor was";
+    table.last();
+    add(3, "c");
+    EXPECT_EQ(view(), (std::vector<std::string> { "b", "c", "a" }));
+}
+
+TEST_F(TableTest, EditOnAnEmptyViewBeginsAnInsertion)
+{
+    table.open();
+    table.edit();
+    EXPECT_EQ(table.state(), TableState::Insert);
+}
+
+TEST_F(TableTest, MovingEndsAPendingChange)
+{
+    table.open();
+    add(1, "a");
+    table.insert();
+    table.next();
+    EXPECT_EQ(table.GetRecordCount(), 1) << "unassigned insertion is dropped";
+    table.insert();
+    table.setString("Text", "b");
+    table.first();
+    EXPECT_EQ(table.GetRecordCount(), 2) << "assigned insertion is stored";
+}
+
+TEST_F(TableTest, UniqueIndexesRefuseRepeatsPrimaryAloneDoesNot)
+{
+    table.addIndex(indexOn("Text", true));
+    table.open();
+    add(1, "a");
+    table.insert();
+    table.setInteger("PK", 0); // the primary index is not unique
+    table.setString("Text", "b");
+    table.post();
+    table.insert();
+    table.setString("Text", "a");
+    expectError([this] { table.post(); }, "Duplicate index value. Operation aborted.");
+    EXPECT_EQ(table.state(), TableState::Insert);
+    table.cancel();
+    EXPECT_EQ(table.GetRecordCount(), 2);
+}
+
+TEST_F(TableTest, SortBeforeOpenHasNoEffect)
+{
+    table.SortFields = "Key";
+    table.Sort(mtcoDescending);
+    EXPECT_EQ(table.SortOptions, 0u);
+    table.open();
+    addAtEnd(2, "a");
+    addAtEnd(1, "b");
+    EXPECT_EQ(view(), (std::vector<std::string> { "a", "b" }));
+}
+
+struct CountingObserver : TableObserver {
+    std::vector<TableChange> changes;
+    void tableChanged(Table&, TableChange change) override { changes.push_back(change); }
+};
+
+TEST_F(TableTest, DetachedControlsHearNothingUntilTheLastReattach)
+{
+    table.open();
+    CountingObserver observer;
+    table.addObserver(&observer);
+    table.DisableControls();
+    table.DisableControls();
+    add(1);
+    table.first();
+    table.EnableControls();
+    EXPECT_TRUE(observer.changes.empty());
+    EXPECT_TRUE(table.ControlsDisabled());
+    table.EnableControls();
+    EXPECT_EQ(observer.changes, std::vector<TableChange> { TableChange::ViewChanged });
+    table.removeObserver(&observer);
+}
+
+TEST_F(TableTest, LoadingDefersIndexesAndChecksUniqueKeysAtTheEnd)
+{
+    table.addIndex(indexOn("Text", true));
+    table.open();
+    table.beginLoad();
+    for (const char* text : { "x", "y", "x" }) {
+        table.append();
+        table.setString("Text", text);
+        table.post();
+    }
+    expectError([this] { table.endLoad(); }, "Duplicate index value. Operation aborted.");
+}
+
+// Lookups see the lookup table through its own order and filter.
+TEST(NewsLookupTest, LookupHiddenByTheCatalogueFilterIsEmpty)
+{
+    NewsData data;
+    data.openAll();
+    data.PeriodFrom = data.PeriodTo = 36770.0;
+    data.MessTable.refresh();
+    data.ActTable.insert();
+    data.ActTable.setInteger("Type", ZimbitsMessage);
+    data.ActTable.setString("Name", "Ore");
+    data.ActTable.post();
+    const Value key = data.ActTable.Lookup("Name", Value { std::string("Ore") }, "PK");
+    EXPECT_TRUE(isNull(key)) << "no current message: entries of type 0 only";
+    data.ActTable.setFiltered(false);
+    EXPECT_EQ(data.ActTable.Lookup("Name", Value { std::string("Ore") }, "PK"), Value { -1 });
+}
+
+} // namespace
