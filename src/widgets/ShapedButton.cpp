@@ -274,48 +274,62 @@ void ShapedButton::paintEvent(QPaintEvent* /*event*/)
     drawCaption(painter);
 }
 
-void ShapedButton::drawCaption(QPainter& painter) const
+QFont ShapedButton::captionFont() const
 {
     QFont captionFont = font();
     captionFont.setBold(m_captionBold);
-    painter.setFont(captionFont);
-    painter.setPen(isEnabled() ? m_captionColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    return captionFont;
+}
 
-    const QFontMetrics metrics(captionFont);
+QSize ShapedButton::pictureSize() const
+{
+    return m_picture.isNull() ? QSize(0, 0) : m_picture.deviceIndependentSize().toSize();
+}
+
+int ShapedButton::pictureGap() const
+{
+    return (!m_picture.isNull() && !text().isEmpty()) ? kPictureGap : 0;
+}
+
+// The picture and the caption side by side, centred on the shape and turned by the caption angle.
+void ShapedButton::drawCaption(QPainter& painter) const
+{
+    const QFont font = captionFont();
+    const QFontMetrics metrics(font);
     const int textWidth = metrics.horizontalAdvance(text());
-    const QSize pictureSize = m_picture.isNull() ? QSize() : m_picture.deviceIndependentSize().toSize();
-    const int gap = (!m_picture.isNull() && !text().isEmpty()) ? kPictureGap : 0;
-    const int contentWidth = pictureSize.width() + gap + textWidth;
+    const QSize picture = pictureSize();
+    const int gap = pictureGap();
+    const qreal left = -(picture.width() + gap + textWidth) / 2.0;
 
     painter.save();
+    painter.setFont(font);
+    painter.setPen(isEnabled() ? m_captionColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
     painter.translate(captionCentre());
     if (isDown())
         painter.translate(1, 1);
     painter.rotate(-m_captionAngle);
-    const qreal left = -contentWidth / 2.0;
-    if (!m_picture.isNull()) {
-        QPixmap shown = m_picture;
-        if (!isEnabled()) {
-            QStyleOption option;
-            option.initFrom(this);
-            shown = style()->generatedIconPixmap(QIcon::Disabled, m_picture, &option);
-        }
-        painter.drawPixmap(QPointF(left, -pictureSize.height() / 2.0), shown);
-    }
-    const QRectF textBox(left + pictureSize.width() + gap, -metrics.height() / 2.0, textWidth + 1, metrics.height());
+    if (!m_picture.isNull())
+        painter.drawPixmap(QPointF(left, -picture.height() / 2.0), shownPicture());
+    const QRectF textBox(left + picture.width() + gap, -metrics.height() / 2.0, textWidth + 1, metrics.height());
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     painter.restore();
 }
 
+QPixmap ShapedButton::shownPicture() const
+{
+    if (isEnabled())
+        return m_picture;
+    QStyleOption option;
+    option.initFrom(this);
+    return style()->generatedIconPixmap(QIcon::Disabled, m_picture, &option);
+}
+
 QSize ShapedButton::sizeHint() const
 {
-    QFont captionFont = font();
-    captionFont.setBold(m_captionBold);
-    const QFontMetrics metrics(captionFont);
-    const QSize pictureSize = m_picture.isNull() ? QSize() : m_picture.deviceIndependentSize().toSize();
-    const int gap = (!m_picture.isNull() && !text().isEmpty()) ? kPictureGap : 0;
-    const int width = pictureSize.width() + gap + metrics.horizontalAdvance(text()) + 2 * kMargin;
-    const int height = std::max(pictureSize.height(), metrics.height()) + 2 * kMargin;
+    const QFontMetrics metrics(captionFont());
+    const QSize picture = pictureSize();
+    const int width = picture.width() + pictureGap() + metrics.horizontalAdvance(text()) + 2 * kMargin;
+    const int height = std::max(picture.height(), metrics.height()) + 2 * kMargin;
     if (m_kind == Polygon || m_kind == Star) {
         // Pointed shapes leave little room at the corners, so they need more space round the caption.
         const int side = std::max(width, height) * 3 / 2;

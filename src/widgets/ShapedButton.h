@@ -97,6 +97,10 @@ private:
     QPointF captionCentre() const;
     QBrush fillBrush(const QPainterPath& shape) const;
     QColor shownColor(const QColor& color) const;
+    QFont captionFont() const;
+    QSize pictureSize() const;
+    int pictureGap() const;
+    QPixmap shownPicture() const;
     void drawCaption(QPainter& painter) const;
 
     Kind m_kind = Rectangle;

@@ -306,6 +306,31 @@ private slots:
         QVERIFY(near(pixelAt(button, QPoint(30, 25)), QColor(200, 0, 0)));
     }
 
+    void sizeHintMakesRoomForThePictureAndABoldCaption()
+    {
+        ShapedButton button(QStringLiteral("Out folder..."));
+        const QSize plain = button.sizeHint();
+        QPixmap picture(16, 16);
+        picture.fill(Qt::green);
+        button.setPicture(picture);
+        QCOMPARE(button.sizeHint().width(), plain.width() + 16 + 4);
+        QVERIFY(button.sizeHint().height() >= 16);
+        button.setCaptionBold(true);
+        QVERIFY(button.sizeHint().width() > plain.width() + 20);
+    }
+
+    void pictureIsDrawnLeftOfTheCaption()
+    {
+        ShapedButton button(QStringLiteral("Economic"));
+        QPixmap picture(16, 16);
+        picture.fill(QColor(0, 255, 0));
+        button.setPicture(picture);
+        button.resize(button.sizeHint());
+        const QImage image = button.grab().toImage();
+        QCOMPARE(image.pixelColor(6 + 8, image.height() / 2), QColor(0, 255, 0));
+        QVERIFY(image.pixelColor(image.width() - 6 - 8, image.height() / 2) != QColor(0, 255, 0));
+    }
+
     void pressedIsDarkerAndDisabledIsGrey()
     {
         ShapedButton button;
