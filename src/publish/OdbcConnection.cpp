@@ -1,0 +1,128 @@
+#include "publish/OdbcConnection.h"
+
+#include "publish/Cp1252Text.h"
+#include "publish/OdbcConnectionString.h"
+#include "publish/OdbcEnvironment.h"
+#include "publish/OdbcStatement.h"
+
+#include <sqlext.h>
+
+namespace qb {
+
+namespace {
+
+constexpr std::string_view connecting = "connecting to the database";
+
+SQLWCHAR* wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+} // namespace
+
+OdbcConnection::OdbcConnection(OdbcEnvironment& environment)
+    : environment_(environment)
+{
+}
+
+OdbcConnection::OdbcConnection(OdbcEnvironment& environment, std::string_view connectionString)
+    : environment_(environment)
+{
+    open(connectionString);
+}
+
+OdbcConnection::~OdbcConnection()
+{
+    if (!isOpen())
+        return;
+    releaseStatements();
+    if (!autoCommit_)
+        SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    SQLDisconnect(handle_);
+    freeHandle();
+}
+
+void OdbcConnection::open(std::string_view connectionString)
+{
+    if (isOpen())
+        throw OdbcError("08002", "[08002] the database connection is already open\n(while " + std::string(connecting) + ")");
+    secrets_ = connectionSecrets(connectionString);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.handle(), &handle_))) {
+        handle_ = SQL_NULL_HDBC;
+        throw odbcErrorFromHandle(SQL_HANDLE_ENV, environment_.handle(), connecting, secrets_);
+    }
+    std::u16string text = utf8ToUtf16(connectionString);
+    const SQLRETURN rc = SQLDriverConnectW(handle_, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
+        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    text.assign(text.size(), u'\0');
+    if (!SQL_SUCCEEDED(rc)) {
+        OdbcError failure = error(SQL_HANDLE_DBC, handle_, connecting);
+        freeHandle();
+        throw failure;
+    }
+    autoCommit_ = true;
+}
+
+void OdbcConnection::close()
+{
+    if (!isOpen())
+        return;
+    releaseStatements();
+    // A failed rollback is not reported on its own: the server drops the work with the session.
+    if (!autoCommit_)
+        SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(SQLDisconnect(handle_)))
+        throw error(SQL_HANDLE_DBC, handle_, "disconnecting from the database");
+    freeHandle();
+}
+
+void OdbcConnection::setAutoCommit(bool on)
+{
+    requireOpen("switching auto-commit");
+    const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    const SQLRETURN rc = SQLSetConnectAttrW(handle_, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value)), SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc))
+        throw error(SQL_HANDLE_DBC, handle_, on ? "switching auto-commit on" : "beginning a transaction");
+    autoCommit_ = on;
+}
+
+void OdbcConnection::commit() { endTransaction(SQL_COMMIT, "committing the transaction"); }
+
+void OdbcConnection::rollback() { endTransaction(SQL_ROLLBACK, "rolling the transaction back"); }
+
+void OdbcConnection::execute(std::string_view sql)
+{
+    OdbcStatement statement(*this, sql);
+    statement.execute();
+}
+
+OdbcError OdbcConnection::error(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context) const
+{
+    return odbcErrorFromHandle(handleType, handle, context, secrets_);
+}
+
+void OdbcConnection::requireOpen(std::string_view what) const
+{
+    if (!isOpen())
+        throw OdbcError("08003", "[08003] the database connection is not open\n(while " + std::string(what) + ")");
+}
+
+void OdbcConnection::endTransaction(SQLSMALLINT completion, std::string_view what)
+{
+    requireOpen(what);
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handle_, completion)))
+        throw error(SQL_HANDLE_DBC, handle_, what);
+}
+
+void OdbcConnection::releaseStatements() noexcept
+{
+    // Statements take themselves out of the set as they are released.
+    while (!statements_.empty())
+        (*statements_.begin())->release();
+}
+
+void OdbcConnection::freeHandle() noexcept
+{
+    SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+    handle_ = SQL_NULL_HDBC;
+}
+
+} // namespace qb

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sql.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// A failed ODBC call: the SQLSTATE of its first diagnostic record and, as its text, every
+// record as "[SQLSTATE] message" a line each, then what was being done.
+class OdbcError : public std::runtime_error {
+public:
+    OdbcError(std::string sqlState, const std::string& message);
+
+    const std::string& sqlState() const noexcept { return sqlState_; }
+
+private:
+    std::string sqlState_;
+};
+
+// Reads all diagnostic records of the handle; `context` says what failed ("connecting to the
+// database"). Every secret, and every "PWD=" value, is masked in the text.
+OdbcError odbcErrorFromHandle(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context,
+    const std::vector<std::string>& secrets = {});
+
+} // namespace qb

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "publish/OdbcTimestamp.h"
+
+#include <sql.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+class OdbcConnection;
+
+// A statement prepared once and executed any number of times with new parameter values.
+// Parameters are positional ("?"), numbered from 1; a bound value stays until it is rebound.
+// Closing the connection releases the statement: any later call throws OdbcError.
+class OdbcStatement {
+public:
+    OdbcStatement(OdbcConnection& connection, std::string_view sql);
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    // A date value sent as SQL_TYPE_TIMESTAMP (midnight for a whole day), never as text.
+    void bindDate(SQLUSMALLINT index, double dateValue);
+    // Sent as wide characters (SQL_C_WCHAR into SQL_WVARCHAR).
+    void bindText(SQLUSMALLINT index, std::u16string text);
+    void bindInt(SQLUSMALLINT index, std::int32_t value);
+
+    // Closes the result of the previous execution first. A statement that touches no row succeeds.
+    void execute();
+    // Rows changed by the last execution, as the driver counts them.
+    long long affectedRows();
+
+    // Moves to the next row of the result; false past the last.
+    bool fetch();
+    // Columns are numbered from 1; a column without a value throws OdbcError (22002).
+    std::int32_t getInt(SQLUSMALLINT column);
+    std::string getText(SQLUSMALLINT column);
+    OdbcTimestamp getTimestamp(SQLUSMALLINT column);
+
+    const std::string& sql() const noexcept { return sql_; }
+
+private:
+    friend class OdbcConnection;
+
+    struct Parameter {
+        SQL_TIMESTAMP_STRUCT timestamp {};
+        std::u16string text;
+        SQLINTEGER integer = 0;
+        SQLLEN indicator = 0;
+    };
+
+    Parameter& parameter(SQLUSMALLINT index);
+    void bind(SQLUSMALLINT index, SQLSMALLINT valueType, SQLSMALLINT parameterType, SQLULEN columnSize,
+        SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength);
+    void getData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER value, SQLLEN bufferLength);
+    static void requireValue(SQLLEN indicator, std::string_view what);
+    void check(SQLRETURN rc, std::string_view what);
+    void requireHandle(std::string_view what) const;
+    void release() noexcept;
+
+    OdbcConnection& connection_;
+    std::string sql_;
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+    // Each parameter's value lives at a fixed address, since the driver reads it at execution.
+    std::vector<std::unique_ptr<Parameter>> parameters_;
+};
+
+} // namespace qb
