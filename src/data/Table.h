@@ -90,6 +90,10 @@ public:
     SortOptionSet SortOptions = 0;
     std::string IndexFieldNames;
     PersistenceSettings persistence;
+    // Set by the table file code: a table is saved once per run, and one whose file failed to
+    // load never overwrites that file with the part it read.
+    bool persistentSaved = false;
+    bool persistentLoadFailed = false;
 
     // Events, named as the program binds them.
     Handler BeforeOpen;

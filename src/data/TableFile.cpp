@@ -1,0 +1,581 @@
+#include "data/TableFile.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t readBlockSize = 8192;
+constexpr std::size_t writeFlushSize = 1 << 16;
+
+std::string withLine(const std::string& file, std::size_t line, const std::string& message, const std::string& detail)
+{
+    std::string text = file;
+    if (line > 0)
+        text += ", line " + std::to_string(line);
+    text += ": " + message;
+    if (!detail.empty())
+        text += " (" + detail + ")";
+    return text;
+}
+
+// The system's reason from a FileError of the seam, whose text is "<what> <path>: <reason>".
+std::string reasonAfter(const std::string& prefix, const std::string& text)
+{
+    if (text.starts_with(prefix + ": "))
+        return text.substr(prefix.size() + 2);
+    return text == prefix ? std::string {} : text;
+}
+
+bool isDataField(const FieldDef& field)
+{
+    return field.role == FieldRole::Data;
+}
+
+// ---- writing ----
+
+// Fields the writer gives a cell; the options decide about the rest.
+bool isWritten(const FieldDef& field, SaveOptionSet options)
+{
+    return isDataField(field) && (options & mtfSaveData) != 0;
+}
+
+void appendQuoted(std::string& out, std::string_view text, char quote)
+{
+    out += quote;
+    for (char c : text) {
+        if (c == quote)
+            out += quote;
+        out += c;
+    }
+    out += quote;
+}
+
+// Escapes line breaks, zero bytes and "%" so that a value never breaks a line of the file.
+void appendEscapedQuoted(std::string& out, std::string_view text, char quote)
+{
+    out += quote;
+    for (char c : text) {
+        switch (c) {
+        case '\0':
+            out += "%0";
+            break;
+        case '\n':
+            out += "%n";
+            break;
+        case '\r':
+            out += "%c";
+            break;
+        case '%':
+            out += "%%";
+            break;
+        default:
+            if (c == quote)
+                out += quote;
+            out += c;
+        }
+    }
+    out += quote;
+}
+
+void appendInteger(std::string& out, std::int32_t number, char quote)
+{
+    std::array<char, 16> digits {};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    out += quote;
+    out.append(digits.data(), result.ptr);
+    out += quote;
+}
+
+void appendValue(std::string& out, const FieldDef& field, const Value& value, char quote)
+{
+    if (isNull(value))
+        return;
+    switch (field.kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        appendInteger(out, asInteger(value), quote);
+        return;
+    case FieldKind::Date:
+        appendQuoted(out, fileDate(asDate(value)), quote);
+        return;
+    case FieldKind::String:
+        if (const auto* text = std::get_if<std::string>(&value))
+            appendEscapedQuoted(out, *text, quote);
+        else
+            appendEscapedQuoted(out, asString(value), quote);
+        return;
+    }
+}
+
+void appendLineEnd(std::string& out, const PersistenceSettings& settings)
+{
+    out += settings.CSVRecordDelimiter;
+    out += "\r\n";
+}
+
+void appendHeader(std::string& out, const Table& table, SaveOptionSet options)
+{
+    const auto& fields = table.fields();
+    const auto& settings = table.persistence;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!isWritten(fields[i], options) && (options & mtfSkipRest) != 0)
+            continue;
+        appendQuoted(out, fields[i].displayName(), settings.CSVQuote);
+        // The last field by position gets no comma even when it has no cell: MESS.CSV ends ",,".
+        if (i + 1 < fields.size())
+            out += settings.CSVFieldDelimiter;
+    }
+    appendLineEnd(out, settings);
+}
+
+void appendRow(std::string& out, const Table& table, std::size_t position, SaveOptionSet options)
+{
+    const auto& fields = table.fields();
+    const auto& settings = table.persistence;
+    bool delimiterPending = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const bool written = isWritten(fields[i], options);
+        if (!written && (options & mtfSkipRest) != 0)
+            continue;
+        if (delimiterPending)
+            out += settings.CSVFieldDelimiter;
+        if (written)
+            appendValue(out, fields[i], table.valueAt(position, static_cast<int>(i)), settings.CSVQuote);
+        delimiterPending = true;
+    }
+    appendLineEnd(out, settings);
+}
+
+void writeTable(Table& table, WritableFile& file, SaveOptionSet options)
+{
+    // The store's positional access ignores the filter, so every row is written (mtfSaveFiltered);
+    // the table has no range or master link to lift.
+    ControlsDetached detached(table);
+    std::string out;
+    out.reserve(writeFlushSize + 4096);
+    appendHeader(out, table, options);
+    for (std::size_t position = 0; position < table.rowCount(); ++position) {
+        appendRow(out, table, position, options);
+        if (out.size() >= writeFlushSize) {
+            file.write(out.data(), out.size());
+            out.clear();
+        }
+    }
+    file.write(out.data(), out.size());
+    file.sync();
+    file.close();
+}
+
+// ---- reading ----
+
+constexpr std::array<bool, 256> breakTable()
+{
+    std::array<bool, 256> table {};
+    table['\0'] = table['\r'] = table['\n'] = true;
+    return table;
+}
+constexpr std::array<bool, 256> isBreakByte = breakTable();
+
+bool isBreak(char c)
+{
+    return isBreakByte[static_cast<unsigned char>(c)];
+}
+
+// Hands out the lines of a file read in blocks. A run of CR, LF and zero bytes is one break, so
+// blank lines never show; a line and the breaks after it may span blocks.
+class LineReader {
+public:
+    explicit LineReader(ReadableFile& file)
+        : file_(file)
+    {
+    }
+
+    // The next non-blank line, valid until the next call; false at the end of the file.
+    bool next(std::string_view& line)
+    {
+        if (!skipBreaks())
+            return false;
+        lineNumber_ = nextLineNumber_;
+        carry_.clear();
+        for (;;) {
+            const char* start = block_.data() + position_;
+            const char* end = block_.data() + end_;
+            const char* stop = start;
+            while (stop != end && !isBreak(*stop))
+                ++stop;
+            position_ = static_cast<std::size_t>(stop - block_.data());
+            if (stop != end) {
+                line = carry_.empty() ? std::string_view(start, static_cast<std::size_t>(stop - start))
+                                      : std::string_view(carry_.append(start, stop));
+                return true;
+            }
+            carry_.append(start, stop);
+            if (!refill()) {
+                line = carry_; // a last line without a break
+                return true;
+            }
+        }
+    }
+
+    // The 1-based line of the file where the last line handed out stands.
+    std::size_t lineNumber() const { return lineNumber_; }
+
+private:
+    bool refill()
+    {
+        position_ = 0;
+        end_ = file_.read(block_.data(), block_.size());
+        return end_ > 0;
+    }
+
+    // Moves past a run of breaks, counting the lines they end as a text editor would.
+    bool skipBreaks()
+    {
+        std::size_t newlines = 0;
+        bool sawBreak = false;
+        for (;;) {
+            if (position_ == end_ && !refill())
+                return false;
+            const char c = block_[position_];
+            if (!isBreak(c))
+                break;
+            sawBreak = true;
+            if (c == '\r' || (c == '\n' && !afterCarriageReturn_))
+                ++newlines;
+            afterCarriageReturn_ = c == '\r';
+            ++position_;
+        }
+        afterCarriageReturn_ = false;
+        if (sawBreak)
+            nextLineNumber_ += newlines > 0 ? newlines : 1;
+        return true;
+    }
+
+    ReadableFile& file_;
+    std::array<char, readBlockSize> block_ {};
+    std::size_t position_ = 0;
+    std::size_t end_ = 0;
+    std::string carry_;
+    bool afterCarriageReturn_ = false;
+    std::size_t nextLineNumber_ = 1;
+    std::size_t lineNumber_ = 0;
+};
+
+// Walks the cells of one line. A cell in quotes has a value; any other cell has none.
+class CellCursor {
+public:
+    CellCursor(std::string_view line, const PersistenceSettings& settings)
+        : line_(line)
+        , quote_(settings.CSVQuote)
+        , delimiter_(settings.CSVFieldDelimiter)
+    {
+    }
+
+    // Once the cursor reaches the line's last character no further field is assigned.
+    bool atLastCharacter() const { return position_ + 1 >= line_.size(); }
+
+    // The cell's text with doubled quotes undone, or nullopt for a cell without a value.
+    std::optional<std::string_view> readCell()
+    {
+        while (position_ + 1 < line_.size() && line_[position_] != quote_ && line_[position_] != delimiter_)
+            ++position_;
+        if (position_ >= line_.size())
+            return std::nullopt;
+        const char c = line_[position_];
+        if (c == delimiter_) {
+            ++position_;
+            return std::nullopt;
+        }
+        if (c != quote_) {
+            position_ = line_.size();
+            return std::nullopt;
+        }
+        return readQuoted();
+    }
+
+private:
+    std::optional<std::string_view> readQuoted()
+    {
+        std::size_t from = position_ + 1;
+        bool copied = false;
+        text_.clear();
+        for (;;) {
+            const std::size_t close = line_.find(quote_, from);
+            if (close == std::string_view::npos) {
+                // A quote left open takes the rest of the line, so no text is lost.
+                position_ = line_.size();
+                return collected(from, line_.size(), copied);
+            }
+            if (close + 1 < line_.size() && line_[close + 1] == quote_) {
+                text_.append(line_.substr(from, close + 1 - from));
+                copied = true;
+                from = close + 2;
+                continue;
+            }
+            position_ = std::min(close + 2, line_.size());
+            return collected(from, close, copied);
+        }
+    }
+
+    std::string_view collected(std::size_t from, std::size_t to, bool copied)
+    {
+        if (!copied)
+            return line_.substr(from, to - from);
+        text_.append(line_.substr(from, to - from));
+        return text_;
+    }
+
+    std::string_view line_;
+    char quote_;
+    char delimiter_;
+    std::size_t position_ = 0;
+    std::string text_;
+};
+
+// "%%", "%0", "%c", "%n" back to their characters; a "%" before anything else, or last, is kept
+// with what follows, so a hand-edited text loses nothing.
+std::string unescaped(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '%' || i + 1 == text.size()) {
+            result += c;
+            continue;
+        }
+        switch (text[i + 1]) {
+        case '%':
+            result += '%';
+            break;
+        case '0':
+            result += '\0';
+            break;
+        case 'c':
+            result += '\r';
+            break;
+        case 'n':
+            result += '\n';
+            break;
+        default:
+            result += c;
+            continue;
+        }
+        ++i;
+    }
+    return result;
+}
+
+std::optional<std::int32_t> parseInteger(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    std::int32_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc {} || next != end)
+        return std::nullopt;
+    return number;
+}
+
+// A cell's text as the field's value; an empty quoted cell clears a number or a date.
+Value fieldValue(const FieldDef& field, std::string_view text)
+{
+    switch (field.kind) {
+    case FieldKind::String:
+        if (text.find('%') == std::string_view::npos)
+            return Value { std::string(text) };
+        return Value { unescaped(text) };
+    case FieldKind::Integer:
+    case FieldKind::AutoInc: {
+        if (text.empty())
+            return {};
+        if (const auto number = parseInteger(text))
+            return Value { *number };
+        throw TableError("'" + std::string(text) + "' is not a valid integer value for field '" + field.displayName() + "'");
+    }
+    case FieldKind::Date: {
+        if (text.empty())
+            return {};
+        if (const auto days = parseFileDate(text))
+            return Value { DateValue { *days } };
+        throw TableError("'" + std::string(text) + "' is not a valid date");
+    }
+    }
+    return {};
+}
+
+void loadRow(Table& table, std::string_view line)
+{
+    table.append();
+    CellCursor cursor(line, table.persistence);
+    const auto& fields = table.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!isDataField(fields[i]))
+            continue;
+        if (cursor.atLastCharacter())
+            break;
+        const auto text = cursor.readCell();
+        table.set(static_cast<int>(i), text ? fieldValue(fields[i], *text) : Value {});
+    }
+    table.post();
+}
+
+// Keeps index maintenance suspended for the load, and resumes it on every path.
+class LoadScope {
+public:
+    explicit LoadScope(Table& table)
+        : table_(table)
+    {
+        table_.beginLoad();
+    }
+    ~LoadScope()
+    {
+        if (!ended_) {
+            try {
+                table_.cancel();
+                table_.endLoad();
+            } catch (...) {
+                // The error that ended the load is the one reported.
+            }
+        }
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+    void end()
+    {
+        ended_ = true;
+        table_.endLoad();
+    }
+
+private:
+    Table& table_;
+    bool ended_ = false;
+};
+
+std::unique_ptr<ReadableFile> openForLoading(const std::filesystem::path& path, FileSystem& fileSystem)
+{
+    try {
+        return fileSystem.openRead(path);
+    } catch (const FileError& error) {
+        const std::string message = "Cannot open file " + path.string();
+        throw TableLoadError(path.string(), 0, message, reasonAfter(message, error.what()));
+    }
+}
+
+void readRows(Table& table, LineReader& lines, const std::string& file)
+{
+    std::string_view line;
+    try {
+        if (!lines.next(line)) // the header: cells go to fields by position, not by name
+            return;
+        while (lines.next(line))
+            loadRow(table, line);
+    } catch (const TableError& error) {
+        throw TableLoadError(file, lines.lineNumber(), error.what());
+    } catch (const FileError& error) {
+        throw TableLoadError(file, lines.lineNumber(), error.what());
+    }
+}
+
+void writeThroughTemporary(Table& table, const std::filesystem::path& file, FileSystem& fileSystem)
+{
+    const std::filesystem::path temporary = temporaryFileFor(file);
+    SaveToFile(table, temporary, table.persistence.PersistentSaveOptions, fileSystem);
+    try {
+        fileSystem.rename(temporary, file);
+    } catch (...) {
+        try {
+            fileSystem.remove(temporary);
+        } catch (...) {
+            // The rename's failure is the one that matters.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+TableLoadError::TableLoadError(std::string file, std::size_t line, std::string message, std::string detail)
+    : TableError(withLine(file, line, message, detail))
+    , file_(std::move(file))
+    , line_(line)
+    , message_(std::move(message))
+    , detail_(std::move(detail))
+{
+}
+
+std::filesystem::path temporaryFileFor(const std::filesystem::path& file)
+{
+    std::filesystem::path temporary = file;
+    temporary.replace_extension(".$$$");
+    return temporary;
+}
+
+void SaveToFile(Table& table, const std::filesystem::path& path, SaveOptionSet options, FileSystem& fileSystem)
+{
+    auto file = fileSystem.create(path);
+    try {
+        writeTable(table, *file, options);
+    } catch (const std::exception& error) {
+        file.reset();
+        try {
+            fileSystem.remove(path);
+        } catch (...) {
+            // Reporting the write failure matters more than the leftover.
+        }
+        throw FileError("Stream write error: " + std::string(error.what()));
+    }
+}
+
+void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& fileSystem)
+{
+    const auto file = openForLoading(path, fileSystem);
+    ControlsDetached detached(table);
+    LoadScope scope(table);
+    table.resetAutoIncrement();
+    LineReader lines(*file);
+    readRows(table, lines, path.string());
+    try {
+        scope.end();
+    } catch (const TableError& error) {
+        throw TableLoadError(path.string(), 0, error.what());
+    }
+}
+
+void SavePersistent(Table& table, FileSystem& fileSystem)
+{
+    const PersistenceSettings& settings = table.persistence;
+    if (table.persistentSaved || !settings.Persistent || settings.PersistentFile.empty() || !table.active()
+        || table.persistentLoadFailed)
+        return;
+    const std::filesystem::path file = settings.PersistentFile;
+    writeThroughTemporary(table, file, fileSystem);
+    table.persistentSaved = true;
+    fileSystem.syncFolder(file.parent_path());
+}
+
+void LoadPersistent(Table& table, FileSystem& fileSystem)
+{
+    const PersistenceSettings& settings = table.persistence;
+    table.persistentSaved = false;
+    table.persistentLoadFailed = false;
+    if (!settings.Persistent || settings.PersistentFile.empty() || !fileSystem.exists(settings.PersistentFile))
+        return;
+    try {
+        LoadFromFile(table, settings.PersistentFile, fileSystem);
+    } catch (...) {
+        table.persistentLoadFailed = true;
+        throw;
+    }
+    table.first();
+}
+
+} // namespace qb
