@@ -1,0 +1,123 @@
+#include "app/SettingsFiles.h"
+
+#include "data/DateValue.h"
+#include "data/FileSystem.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace qb {
+
+namespace {
+
+// 01.01.0001 and the day after 31.12.9999 as date values.
+constexpr double firstShownDay = -693593.0;
+constexpr double afterLastShownDay = 2958466.0;
+
+double fromLittleEndian(const unsigned char* bytes)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | bytes[i];
+    return std::bit_cast<double>(bits);
+}
+
+void toLittleEndian(double value, unsigned char* bytes)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<unsigned char>(bits & 0xFF);
+        bits >>= 8;
+    }
+}
+
+std::string timeText(double value)
+{
+    const double fraction = std::fabs(value - std::trunc(value));
+    const auto seconds = static_cast<long>(std::lround(fraction * 86400.0)) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+} // namespace
+
+double usableDateValue(double value)
+{
+    if (!std::isfinite(value) || value < firstShownDay || value >= afterLastShownDay)
+        return 0.0;
+    return value;
+}
+
+std::optional<RangeValues> readRange(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    unsigned char bytes[24] = {};
+    stream.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    return RangeValues { usableDateValue(fromLittleEndian(bytes)), usableDateValue(fromLittleEndian(bytes + 8)),
+        usableDateValue(fromLittleEndian(bytes + 16)) };
+}
+
+bool writeRange(const std::filesystem::path& file, const RangeValues& values)
+{
+    unsigned char bytes[24];
+    toLittleEndian(values.periodFrom, bytes);
+    toLittleEndian(values.periodTo, bytes + 8);
+    toLittleEndian(values.insertDate, bytes + 16);
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    stream.close();
+    return static_cast<bool>(stream);
+}
+
+std::vector<std::string> readTextLines(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    const std::string text { std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+void writeNameFile(const std::filesystem::path& file, const std::string& fileName, const std::string& folder)
+{
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    if (!stream)
+        throw FileError("Cannot create file " + file.string() + ": " + std::strerror(errno));
+    stream << fileName << "\r\n" << folder << "\r\n";
+    stream.close();
+    if (!stream)
+        throw FileError("Cannot write file " + file.string() + ": " + std::strerror(errno));
+}
+
+std::string dateTimeText(double value)
+{
+    if (value < 1.0)
+        return timeText(value);
+    if (value == std::trunc(value))
+        return displayDate(value);
+    return displayDate(value) + " " + timeText(value);
+}
+
+std::string periodText(double from, double to)
+{
+    return "Period: " + dateTimeText(from) + " - " + dateTimeText(to);
+}
+
+} // namespace qb

@@ -1,0 +1,134 @@
+#include "app/TFilterForm.h"
+
+#include "app/DateConversion.h"
+#include "app/HelpViewer.h"
+#include "app/PeriodHost.h"
+#include "app/SettingsFiles.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCharFormat>
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+void styleCalendar(QCalendarWidget* calendar, const QColor& background, const QColor& title)
+{
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }")
+                                .arg(title.name()));
+    QPalette palette = calendar->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::AlternateBase, background);
+    palette.setColor(QPalette::Text, background == Qt::black ? Qt::white : Qt::black);
+    // Days of the neighbouring months are drawn in the disabled text colour.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    calendar->setPalette(palette);
+}
+
+QCalendarWidget* calendarUnder(QWidget* parent, const QString& caption, int left, const char* name)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(left, 4, 190, 16);
+    auto* calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(name);
+    calendar->setGeometry(left, 22, 190, 150);
+    return calendar;
+}
+
+} // namespace
+
+TFilterForm::TFilterForm(PeriodHost& host, QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+{
+    setObjectName("FilterForm");
+    buildControls();
+    readRange();
+}
+
+void TFilterForm::buildControls()
+{
+    setWindowTitle(QStringLiteral("Publication Period"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(411, 209);
+    setModal(true);
+    Calendar1 = calendarUnder(this, QStringLiteral("From Date"), 8, "Calendar1");
+    Calendar2 = calendarUnder(this, QStringLiteral("To Date"), 206, "Calendar2");
+    styleCalendar(Calendar1, Qt::black, QColor(0, 102, 51)); // colour value 3368448
+    styleCalendar(Calendar2, Qt::white, QColor(0, 0, 128));
+    Button1 = new QPushButton(QStringLiteral("Close"), this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(168, 178, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
+    connect(Calendar2, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
+}
+
+void TFilterForm::readRange()
+{
+    const auto range = qb::readRange("range");
+    if (!range)
+        return;
+    NewsData& data = host_.newsData();
+    data.PeriodFrom = range->periodFrom;
+    data.PeriodTo = range->periodTo;
+    const double picker = host_.insertDateValue();
+    host_.setInsertDateValue(std::trunc(range->insertDate) + (picker - std::trunc(picker)));
+    host_.ShowPeriod();
+    data.MessTable.refresh();
+}
+
+void TFilterForm::FormShow()
+{
+    Calendar2->setSelectedDate(qDateFromValue(host_.newsData().PeriodTo));
+    Calendar1->setSelectedDate(qDateFromValue(host_.newsData().PeriodFrom));
+    Calendar1Click();
+}
+
+void TFilterForm::Calendar1Click()
+{
+    // Keeps "To Date" from lying before "From Date".
+    Calendar2->setMinimumDate(QDate(100, 1, 1));
+    Calendar2->setMinimumDate(Calendar1->selectedDate());
+    if (Calendar2->selectedDate() < Calendar2->minimumDate())
+        Calendar2->setSelectedDate(Calendar2->minimumDate());
+}
+
+void TFilterForm::FormHide()
+{
+    NewsData& data = host_.newsData();
+    data.PeriodTo = std::trunc(valueFromQDate(Calendar2->selectedDate()));
+    data.PeriodFrom = std::trunc(valueFromQDate(Calendar1->selectedDate()));
+    host_.DateTimePickerChange();
+}
+
+void TFilterForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFilterForm::hideEvent(QHideEvent* event)
+{
+    FormHide();
+    QDialog::hideEvent(event);
+}
+
+void TFilterForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        showHelp(this, PublicationPeriodHelp);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace qb

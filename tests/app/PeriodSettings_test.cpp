@@ -1,0 +1,220 @@
+#include "app/DateConversion.h"
+#include "app/PeriodHost.h"
+#include "app/SettingsFiles.h"
+#include "app/TFilterForm.h"
+#include "app/TWorkFolderForm.h"
+
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace qb;
+
+namespace {
+
+struct FakeHost : PeriodHost {
+    NewsData data;
+    double picker = InitialInsertDate;
+    int showPeriodCalls = 0;
+    int rangeWrites = 0;
+
+    FakeHost() { data.openAll(); }
+    NewsData& newsData() override { return data; }
+    double insertDateValue() const override { return picker; }
+    void setInsertDateValue(double value) override { picker = value; }
+    void ShowPeriod() override { ++showPeriodCalls; }
+    void DateTimePickerChange() override
+    {
+        ++rangeWrites;
+        writeRange("range", { data.PeriodFrom, data.PeriodTo, picker });
+    }
+};
+
+QByteArray doubles(std::initializer_list<double> values)
+{
+    QByteArray bytes;
+    for (double value : values) {
+        auto bits = std::bit_cast<quint64>(value);
+        for (int i = 0; i < 8; ++i, bits >>= 8)
+            bytes.append(static_cast<char>(bits & 0xFF));
+    }
+    return bytes;
+}
+
+void writeFile(const char* name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const char* name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class PeriodSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        folder.reset(new QTemporaryDir);
+        QVERIFY(QDir::setCurrent(folder->path()));
+    }
+
+    void shortRangeSetsThePeriodAndKeepsThePickersTime()
+    {
+        writeFile("range", doubles({ 36770.0, 36776.0 }));
+        FakeHost host;
+        TFilterForm form(host);
+        QCOMPARE(host.data.PeriodFrom, 36770.0);
+        QCOMPARE(host.data.PeriodTo, 36776.0);
+        QCOMPARE(std::trunc(host.picker), 0.0); // 30.12.1899
+        QVERIFY(std::fabs(host.picker - (InitialInsertDate - 36768.0)) < 1e-9);
+        QCOMPARE(host.showPeriodCalls, 1);
+    }
+
+    void noFilesLeaveTheDefaults()
+    {
+        FakeHost host;
+        TFilterForm period(host);
+        TWorkFolderForm output;
+        QCOMPARE(host.data.PeriodFrom, 0.0);
+        QCOMPARE(host.picker, InitialInsertDate);
+        QCOMPARE(host.showPeriodCalls, 0);
+        QCOMPARE(output.NameEdit->text(), QStringLiteral("orvan.news"));
+        QVERIFY(output.DirEdit->text().isEmpty());
+    }
+
+    void damagedRangeValuesReadAsZero()
+    {
+        writeFile("range", doubles({ std::numeric_limits<double>::quiet_NaN(), 1e300, -1e9 }));
+        const auto range = readRange("range");
+        QVERIFY(range.has_value());
+        QCOMPARE(range->periodFrom, 0.0);
+        QCOMPARE(range->periodTo, 0.0);
+        QCOMPARE(range->insertDate, 0.0);
+    }
+
+    void toDateMovesUpToFromDate()
+    {
+        FakeHost host;
+        TFilterForm form(host);
+        form.Calendar2->setSelectedDate(QDate(2000, 9, 1));
+        form.Calendar1->setSelectedDate(QDate(2000, 9, 5));
+        form.Calendar1Click();
+        QCOMPARE(form.Calendar2->selectedDate(), QDate(2000, 9, 5));
+        QCOMPARE(form.Calendar2->minimumDate(), QDate(2000, 9, 5));
+    }
+
+    void closingEitherWayStoresTheDatesByteExactly_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Close button") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void closingEitherWayStoresTheDatesByteExactly()
+    {
+        QFETCH(bool, closeBox);
+        FakeHost host;
+        host.picker = 36770.25;
+        TFilterForm form(host);
+        QTimer::singleShot(0, &form, [&] {
+            form.Calendar1->setSelectedDate(QDate(2000, 9, 1));
+            form.Calendar2->setSelectedDate(QDate(2000, 9, 7));
+            if (closeBox)
+                form.close();
+            else
+                QTest::mouseClick(form.Button1, Qt::LeftButton);
+        });
+        form.exec();
+        QCOMPARE(host.data.PeriodFrom, 36770.0);
+        QCOMPARE(host.data.PeriodTo, 36776.0);
+        QCOMPARE(readFile("range"), doubles({ 36770.0, 36776.0, 36770.25 }));
+    }
+
+    void firstShowingWithoutRangeIsTheZeroDay()
+    {
+        FakeHost host;
+        TFilterForm form(host);
+        form.FormShow();
+        QCOMPARE(form.Calendar1->selectedDate(), QDate(1899, 12, 30));
+        QCOMPARE(form.Calendar2->selectedDate(), QDate(1899, 12, 30));
+    }
+
+    void nameWithEmptyFirstLineSetsTheWorkingFolder()
+    {
+        writeFile("name", "\r\nsomewhere\r\n");
+        TWorkFolderForm form;
+        QCOMPARE(form.DirEdit->text(), QDir::currentPath());
+        QCOMPARE(form.NameEdit->text(), QStringLiteral("orvan.news"));
+    }
+
+    void nameLinesEndWithAnyBreak()
+    {
+        writeFile("name", "today.news\nout folder");
+        TWorkFolderForm form;
+        QCOMPARE(form.NameEdit->text(), QStringLiteral("today.news"));
+        QCOMPARE(form.DirEdit->text(), QStringLiteral("out folder"));
+    }
+
+    void outputDialogWritesNameOnClose()
+    {
+        TWorkFolderForm form;
+        QTimer::singleShot(0, &form, [&] {
+            form.DirEdit->setText(QStringLiteral("/srv/news"));
+            QTest::keyClick(form.NameEdit, Qt::Key_End);
+            QTest::keyClicks(form.NameEdit, QStringLiteral("2"));
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        });
+        form.exec();
+        QCOMPARE(readFile("name"), QByteArray("orvan.news2\r\n/srv/news\r\n"));
+        QCOMPARE(QString::fromStdString(form.outputSettings().folder), QStringLiteral("/srv/news"));
+    }
+
+    void periodTextShowsDatesAndTimes_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole days") << 36770.0 << 36776.0 << "Period: 01.09.2000 - 07.09.2000";
+        QTest::newRow("time of day") << 36770.5 << 36776.0 << "Period: 01.09.2000 12:00:00 - 07.09.2000";
+        QTest::newRow("below one") << 0.25 << 36776.0 << "Period: 06:00:00 - 07.09.2000";
+    }
+
+    void periodTextShowsDatesAndTimes()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(periodText(from, to)), text);
+    }
+
+    void dateValuesRoundTripThroughQt()
+    {
+        QCOMPARE(qDateFromValue(36769.0), QDate(2000, 8, 31));
+        QCOMPARE(valueFromQDate(QDate(1899, 12, 30)), 0.0);
+        QVERIFY(std::fabs(valueFromQDateTime(qDateTimeFromValue(InitialInsertDate)) - InitialInsertDate) < 1e-8);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+QTEST_MAIN(PeriodSettingsTest)
+#include "PeriodSettings_test.moc"
