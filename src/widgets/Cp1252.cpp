@@ -1,35 +1,29 @@
 #include "widgets/Cp1252.h"
 
-#include <array>
+#include "publish/Cp1252Text.h"
 
 namespace qb {
 
 namespace {
 
-// Code points of bytes 0x80-0x9F; the five bytes Windows-1252 leaves undefined pass through as C1 controls.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t codePointOf(unsigned char byte)
+// The code points of bytes 0x80-0x9F, the only ones that differ from Latin-1, taken from the
+// decoder so that both directions share one table.
+const std::u16string& highCodePoints()
 {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kHighControls[byte - 0x80];
-    return byte;
+    static const std::u16string table = [] {
+        std::string bytes;
+        for (int byte = 0x80; byte <= 0x9F; ++byte)
+            bytes.push_back(static_cast<char>(byte));
+        return cp1252ToUtf16(bytes);
+    }();
+    return table;
 }
 
 } // namespace
 
 QString Cp1252::toQString(const std::string& bytes)
 {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char byte : bytes)
-        text.append(QChar(codePointOf(static_cast<unsigned char>(byte))));
-    return text;
+    return QString::fromStdU16String(cp1252ToUtf16(bytes));
 }
 
 std::optional<unsigned char> Cp1252::byteOf(QChar c)
@@ -37,11 +31,10 @@ std::optional<unsigned char> Cp1252::byteOf(QChar c)
     const char16_t unicode = c.unicode();
     if (unicode < 0x80 || (unicode >= 0xA0 && unicode <= 0xFF))
         return static_cast<unsigned char>(unicode);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == unicode)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return std::nullopt;
+    const std::size_t index = highCodePoints().find(unicode);
+    if (index == std::u16string::npos)
+        return std::nullopt;
+    return static_cast<unsigned char>(0x80 + index);
 }
 
 std::optional<std::string> Cp1252::fromQString(const QString& text)
