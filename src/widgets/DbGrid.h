@@ -1,0 +1,73 @@
+#pragma once
+
+#include "widgets/TableModel.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+namespace qb {
+
+// A data-aware grid over a TableModel: its current row is the table's cursor, its columns take the
+// model's widths, and the window can take keys before the grid and draw cells itself.
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Returns true when the key is handled and must not reach the grid.
+    using KeyHook = std::function<bool(QKeyEvent* event)>;
+    // Returns true when the cell is drawn; false leaves it to the grid's standard drawing.
+    using DrawCellHook = std::function<bool(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index)>;
+
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    void setTableModel(TableModel* model);
+    TableModel* tableModel() const { return model_; }
+
+    void setKeyDownHook(KeyHook hook) { keyDown_ = std::move(hook); }
+    void setDrawCellHook(DrawCellHook hook) { drawCell_ = std::move(hook); }
+    const DrawCellHook& drawCellHook() const { return drawCell_; }
+
+    // Whole-row selection, no editing, no new row.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // Hands the text of an open cell editor to the table and stores any pending change.
+    bool postPendingEdit();
+    // The delegate tells which editor is open, so that its text can be posted at the end.
+    void editorOpened(QWidget* editor) { openEditor_ = editor; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    bool handleNewRowKeys(QKeyEvent* event);
+    void followTableCursor(int row);
+    bool atLastRow() const;
+
+    TableModel* model_ = nullptr;
+    KeyHook keyDown_;
+    DrawCellHook drawCell_;
+    bool readOnly_ = false;
+    bool following_ = false;
+    QPointer<QWidget> openEditor_;
+};
+
+// Draws through the grid's hook first, and edits text columns within the field's size,
+// refusing characters that Windows-1252 cannot hold.
+class DbGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit DbGridDelegate(DbGrid* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    DbGrid* grid_;
+};
+
+} // namespace qb
