@@ -394,6 +394,26 @@ TEST_P(OdbcBackendTest, ClosingReleasesLiveStatements)
     EXPECT_TRUE(connection->isOpen());
 }
 
+TEST_P(OdbcBackendTest, DriverMessagesNeverCarryThePassword)
+{
+    // SQLite takes no password; one in its connection string is still a secret to keep.
+    std::string password = "Quill7boxSecret";
+    if (isPostgres())
+        password = std::getenv("QB_TEST_PG_PASSWORD");
+    else
+        connectionString += "PWD=" + password + ";";
+    auto connection = connect();
+    try {
+        // The server names the missing table, the password, in its message.
+        connection->execute("select * from \"" + password + "\"");
+        FAIL() << "no error";
+    } catch (const OdbcError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.find(password), std::string::npos) << text;
+        EXPECT_NE(text.find("***"), std::string::npos) << text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcBackendTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
     backendName);
 
@@ -402,7 +422,7 @@ TEST(OdbcConnectionTest, AMissingDataSourceIsAClearErrorWithoutThePassword)
     OdbcEnvironment environment;
     OdbcConnection connection(environment);
     try {
-        connection.open("DSN=QuillboxNoSuchSource;UID=orvan;PWD={Hunter;2}};");
+        connection.open("DSN=QuillboxNoSuchSource;UID=orvan;PWD={Hunter;2}}};");
         FAIL() << "connected";
     } catch (const OdbcError& error) {
         const std::string text = error.what();
