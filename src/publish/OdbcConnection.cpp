@@ -13,7 +13,10 @@ namespace {
 
 constexpr std::string_view connecting = "connecting to the database";
 
-SQLWCHAR* wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLWCHAR* wide(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 } // namespace
 
@@ -42,15 +45,15 @@ OdbcConnection::~OdbcConnection()
 void OdbcConnection::open(std::string_view connectionString)
 {
     if (isOpen())
-        throw OdbcError("08002", "[08002] the database connection is already open\n(while " + std::string(connecting) + ")");
+        throw odbcError("08002", "the database connection is already open", connecting);
     secrets_ = connectionSecrets(connectionString);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.handle(), &handle_))) {
         handle_ = SQL_NULL_HDBC;
         throw odbcErrorFromHandle(SQL_HANDLE_ENV, environment_.handle(), connecting, secrets_);
     }
     std::u16string text = utf8ToUtf16(connectionString);
-    const SQLRETURN rc = SQLDriverConnectW(handle_, nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
-        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(handle_, nullptr, wide(text),
+        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     text.assign(text.size(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
         OdbcError failure = error(SQL_HANDLE_DBC, handle_, connecting);
@@ -84,9 +87,15 @@ void OdbcConnection::setAutoCommit(bool on)
     autoCommit_ = on;
 }
 
-void OdbcConnection::commit() { endTransaction(SQL_COMMIT, "committing the transaction"); }
+void OdbcConnection::commit()
+{
+    endTransaction(SQL_COMMIT, "committing the transaction");
+}
 
-void OdbcConnection::rollback() { endTransaction(SQL_ROLLBACK, "rolling the transaction back"); }
+void OdbcConnection::rollback()
+{
+    endTransaction(SQL_ROLLBACK, "rolling the transaction back");
+}
 
 void OdbcConnection::execute(std::string_view sql)
 {
@@ -102,7 +111,7 @@ OdbcError OdbcConnection::error(SQLSMALLINT handleType, SQLHANDLE handle, std::s
 void OdbcConnection::requireOpen(std::string_view what) const
 {
     if (!isOpen())
-        throw OdbcError("08003", "[08003] the database connection is not open\n(while " + std::string(what) + ")");
+        throw odbcError("08003", "the database connection is not open", what);
 }
 
 void OdbcConnection::endTransaction(SQLSMALLINT completion, std::string_view what)

@@ -11,13 +11,15 @@ namespace {
 constexpr std::string_view mask = "***";
 constexpr std::array<std::string_view, 2> passwordKeys { "pwd", "password" };
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return lower(x) == lower(y);
-    });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool isPasswordKey(std::string_view key)
@@ -60,7 +62,10 @@ std::size_t valueEnd(std::string_view text, std::size_t pos, std::string* decode
     return std::min(end, text.size());
 }
 
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Where a password key followed by '=' starts at `pos`; the position after '=' or npos.
 std::size_t passwordValueStart(std::string_view text, std::size_t pos)
@@ -99,7 +104,8 @@ void replaceAll(std::string& text, std::string_view what)
 {
     if (what.empty())
         return;
-    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + mask.size()))
+    for (std::size_t pos = text.find(what); pos != std::string::npos;
+         pos = text.find(what, pos + mask.size()))
         text.replace(pos, what.size(), mask);
 }
 
@@ -156,7 +162,8 @@ std::string redactSecrets(std::string_view text, const std::vector<std::string>&
     std::string out = maskPasswordSegments(text);
     // Longest first, so a secret that contains another is masked whole.
     std::vector<std::string> ordered = secrets;
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::sort(
+        ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     for (const std::string& secret : ordered)
         replaceAll(out, secret);
     return out;

@@ -9,8 +9,9 @@ namespace qb {
 OdbcEnvironment::OdbcEnvironment()
 {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
-        throw OdbcError("HY001", "[HY001] the ODBC driver manager could not make an environment");
-    const SQLRETURN rc = SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        throw odbcError("HY001", "the ODBC driver manager could not make an environment", "starting ODBC");
+    const SQLRETURN rc
+        = SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(rc)) {
         OdbcError error = odbcErrorFromHandle(SQL_HANDLE_ENV, handle_, "choosing ODBC 3");
         SQLFreeHandle(SQL_HANDLE_ENV, handle_);
@@ -18,6 +19,9 @@ OdbcEnvironment::OdbcEnvironment()
     }
 }
 
-OdbcEnvironment::~OdbcEnvironment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
+OdbcEnvironment::~OdbcEnvironment()
+{
+    SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+}
 
 } // namespace qb

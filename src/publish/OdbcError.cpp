@@ -56,7 +56,8 @@ std::vector<DiagnosticRecord> readRecords(SQLSMALLINT handleType, SQLHANDLE hand
     if (handle == SQL_NULL_HANDLE)
         return records;
     DiagnosticRecord record;
-    for (SQLSMALLINT number = 1; number <= maximumRecords && readRecord(handleType, handle, number, record); ++number)
+    for (SQLSMALLINT number = 1; number <= maximumRecords && readRecord(handleType, handle, number, record);
+         ++number)
         records.push_back(record);
     return records;
 }
@@ -67,6 +68,12 @@ OdbcError::OdbcError(std::string sqlState, const std::string& message)
     : std::runtime_error(message)
     , sqlState_(std::move(sqlState))
 {
+}
+
+OdbcError odbcError(std::string_view sqlState, std::string_view text, std::string_view context)
+{
+    return OdbcError(std::string(sqlState),
+        "[" + std::string(sqlState) + "] " + std::string(text) + "\n(while " + std::string(context) + ")");
 }
 
 OdbcError odbcErrorFromHandle(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context,

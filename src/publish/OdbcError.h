@@ -21,6 +21,9 @@ private:
     std::string sqlState_;
 };
 
+// An error this layer finds itself, in the same form: "[SQLSTATE] text", then "(while context)".
+OdbcError odbcError(std::string_view sqlState, std::string_view text, std::string_view context);
+
 // Reads all diagnostic records of the handle; `context` says what failed ("connecting to the
 // database"). Every secret, and every "PWD=" value, is masked in the text.
 OdbcError odbcErrorFromHandle(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context,

@@ -17,7 +17,10 @@ constexpr SQLULEN timestampSize = 23;
 constexpr SQLSMALLINT timestampDigits = 3;
 constexpr SQLUINTEGER nanosecondsPerMillisecond = 1'000'000;
 
-std::string quoted(std::string_view sql) { return "\"" + std::string(sql) + "\""; }
+std::string quoted(std::string_view sql)
+{
+    return "\"" + std::string(sql) + "\"";
+}
 
 std::string numbered(std::string_view what, unsigned number, std::string_view sql)
 {
@@ -56,8 +59,8 @@ OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql)
         throw connection_.error(SQL_HANDLE_DBC, connection_.handle(), context);
     }
     std::u16string text = utf8ToUtf16(sql_);
-    const SQLRETURN rc
-        = SQLPrepareW(handle_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    const SQLRETURN rc = SQLPrepareW(
+        handle_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     if (!SQL_SUCCEEDED(rc)) {
         OdbcError failure = connection_.error(SQL_HANDLE_STMT, handle_, context);
         SQLFreeHandle(SQL_HANDLE_STMT, handle_);
@@ -66,7 +69,10 @@ OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql)
     connection_.statements_.insert(this);
 }
 
-OdbcStatement::~OdbcStatement() { release(); }
+OdbcStatement::~OdbcStatement()
+{
+    release();
+}
 
 void OdbcStatement::release() noexcept
 {
@@ -162,7 +168,8 @@ std::string OdbcStatement::getText(SQLUSMALLINT column)
             break;
         check(rc, context);
         requireValue(indicator, context);
-        const bool last = indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(char16_t) <= room;
+        const bool last
+            = indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(char16_t) <= room;
         text.append(piece, last ? static_cast<std::size_t>(indicator) / sizeof(char16_t) : room);
         if (last)
             break;
@@ -173,7 +180,7 @@ std::string OdbcStatement::getText(SQLUSMALLINT column)
 OdbcStatement::Parameter& OdbcStatement::parameter(SQLUSMALLINT index)
 {
     if (index == 0)
-        throw OdbcError("07009", "[07009] parameters are numbered from 1\n(while binding " + quoted(sql_) + ")");
+        throw odbcError("07009", "parameters are numbered from 1", "binding " + quoted(sql_));
     if (parameters_.size() < index)
         parameters_.resize(index);
     auto& slot = parameters_[index - 1u];
@@ -187,12 +194,13 @@ void OdbcStatement::bind(SQLUSMALLINT index, SQLSMALLINT valueType, SQLSMALLINT 
 {
     const std::string context = numbered("binding parameter", index, sql_);
     requireHandle(context);
-    check(SQLBindParameter(handle_, index, SQL_PARAM_INPUT, valueType, parameterType, columnSize, decimalDigits,
-              value, bufferLength, &parameters_[index - 1u]->indicator),
+    check(SQLBindParameter(handle_, index, SQL_PARAM_INPUT, valueType, parameterType, columnSize,
+              decimalDigits, value, bufferLength, &parameters_[index - 1u]->indicator),
         context);
 }
 
-void OdbcStatement::getData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER value, SQLLEN bufferLength)
+void OdbcStatement::getData(
+    SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER value, SQLLEN bufferLength)
 {
     const std::string context = numbered("reading column", column, sql_);
     requireHandle(context);
@@ -204,7 +212,7 @@ void OdbcStatement::getData(SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOIN
 void OdbcStatement::requireValue(SQLLEN indicator, std::string_view what)
 {
     if (indicator == SQL_NULL_DATA)
-        throw OdbcError("22002", "[22002] the column holds no value\n(while " + std::string(what) + ")");
+        throw odbcError("22002", "the column holds no value", what);
 }
 
 void OdbcStatement::check(SQLRETURN rc, std::string_view what)
@@ -216,8 +224,7 @@ void OdbcStatement::check(SQLRETURN rc, std::string_view what)
 void OdbcStatement::requireHandle(std::string_view what) const
 {
     if (handle_ == SQL_NULL_HSTMT)
-        throw OdbcError("08003", "[08003] the statement was released when its connection closed\n(while "
-                + std::string(what) + ")");
+        throw odbcError("08003", "the statement was released when its connection closed", what);
 }
 
 } // namespace qb

@@ -24,12 +24,14 @@ std::string previewConnectionString(const PreviewSettings& settings);
 namespace PreviewSql {
 // Parameters: first day, last day of the period (time stamps).
 inline constexpr std::string_view DeleteNews = "delete from orvanianews\nwhere (date >= ?) AND (date <= ? )";
-inline constexpr std::string_view DeleteStrings = "delete from OrvaniaNewsStrings\nwhere (date >= ?) AND (date <= ? )";
+inline constexpr std::string_view DeleteStrings
+    = "delete from OrvaniaNewsStrings\nwhere (date >= ?) AND (date <= ? )";
 // Parameters: date (time stamp), string (text), veght, type (integers).
 inline constexpr std::string_view InsertString
     = "insert into OrvaniaNewsStrings (date, string, veght, type) values(?, ?, ?, ?)";
 // Parameters: date (time stamp), pname, pval (integers).
-inline constexpr std::string_view InsertNews = "insert into orvanianews (date, param_name, param_value) values(?, ?, ?)";
+inline constexpr std::string_view InsertNews
+    = "insert into orvanianews (date, param_name, param_value) values(?, ?, ?)";
 } // namespace PreviewSql
 
 } // namespace qb

@@ -48,6 +48,7 @@ TEST(Cp1252TextTest, Utf16ToUtf8)
         EXPECT_EQ(utf16ToUtf8(c.text), c.utf8) << c.utf8;
 }
 
+// Among the invalid forms: an overlong '/' and a surrogate written as UTF-8.
 TEST(Cp1252TextTest, Utf8ToUtf16ReplacesEveryInvalidByte)
 {
     struct Case {
@@ -59,8 +60,8 @@ TEST(Cp1252TextTest, Utf8ToUtf16ReplacesEveryInvalidByte)
         { "\xF0\x9F\x98\x80", u"\U0001F600" },
         { "a\xFFz", u"a\uFFFDz" },
         { "\xC3", u"\uFFFD" },
-        { "\xC0\xAF", u"\uFFFD\uFFFD" }, // overlong '/'
-        { "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD" }, // a surrogate written as UTF-8
+        { "\xC0\xAF", u"\uFFFD\uFFFD" },
+        { "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8ToUtf16(c.utf8), c.text) << c.utf8;

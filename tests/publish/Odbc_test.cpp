@@ -63,7 +63,8 @@ std::string uniqueSuffix()
 {
     static std::atomic<int> counter { 0 };
     std::random_device random;
-    return std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(random() % 100000);
+    return std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_"
+        + std::to_string(random() % 100000);
 }
 
 struct StringRow {
@@ -131,7 +132,8 @@ protected:
             connection.execute(statement);
     }
 
-    static void insertString(OdbcStatement& insert, double date, const std::u16string& text, int veght, int type)
+    static void insertString(
+        OdbcStatement& insert, double date, const std::u16string& text, int veght, int type)
     {
         insert.bindDate(1, date);
         insert.bindText(2, text);
@@ -150,11 +152,13 @@ protected:
 
     std::vector<StringRow> stringRows(OdbcConnection& connection)
     {
-        OdbcStatement select(connection, "select date, string, veght, type from OrvaniaNewsStrings order by pk");
+        OdbcStatement select(
+            connection, "select date, string, veght, type from OrvaniaNewsStrings order by pk");
         select.execute();
         std::vector<StringRow> rows;
         while (select.fetch())
-            rows.push_back({ toString(select.getTimestamp(1)), select.getText(2), select.getInt(3), select.getInt(4) });
+            rows.push_back(
+                { toString(select.getTimestamp(1)), select.getText(2), select.getInt(3), select.getInt(4) });
         return rows;
     }
 
@@ -414,8 +418,8 @@ TEST_P(OdbcBackendTest, DriverMessagesNeverCarryThePassword)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OdbcBackendTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-    backendName);
+INSTANTIATE_TEST_SUITE_P(
+    Backends, OdbcBackendTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
 
 TEST(OdbcConnectionTest, AMissingDataSourceIsAClearErrorWithoutThePassword)
 {

@@ -26,14 +26,18 @@ TEST(PreviewConnectionTest, ConnectionStringCarriesTheSettingsInOdbcKeys)
         const char* expected;
     };
     const Case cases[] = {
-        { { "Preview", "Varnix2001", "orvan", "secret" }, "DSN=Preview;UID=orvan;PWD=secret;DATABASE=Varnix2001;" },
+        { { "Preview", "Varnix2001", "orvan", "secret" },
+            "DSN=Preview;UID=orvan;PWD=secret;DATABASE=Varnix2001;" },
         { { "Preview", "", "orvan", "secret" }, "DSN=Preview;UID=orvan;PWD=secret;" },
         { { "Preview", "Varnix2001", "orvan", "" }, "DSN=Preview;UID=orvan;PWD=;DATABASE=Varnix2001;" },
-        { { "Preview", "Varnix2001", "orvan", "a;b" }, "DSN=Preview;UID=orvan;PWD={a;b};DATABASE=Varnix2001;" },
-        { { "Preview", "Varnix2001", "orvan", "x}y{" }, "DSN=Preview;UID=orvan;PWD={x}}y{};DATABASE=Varnix2001;" },
+        { { "Preview", "Varnix2001", "orvan", "a;b" },
+            "DSN=Preview;UID=orvan;PWD={a;b};DATABASE=Varnix2001;" },
+        { { "Preview", "Varnix2001", "orvan", "x}y{" },
+            "DSN=Preview;UID=orvan;PWD={x}}y{};DATABASE=Varnix2001;" },
         { { "My Preview", "Varnix2001", " orvan", "p w" },
             "DSN=My Preview;UID={ orvan};PWD=p w;DATABASE=Varnix2001;" },
-        { { "Preview ", "Var=nix", "orvan", "secret" }, "DSN={Preview };UID=orvan;PWD=secret;DATABASE=Var=nix;" },
+        { { "Preview ", "Var=nix", "orvan", "secret" },
+            "DSN={Preview };UID=orvan;PWD=secret;DATABASE=Var=nix;" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(previewConnectionString(c.settings), c.expected);
@@ -102,7 +106,8 @@ protected:
         std::ofstream ini(iniFile);
         ini << "[QuillboxPreviewSQLite]\nDriver=SQLite3\nDatabase=" << (folder / "p.db").string() << "\n";
         if (const char* port = std::getenv("QB_TEST_PG_PORT"))
-            ini << "[QuillboxPreviewPostgres]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" << port << "\n";
+            ini << "[QuillboxPreviewPostgres]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" << port
+                << "\n";
         ini.close();
         ::setenv("ODBCINI", iniFile.c_str(), 1);
     }
@@ -116,8 +121,8 @@ protected:
         fs::remove_all(folder);
     }
 
-    static void expectRefusedWithoutPassword(OdbcEnvironment& environment, const PreviewSettings& settings,
-        const std::string& expectedState)
+    static void expectRefusedWithoutPassword(
+        OdbcEnvironment& environment, const PreviewSettings& settings, const std::string& expectedState)
     {
         try {
             OdbcConnection connection(environment, previewConnectionString(settings));
@@ -138,7 +143,8 @@ protected:
 TEST_F(PreviewDataSourceTest, SQLiteDataSourceOpensWithoutCatalog)
 {
     OdbcEnvironment environment;
-    OdbcConnection connection(environment, previewConnectionString({ "QuillboxPreviewSQLite", "", "orvan", "pw" }));
+    OdbcConnection connection(
+        environment, previewConnectionString({ "QuillboxPreviewSQLite", "", "orvan", "pw" }));
     connection.execute("create table t (x integer)");
     connection.execute("insert into t values (7)");
     connection.close();
@@ -148,7 +154,8 @@ TEST_F(PreviewDataSourceTest, SQLiteDataSourceOpensWithoutCatalog)
 TEST_F(PreviewDataSourceTest, AMissingDataSourceIsRefusedWithoutThePassword)
 {
     OdbcEnvironment environment;
-    expectRefusedWithoutPassword(environment, { "QuillboxNoSuchSource", "Varnix2001", "orvan", "Se;cr{et}" }, "IM002");
+    expectRefusedWithoutPassword(
+        environment, { "QuillboxNoSuchSource", "Varnix2001", "orvan", "Se;cr{et}" }, "IM002");
 }
 
 TEST_F(PreviewDataSourceTest, PostgresDataSourceTakesCatalogUserAndPassword)
