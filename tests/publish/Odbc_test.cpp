@@ -418,8 +418,41 @@ TEST_P(OdbcBackendTest, DriverMessagesNeverCarryThePassword)
     }
 }
 
+// Cases that only a server has.
+class OdbcServerTest : public OdbcBackendTest { };
+
+TEST_P(OdbcServerTest, ALostServerSessionFailsClearlyAndStillCloses)
+{
+    auto connection = connect();
+    connection->setAutoCommit(false);
+    OdbcStatement insert(*connection, PreviewSql::InsertNews);
+    insertNews(insert, Sep01, 1, 1);
+    OdbcStatement backend(*connection, "select pg_backend_pid()");
+    backend.execute();
+    ASSERT_TRUE(backend.fetch());
+    const int pid = backend.getInt(1);
+
+    auto admin = connect();
+    admin->execute("select pg_terminate_backend(" + std::to_string(pid) + ")");
+    try {
+        insertNews(insert, Sep01 + 1, 2, 2);
+        FAIL() << "the insert went through a terminated session";
+    } catch (const OdbcError& error) {
+        EXPECT_EQ(error.sqlState().size(), 5u) << error.what();
+    }
+    // psqlODBC may or may not report the rollback of a lost session; closing must work either way.
+    try {
+        connection->rollback();
+    } catch (const OdbcError&) {
+    }
+    EXPECT_NO_THROW(connection->close());
+    EXPECT_FALSE(connection->isOpen());
+    EXPECT_EQ(count(*admin, "orvanianews"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Backends, OdbcBackendTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Servers, OdbcServerTest, ::testing::Values(Backend::PostgreSQL), backendName);
 
 TEST(OdbcConnectionTest, AMissingDataSourceIsAClearErrorWithoutThePassword)
 {
