@@ -1,0 +1,339 @@
+#include "editing/MessageCommands.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <string>
+
+namespace qb {
+
+namespace {
+
+const char* const OutsidePeriodText = "The message you want to insert must be in the range of current period.";
+const char* const SecondHintText = "One day may have only one hint!";
+const char* const RemoveQuestion = "Remove message?";
+const char* const EmptyListText = "Cannot perform this operation on an empty dataset";
+
+// The fields an action copy takes over; its own key and its message are new.
+const std::array<const char*, 4> CopiedActionFields = { "PKAct", "PKParam", "Param", "DysplayParam" };
+
+// Ends a change the grid left open, as any move of the cursor would.
+void settlePending(Table& table)
+{
+    if (table.state() != TableState::Edit && table.state() != TableState::Insert)
+        return;
+    if (table.modified())
+        table.post();
+    else
+        table.cancel();
+}
+
+// The row of the list next to `position`, without moving the cursor.
+std::optional<std::size_t> neighbourInList(const Table& table, std::size_t position, bool before)
+{
+    if (before) {
+        for (std::size_t p = position; p-- > 0;)
+            if (table.passesFilterAt(p))
+                return p;
+        return std::nullopt;
+    }
+    for (std::size_t p = position + 1; p < table.rowCount(); ++p)
+        if (table.passesFilterAt(p))
+            return p;
+    return std::nullopt;
+}
+
+template <typename Matches>
+std::optional<std::size_t> findInList(const Table& table, Matches matches)
+{
+    for (std::size_t p = 0; p < table.rowCount(); ++p)
+        if (table.passesFilterAt(p) && matches(p))
+            return p;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> hintOfDay(const Table& messages, long long day)
+{
+    const int type = messages.fieldIndex("Type");
+    const int date = messages.fieldIndex("Date");
+    return findInList(messages, [&](std::size_t p) {
+        return asInteger(messages.valueAt(p, type)) == HintOfTheDay
+            && wholeDays(asDate(messages.valueAt(p, date))) == day;
+    });
+}
+
+// Shows every row of a table for a scope; the filter is back on however the scope ends.
+class FilterLifted {
+public:
+    explicit FilterLifted(Table& table)
+        : table_(table)
+        , wasFiltered_(table.isFiltered())
+    {
+        table_.setFiltered(false);
+    }
+    ~FilterLifted()
+    {
+        try {
+            table_.cancel();
+            table_.setFiltered(wasFiltered_);
+        } catch (const std::exception&) {
+            // Only reached while undoing a failure, which is already being reported.
+        }
+    }
+    FilterLifted(const FilterLifted&) = delete;
+    FilterLifted& operator=(const FilterLifted&) = delete;
+
+private:
+    Table& table_;
+    bool wasFiltered_;
+};
+
+// Removes every row, visible or not, whose integer `field` is one of `keys`.
+void removeRowsWithKeys(Table& table, const std::string& field, const std::vector<std::int32_t>& keys)
+{
+    if (keys.empty() || !table.active())
+        return;
+    ControlsDetached detached(table);
+    FilterLifted everyRow(table);
+    table.first();
+    while (!table.eof()) {
+        const std::int32_t key = table.asInteger(field);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            table.remove();
+        else
+            table.next();
+    }
+}
+
+} // namespace
+
+MessageCommands::MessageCommands(NewsData& data, EditorUi& ui)
+    : data_(data)
+    , ui_(ui)
+{
+}
+
+std::int32_t MessageCommands::beginMessage(int type)
+{
+    Table& messages = data_.MessTable;
+    messages.insert();
+    const std::int32_t key = messages.asInteger("PK");
+    messages.setDate("Date", static_cast<double>(wholeDays(data_.insertDate())));
+    messages.setInteger("Type", type);
+    return key;
+}
+
+void MessageCommands::InsMess(int type)
+{
+    Table& messages = data_.MessTable;
+    try {
+        settlePending(messages);
+        const long long day = wholeDays(data_.insertDate());
+        if (day < wholeDays(data_.PeriodFrom) || day > wholeDays(data_.PeriodTo)) {
+            ui_.information(OutsidePeriodText);
+            return;
+        }
+        if (type == HintOfTheDay) {
+            // The day's hint holds what the editor wrote: keep it and show it instead.
+            if (const auto hint = hintOfDay(messages, day)) {
+                messages.moveTo(*hint);
+                ui_.information(SecondHintText);
+                return;
+            }
+        }
+        beginMessage(type);
+        messages.post(); // places the row first in its group and makes it current
+        ui_.focusMessageGrid();
+    } catch (const std::exception&) {
+        messages.cancel();
+    }
+}
+
+void MessageCommands::MessRem()
+{
+    if (!ui_.confirm(RemoveQuestion))
+        return;
+    Table& messages = data_.MessTable;
+    try {
+        settlePending(messages);
+        if (messages.isEmpty()) {
+            ui_.error(EmptyListText);
+            return;
+        }
+        removeActionsOfCurrent();
+        messages.remove();
+    } catch (const std::exception&) {
+        data_.ActionTable.cancel();
+        messages.cancel();
+    }
+}
+
+void MessageCommands::removeActionsOfCurrent()
+{
+    Table& actions = data_.ActionTable;
+    if (!actions.active())
+        return;
+    // The action list holds exactly the current message's actions.
+    actions.first();
+    while (!actions.isEmpty())
+        actions.remove();
+}
+
+void MessageCommands::MessUp()
+{
+    moveWithinGroup(Direction::Up);
+}
+
+void MessageCommands::MessDown()
+{
+    moveWithinGroup(Direction::Down);
+}
+
+void MessageCommands::moveWithinGroup(Direction direction)
+{
+    Table& messages = data_.MessTable;
+    try {
+        settlePending(messages);
+        const auto current = messages.cursorPosition();
+        if (!current || !messages.passesFilterAt(*current))
+            return;
+        const auto neighbour = neighbourInList(messages, *current, direction == Direction::Up);
+        const int sortX = messages.fieldIndex("SortX");
+        if (!neighbour || messages.valueAt(*neighbour, sortX) != messages.valueAt(*current, sortX))
+            return; // first or last of its group: nothing moves
+        exchangeRows(*current, *neighbour);
+        messages.refresh(); // the preview and the action list follow the moved message
+    } catch (const std::exception&) {
+        messages.cancel();
+    }
+}
+
+// Exchanges Message and PK of two rows of one group, so the text moves with its actions,
+// and ends on the neighbour, which now holds the moved message.
+void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
+{
+    Table& messages = data_.MessTable;
+    const int message = messages.fieldIndex("Message");
+    const int key = messages.fieldIndex("PK");
+    const Value movedText = messages.valueAt(current, message);
+    const Value movedKey = messages.valueAt(current, key);
+    const Value otherText = messages.valueAt(neighbour, message);
+    const Value otherKey = messages.valueAt(neighbour, key);
+    ControlsDetached detached(messages);
+    try {
+        rewriteRow(neighbour, movedText, movedKey);
+        rewriteRow(current, otherText, otherKey);
+        messages.moveTo(neighbour);
+    } catch (const std::exception&) {
+        // Between the two stores both rows hold one key: put both rows back as they were.
+        messages.cancel();
+        rewriteRow(neighbour, otherText, otherKey);
+        rewriteRow(current, movedText, movedKey);
+        messages.moveTo(current);
+        throw;
+    }
+}
+
+void MessageCommands::rewriteRow(std::size_t position, const Value& message, const Value& key)
+{
+    Table& messages = data_.MessTable;
+    messages.moveTo(position);
+    messages.edit();
+    messages.set("Message", message);
+    messages.set("PK", key);
+    messages.post();
+}
+
+void MessageCommands::CopyMessClick()
+{
+    Table& messages = data_.MessTable;
+    std::optional<std::int32_t> copyKey;
+    std::vector<std::int32_t> copiedActions;
+    Value sourceKey;
+    try {
+        settlePending(messages);
+        const int type = messages.asInteger("Type");
+        const Value text = messages.value("Message");
+        sourceKey = messages.value("PK");
+        {
+            ControlsDetached detached(messages);
+            copyActionsToScratch();
+            copyKey = beginMessage(type);
+            messages.set("Message", text);
+            messages.post();
+        }
+        copyScratchActionsTo(*copyKey, copiedActions);
+        // A copy dated outside the period is not in the list; the source stays current then.
+        showListed({ Value { *copyKey }, sourceKey });
+    } catch (const std::exception& failure) {
+        undoCopy(copyKey, copiedActions);
+        showListed({ sourceKey });
+        ui_.error(failure.what());
+    }
+}
+
+void MessageCommands::copyActionsToScratch()
+{
+    Table& scratch = data_.TmpActionTable;
+    Table& actions = data_.ActionTable;
+    scratch.EmptyTable();
+    if (!actions.active())
+        return;
+    for (actions.first(); !actions.eof(); actions.next()) {
+        scratch.insert();
+        for (const char* field : CopiedActionFields)
+            scratch.set(field, actions.value(field));
+        scratch.post();
+    }
+}
+
+// Last scratch row first: the action list shows the highest key first, so the copies
+// come out in the source's order.
+void MessageCommands::copyScratchActionsTo(std::int32_t messageKey, std::vector<std::int32_t>& added)
+{
+    Table& scratch = data_.TmpActionTable;
+    Table& actions = data_.ActionTable;
+    for (scratch.last(); !scratch.bof(); scratch.prior()) {
+        actions.insert();
+        added.push_back(actions.asInteger("PK"));
+        actions.setInteger("PKMess", messageKey);
+        for (const char* field : CopiedActionFields)
+            actions.set(field, scratch.value(field));
+        actions.post();
+    }
+}
+
+void MessageCommands::undoCopy(const std::optional<std::int32_t>& copyKey, const std::vector<std::int32_t>& copiedActions)
+{
+    try {
+        data_.ActionTable.cancel();
+        data_.MessTable.cancel();
+        removeRowsWithKeys(data_.ActionTable, "PK", copiedActions);
+        if (copyKey)
+            removeRowsWithKeys(data_.MessTable, "PK", { *copyKey });
+    } catch (const std::exception&) {
+        // The copy's own failure is what the editor is told about.
+    }
+}
+
+void MessageCommands::showListed(std::initializer_list<Value> keys)
+{
+    Table& messages = data_.MessTable;
+    try {
+        const int keyField = messages.fieldIndex("PK");
+        for (const Value& key : keys) {
+            if (isNull(key))
+                continue;
+            if (const auto position
+                = findInList(messages, [&](std::size_t p) { return messages.valueAt(p, keyField) == key; })) {
+                messages.moveTo(*position);
+                return;
+            }
+        }
+        messages.refresh();
+    } catch (const std::exception&) {
+        messages.cancel();
+    }
+}
+
+} // namespace qb
