@@ -20,8 +20,9 @@ public:
     // The user picked a parameter in the parameter box, by its PK: writes PKParam and makes it the
     // parameter list's current entry. False when the group's list holds no such parameter.
     virtual bool chooseParam(std::int32_t paramPK) = 0;
-    // OK pressed. True: the values are in the row and the dialog closes with OK. False: the value box holds
-    // no whole number, the editor has been told so, the row is untouched and the dialog must stay open.
+    // OK pressed. True: the values are in the row and the dialog closes with OK. False: the OK step was
+    // refused (the value box holds no whole number, which leaves the row untouched, or the row could not
+    // take the values); the editor has been told why in an error box and the dialog must stay open.
     virtual bool Button1Click() = 0;
 };
 
