@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data/NewsData.h"
+#include "editing/EditorUi.h"
+#include "publish/OdbcEnvironment.h"
+#include "publish/PreviewConnection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qb {
+
+class OdbcConnection;
+class OdbcError;
+class OdbcStatement;
+
+// The window's pie gauge and event loop, as the run moves them.
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    virtual void showGauge(bool visible) = 0;
+    // 0 to 10.
+    virtual void setGauge(int progress) = 0;
+    // Lets the window repaint; the run goes on afterwards.
+    virtual void processEvents() = 0;
+};
+
+// Asked for a password when the server refuses the connection for want of the right one.
+class PasswordSource {
+public:
+    virtual ~PasswordSource() = default;
+    // nullopt when the editor gives up; the answer is kept in memory for the next runs.
+    virtual std::optional<std::string> askPassword(const PreviewSettings& refused) = 0;
+};
+
+// One row of OrvaniaNews, without its date.
+struct NewsRow {
+    std::int32_t paramName = 0;
+    std::int32_t paramValue = 0;
+    friend bool operator==(const NewsRow&, const NewsRow&) = default;
+};
+
+// What the run reads of an action and of the rows it names; nullopt for a row not found.
+struct ActionFacts {
+    struct CatalogueEntry {
+        std::int32_t id = 0;
+        std::int32_t group = 0;
+        std::int32_t basePrice = 0;
+    };
+    std::optional<CatalogueEntry> entry;
+    std::optional<std::int32_t> paramVal;
+    std::int32_t param = 0;
+};
+
+// The base price scaled by a parameter's Val (6 to 14), in 32-bit arithmetic truncating toward
+// zero, the multiplication first; nullopt for any other Val.
+std::optional<std::int32_t> scaledBasePrice(std::int32_t basePrice, std::int32_t val);
+
+// The news row of an action, if it gets one. Codes 41 to 43 need only their catalogue entry;
+// groups 8 and 1 also need the parameter row.
+std::optional<NewsRow> newsRowOf(const ActionFacts& action);
+
+// True when the server refused the user name or password rather than being out of reach.
+bool isAuthenticationRefusal(const OdbcError& error);
+
+// "Make Local Preview": replaces the period's rows of both preview tables, in one transaction,
+// by a row per message of the period and a row per action the rules select.
+class LocalPreview {
+public:
+    // `passwords` may be null: a refused connection is then only reported.
+    LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords = nullptr);
+
+    void UpdateSite1Click(const PreviewSettings& settings);
+
+private:
+    struct Statements;
+
+    std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
+    void deletePeriod(Statements& statements);
+    void insertMessages(Statements& statements);
+    void insertActions(Statements& statements, double day);
+    ActionFacts currentActionFacts() const;
+    ActionFacts::CatalogueEntry catalogueEntryAt(std::size_t position) const;
+
+    NewsData& data_;
+    EditorUi& ui_;
+    ProgressView& progress_;
+    PasswordSource* passwords_;
+    std::optional<OdbcEnvironment> environment_;
+};
+
+} // namespace qb
