@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::string_view connecting = "connecting to the database";
 
+std::string connectingWith(std::string_view connectionString)
+{
+    return std::string(connecting) + " with \"" + withoutSecrets(connectionString) + "\"";
+}
+
 SQLWCHAR* wide(std::u16string& text)
 {
     return reinterpret_cast<SQLWCHAR*>(text.data());
@@ -49,14 +54,15 @@ void OdbcConnection::open(std::string_view connectionString)
     secrets_ = connectionSecrets(connectionString);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_.handle(), &handle_))) {
         handle_ = SQL_NULL_HDBC;
-        throw odbcErrorFromHandle(SQL_HANDLE_ENV, environment_.handle(), connecting, secrets_);
+        throw odbcErrorFromHandle(
+            SQL_HANDLE_ENV, environment_.handle(), connectingWith(connectionString), secrets_);
     }
     std::u16string text = utf8ToUtf16(connectionString);
     const SQLRETURN rc = SQLDriverConnectW(handle_, nullptr, wide(text),
         static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     text.assign(text.size(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
-        OdbcError failure = error(SQL_HANDLE_DBC, handle_, connecting);
+        OdbcError failure = error(SQL_HANDLE_DBC, handle_, connectingWith(connectionString));
         freeHandle();
         throw failure;
     }

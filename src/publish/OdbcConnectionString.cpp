@@ -157,6 +157,15 @@ std::vector<std::string> connectionSecrets(std::string_view connectionString)
     return secrets;
 }
 
+std::string withoutSecrets(std::string_view connectionString)
+{
+    std::string text;
+    for (const OdbcAttribute& attribute : parseConnectionString(connectionString))
+        if (!isPasswordKey(attribute.key))
+            text += attribute.key + "=" + odbcValue(attribute.value) + ";";
+    return text;
+}
+
 std::string redactSecrets(std::string_view text, const std::vector<std::string>& secrets)
 {
     std::string out = maskPasswordSegments(text);

@@ -23,6 +23,10 @@ std::string odbcValue(std::string_view value);
 // written and as the driver reads them.
 std::vector<std::string> connectionSecrets(std::string_view connectionString);
 
+// The attributes other than passwords, written back as "KEY=value;...": what an error may
+// show of the connection that failed.
+std::string withoutSecrets(std::string_view connectionString);
+
 // The text with the value of every "PWD=" or "Password=" segment and every occurrence of
 // one of the secrets replaced by "***", so no error text can carry a password.
 std::string redactSecrets(std::string_view text, const std::vector<std::string>& secrets);

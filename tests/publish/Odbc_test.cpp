@@ -479,7 +479,9 @@ TEST(OdbcConnectionTest, AMissingDataSourceIsAClearErrorWithoutThePassword)
         const std::string text = error.what();
         EXPECT_EQ(error.sqlState(), "IM002");
         EXPECT_NE(text.find("Data source name not found"), std::string::npos) << text;
-        EXPECT_NE(text.find("connecting to the database"), std::string::npos) << text;
+        EXPECT_NE(text.find("connecting to the database with \"DSN=QuillboxNoSuchSource;UID=orvan;\""),
+            std::string::npos)
+            << text;
         EXPECT_EQ(text.find("Hunter"), std::string::npos) << text;
     }
     EXPECT_FALSE(connection.isOpen());

@@ -72,6 +72,14 @@ TEST(OdbcConnectionStringTest, SecretsAreTheRawAndTheBracedPasswords)
     EXPECT_TRUE(connectionSecrets("DSN=x;UID=u;PWD=;").empty());
 }
 
+TEST(OdbcConnectionStringTest, WithoutSecretsKeepsEverythingButThePasswords)
+{
+    EXPECT_EQ(withoutSecrets("DSN=My Preview;UID=orvan;PWD={a;b}}};DATABASE=Varnix2001;"),
+        "DSN=My Preview;UID=orvan;DATABASE=Varnix2001;");
+    EXPECT_EQ(withoutSecrets("Driver={PostgreSQL Unicode};Password=x;Port=5432"),
+        "Driver=PostgreSQL Unicode;Port=5432;");
+}
+
 TEST(OdbcConnectionStringTest, RedactionMasksPasswordSegmentsAndSecretsAnywhere)
 {
     struct Case {
