@@ -19,20 +19,6 @@
 
 using namespace qb;
 
-// The SQLite and PostgreSQL drivers leak a little on some paths (reading a data source, a
-// failed prepare), which a plain C program shows too. Under AddressSanitizer those leaks are
-// suppressed by driver; the full unwind is needed because the SQLite driver allocates through
-// a library it has unloaded by the time the leaks are reported.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libsqlite3odbc.so\nleak:psqlodbcw.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
