@@ -46,19 +46,21 @@ void writeRecoveryCopy(Table& table, SaveFailure& failure, const std::filesystem
     }
 }
 
-// PARAML.CSV is written twice; a failure of the first write is moot once the second succeeds.
-void dropRewrittenFiles(std::vector<SaveFailure>& failures, const std::vector<std::string>& savedAfter, FileSystem& fileSystem)
+// PARAML.CSV is written twice: only the outcome of the last write of a file counts, and a
+// recovery copy made for an earlier write is superseded.
+void forgetEarlierFailure(std::vector<SaveFailure>& failures, const std::string& file, FileSystem& fileSystem)
 {
     std::erase_if(failures, [&](const SaveFailure& failure) {
-        const bool rewritten = std::find(savedAfter.begin(), savedAfter.end(), failure.file) != savedAfter.end();
-        if (rewritten && !failure.recoveryPath.empty()) {
+        if (failure.file != file)
+            return false;
+        if (!failure.recoveryPath.empty()) {
             try {
                 fileSystem.remove(failure.recoveryPath);
             } catch (const std::exception&) {
                 // A superfluous copy left behind loses nothing.
             }
         }
-        return rewritten;
+        return true;
     });
 }
 
@@ -76,23 +78,23 @@ std::filesystem::path defaultRecoveryFolder()
 std::vector<SaveFailure> saveAllTables(NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder)
 {
     std::vector<SaveFailure> failures;
-    std::vector<std::string> savedAfterFailure;
     auto order = data.openingOrder();
     std::reverse(order.begin(), order.end());
     for (Table* table : order) {
         const std::string file = table->persistence.PersistentFile;
         try {
+            const bool wasSaved = table->persistentSaved;
             SavePersistent(*table, fileSystem);
-            if (table->persistentSaved)
-                savedAfterFailure.push_back(file);
+            if (!wasSaved && table->persistentSaved)
+                forgetEarlierFailure(failures, file, fileSystem);
         } catch (const std::exception& error) {
-            std::erase(savedAfterFailure, file);
             SaveFailure failure { file, table->name(), error.what(), {}, {} };
             writeRecoveryCopy(*table, failure, recoveryFolder, fileSystem);
+            if (!failure.recoveryPath.empty())
+                forgetEarlierFailure(failures, file, fileSystem);
             failures.push_back(std::move(failure));
         }
     }
-    dropRewrittenFiles(failures, savedAfterFailure, fileSystem);
     return failures;
 }
 
