@@ -284,11 +284,16 @@ TEST_F(MessageCommandsTest, MovesExchangeWithinTheGroupOnly)
     EXPECT_TRUE(ui.shown.empty());
 }
 
-TEST_F(MessageCommandsTest, TheMovedMessageIsPreviewed)
+TEST_F(MessageCommandsTest, TheMoveIsNotDrawnStepByStepButItsEndIs)
 {
     goTo("C");
+    view.memoHistory.clear();
     commands.MessUp();
-    EXPECT_EQ(view.memo, (std::vector<std::string> { "C" }));
+    ASSERT_FALSE(view.memoHistory.empty());
+    EXPECT_EQ(view.memoHistory.back(), (std::vector<std::string> { "C" }));
+    view.memoHistory.pop_back();
+    for (const auto& shown : view.memoHistory)
+        EXPECT_TRUE(shown.empty()) << "drawn while the rows were being exchanged: " << shown.front();
 }
 
 TEST_F(MessageCommandsTest, AFailingMovePutsBothRowsBack)

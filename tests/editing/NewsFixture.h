@@ -38,6 +38,7 @@ class RecordingPreviewView : public PreviewView {
 public:
     std::vector<std::string> memo;
     int memoWrites = 0;
+    std::vector<std::vector<std::string>> memoHistory;
     std::optional<HintStrip> strip;
     int stripWrites = 0;
     bool panelVisible = false;
@@ -47,6 +48,7 @@ public:
     {
         memo = lines;
         ++memoWrites;
+        memoHistory.push_back(lines);
     }
     void showHintStrip(const HintStrip& shown) override
     {
