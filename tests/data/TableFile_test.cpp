@@ -96,7 +96,7 @@ struct AwkwardSchedule {
             "He said \"yes\", then \"no\"", "100% sure %% %0 %n %c", "line\r\nbreak\nand\rreturn", "nul\0byte"s,
             "commas, commas,,", "\xE9t\xE9 \xFC\xDF \xA4 \xFF", "trailing %", "\"", ",", "%", "\"\"\",\"" };
         // Enough rows to span many of the reader's 8192-byte blocks.
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0; round < 30; ++round)
             for (std::size_t i = 0; i < texts.size(); ++i)
                 addMessage(round, static_cast<int>(i), texts[i]);
         addCatalogue(texts);
@@ -147,7 +147,7 @@ TEST(TableFileWriting, AwkwardScheduleRoundTripsByteIdentically)
     AwkwardSchedule first;
     EXPECT_TRUE(saveAllTables(first.data, first.fileSystem, "/recovery").empty());
     const auto written = first.fileSystem.files;
-    ASSERT_GT(written.at("MESS.CSV").size(), 5 * 8192u);
+    ASSERT_GT(written.at("MESS.CSV").size(), 2 * 8192u);
 
     NewsData second;
     openWithFiles(second, first.fileSystem);

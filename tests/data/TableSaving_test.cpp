@@ -1,0 +1,246 @@
+#include "TableFileTesting.h"
+
+#include "data/NewsData.h"
+#include "data/TableFile.h"
+#include "data/TableSaving.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+using namespace qb;
+using namespace qb::fakes;
+
+namespace {
+
+// A working folder holding the four golden files, opened, with one message added during the run.
+class SavingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : tableFileNames)
+            std::filesystem::copy_file(fixtureFolder() / name, work / name);
+        writeBytes(work / "PARAML.CSV", paramFile);
+        before = filesOnDisk();
+        openWithFiles(data, disk);
+        Table& t = data.MessTable;
+        t.insert();
+        t.setDate("Date", 36956.0);
+        t.setString("Message", "Added during the run");
+        t.post();
+    }
+
+    std::map<std::string, std::string> filesOnDisk() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+            files[entry.path().filename().string()] = readBytes(entry.path());
+        return files;
+    }
+
+    std::vector<std::string> recoveryFiles() const
+    {
+        std::vector<std::string> names;
+        if (std::filesystem::exists(recovery))
+            for (const auto& entry : std::filesystem::directory_iterator(recovery))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // What the table's file would hold, had it been written.
+    static std::string expectedFile(Table& table)
+    {
+        MemoryFileSystem memory;
+        SaveToFile(table, "x", table.persistence.PersistentSaveOptions, memory);
+        return memory.files["x"];
+    }
+
+    // Rows out of PK order, so that ParamTable (PK descending) and AllParamTable (as loaded) write differently.
+    const std::string paramFile
+        = crlf({ R"("PK","NGroup","Val","Name",)", R"("17","8","3","Grain",)", R"("3","8","1","Salt",)", R"("25","9","2","Fish",)" });
+    TempFolder work;
+    TempFolder state;
+    const std::filesystem::path recovery = state / "nested/quillbox";
+    FolderFileSystem disk { work.path() };
+    std::map<std::string, std::string> before;
+    NewsData data;
+};
+
+TEST_F(SavingTest, ASaveReplacesTheFileLeavesNoTemporaryAndHappensOnce)
+{
+    SavePersistent(data.MessTable, disk);
+    EXPECT_EQ(readBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
+    EXPECT_NE(readBytes(work / "MESS.CSV").find("Added during the run"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work / "MESS.$$$"));
+
+    writeBytes(work / "MESS.CSV", "changed by someone else");
+    SavePersistent(data.MessTable, disk);
+    EXPECT_EQ(readBytes(work / "MESS.CSV"), "changed by someone else");
+}
+
+TEST_F(SavingTest, AWriteFailingAfterSomeBytesLeavesTheOldFileUntouched)
+{
+    for (std::size_t room : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 100 }, std::size_t { 300 } }) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        FaultyFileSystem full(disk);
+        full.failWriteAfter = room;
+        try {
+            SavePersistent(data.MessTable, full);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("Stream write error"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(filesOnDisk(), before);
+        EXPECT_FALSE(data.MessTable.persistentSaved);
+    }
+}
+
+TEST_F(SavingTest, AFailingRenameLeavesTheOldFileUntouched)
+{
+    FaultyFileSystem busy(disk);
+    busy.failRename = true;
+    try {
+        SavePersistent(data.MessTable, busy);
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("Device or resource busy"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(filesOnDisk(), before);
+}
+
+TEST_F(SavingTest, TheEndOfTheRunSavesInDestructionOrderAndAllParamTableWritesLast)
+{
+    FaultyFileSystem recording(disk);
+    EXPECT_TRUE(saveAllTables(data, recording, recovery).empty());
+    EXPECT_EQ(recording.renamedTo,
+        (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
+    EXPECT_EQ(readBytes(work / "PARAML.CSV"), paramFile);
+    EXPECT_EQ(readBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
+    EXPECT_TRUE(recoveryFiles().empty());
+}
+
+// Every file stays as it was, and each table's rows are in a dated copy in the state folder.
+void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& after, const std::vector<std::string>& copies)
+{
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(failures.size(), 4u);
+    std::vector<std::string> files;
+    for (const SaveFailure& failure : failures) {
+        files.push_back(failure.file);
+        EXPECT_NE(failure.reason.find("Cannot create file"), std::string::npos) << failure.reason;
+        EXPECT_TRUE(std::filesystem::exists(failure.recoveryPath)) << failure.recoveryPath;
+    }
+    EXPECT_EQ(files, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
+    ASSERT_EQ(copies.size(), 4u);
+    const std::regex dated(R"((ACTL|ACTS|MESS|PARAML)-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d(-\d+)?\.CSV)");
+    for (const std::string& copy : copies)
+        EXPECT_TRUE(std::regex_match(copy, dated)) << copy;
+}
+
+TEST_F(SavingTest, AReadOnlyFolderAtExitKeepsTheOldFilesAndWritesRecoveryCopies)
+{
+    std::filesystem::permissions(work.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (std::ofstream(work / "probe")) {
+        std::filesystem::remove(work / "probe");
+        GTEST_SKIP() << "this user writes into read-only folders; the emulated folder test covers it";
+    }
+    const auto failures = saveAllTables(data, disk, recovery);
+    std::filesystem::permissions(work.path(), std::filesystem::perms::owner_all);
+    expectNothingLost(failures, before, filesOnDisk(), recoveryFiles());
+}
+
+TEST_F(SavingTest, AFolderThatRefusesNewFilesAtExitKeepsTheOldFilesAndWritesRecoveryCopies)
+{
+    FaultyFileSystem readOnly(disk);
+    readOnly.refuseCreate = [](const std::filesystem::path& path) { return path.parent_path().empty(); };
+    const auto failures = saveAllTables(data, readOnly, recovery);
+    expectNothingLost(failures, before, filesOnDisk(), recoveryFiles());
+
+    const SaveFailure& mess = failures.back();
+    EXPECT_EQ(mess.table, "MessTable");
+    EXPECT_EQ(readBytes(mess.recoveryPath), expectedFile(data.MessTable));
+    const std::string message = describeSaveFailures(failures);
+    EXPECT_NE(message.find("MESS.CSV could not be saved: Cannot create file MESS.$$$: Permission denied"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(mess.recoveryPath.string()), std::string::npos) << message;
+}
+
+TEST_F(SavingTest, OneTableThatCannotBeSavedDoesNotStopTheOthers)
+{
+    FaultyFileSystem messRefused(disk);
+    messRefused.refuseCreate = [](const std::filesystem::path& path) { return path == "MESS.$$$"; };
+    const auto failures = saveAllTables(data, messRefused, recovery);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, "MESS.CSV");
+    EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
+    EXPECT_EQ(messRefused.renamedTo, (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
+    EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
+}
+
+TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
+{
+    FaultyFileSystem firstRefused(disk);
+    int paramlAttempts = 0;
+    firstRefused.refuseCreate = [&](const std::filesystem::path& path) { return path == "PARAML.$$$" && ++paramlAttempts == 1; };
+    EXPECT_TRUE(saveAllTables(data, firstRefused, recovery).empty());
+    EXPECT_EQ(paramlAttempts, 2);
+    EXPECT_EQ(readBytes(work / "PARAML.CSV"), paramFile);
+    EXPECT_TRUE(recoveryFiles().empty());
+}
+
+TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)
+{
+    FaultyFileSystem nothingWritable(disk);
+    nothingWritable.refuseCreate = [](const std::filesystem::path& path) { return path.filename() != "PARAML.$$$"; };
+    const auto failures = saveAllTables(data, nothingWritable, recovery);
+    ASSERT_EQ(failures.size(), 3u);
+    for (const SaveFailure& failure : failures) {
+        EXPECT_TRUE(failure.recoveryPath.empty());
+        EXPECT_NE(failure.recoveryError.find("Permission denied"), std::string::npos) << failure.recoveryError;
+    }
+    EXPECT_NE(describeSaveFailures(failures).find("A copy could not be written either"), std::string::npos);
+    EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
+}
+
+TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
+{
+    TempFolder work;
+    TempFolder state;
+    for (const char* name : tableFileNames)
+        std::filesystem::copy_file(fixtureFolder() / name, work / name);
+    const std::string broken = readBytes(fixtureFolder() / "ACTL.CSV") + crlf({ R"("5","8","0","x7","100","Salt",)" });
+    writeBytes(work / "ACTL.CSV", broken);
+    FolderFileSystem disk(work.path());
+    NewsData data;
+    EXPECT_THROW(openWithFiles(data, disk), TableLoadError);
+
+    FaultyFileSystem recording(disk);
+    EXPECT_TRUE(saveAllTables(data, recording, state.path()).empty());
+    // MessTable loaded before the failure and is saved; ActTable failed; the rest never opened.
+    EXPECT_EQ(recording.renamedTo, std::vector<std::string> { "MESS.CSV" });
+    EXPECT_EQ(readBytes(work / "ACTL.CSV"), broken);
+    for (const char* name : { "MESS.CSV", "ACTS.CSV", "PARAML.CSV" })
+        EXPECT_EQ(readBytes(work / name), readBytes(fixtureFolder() / name)) << name;
+}
+
+TEST(TableSaving, RecoveryCopiesGoToTheUsersStateFolder)
+{
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string keptState = savedState ? savedState : "";
+    setenv("XDG_STATE_HOME", "/var/state-here", 1);
+    EXPECT_EQ(defaultRecoveryFolder(), std::filesystem::path("/var/state-here/quillbox"));
+    unsetenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(defaultRecoveryFolder(), std::filesystem::path(home) / ".local/state/quillbox");
+    }
+    if (savedState)
+        setenv("XDG_STATE_HOME", keptState.c_str(), 1);
+}
+
+} // namespace
