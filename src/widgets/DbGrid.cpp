@@ -23,6 +23,7 @@ DbGrid::DbGrid(QWidget* parent)
     verticalHeader()->setFixedWidth(12);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1); // the mark columns are 7 pixels wide
     horizontalHeader()->setStretchLastSection(false);
 }
 

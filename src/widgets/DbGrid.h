@@ -24,7 +24,7 @@ public:
     explicit DbGrid(QWidget* parent = nullptr);
 
     void setTableModel(TableModel* model);
-    TableModel* tableModel() const { return model_; }
+    TableModel* tableModel() const { return model_.data(); }
 
     void setKeyDownHook(KeyHook hook) { keyDown_ = std::move(hook); }
     void setDrawCellHook(DrawCellHook hook) { drawCell_ = std::move(hook); }
@@ -48,7 +48,7 @@ private:
     void followTableCursor(int row);
     bool atLastRow() const;
 
-    TableModel* model_ = nullptr;
+    QPointer<TableModel> model_;
     KeyHook keyDown_;
     DrawCellHook drawCell_;
     bool readOnly_ = false;

@@ -1,0 +1,90 @@
+#include "app/StartUp.h"
+
+#include "app/TAboutBox.h"
+#include "app/TFilterForm.h"
+#include "app/TMainForm.h"
+#include "app/TSplash_Form.h"
+#include "app/TWorkFolderForm.h"
+#include "data/TableFile.h"
+#include "data/TableSaving.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <exception>
+
+namespace qb {
+
+std::optional<std::string> missingDisplay()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"))
+        return std::nullopt;
+    return "Quillbox needs a graphical display (set DISPLAY, or run it under xvfb-run)";
+}
+
+StartUp::StartUp(EditorUi& ui)
+    : ui_(ui)
+{
+}
+
+StartUp::~StartUp() = default;
+
+bool StartUp::start()
+{
+    splash_ = std::make_unique<TSplash_Form>();
+    splash_->showAndPaint();
+    try {
+        main_ = std::make_unique<TMainForm>([](Table& table) { LoadPersistent(table, FileSystem::local()); });
+        createDialogs();
+    } catch (const std::exception& error) {
+        // The tables read so far hold part of their files at most: none of them is written back.
+        main_.reset();
+        splash_->hide();
+        ui_.error(std::string("Quillbox cannot start.\n\n") + error.what());
+        return false;
+    }
+    splash_->hide();
+    splash_->close();
+    return true;
+}
+
+// The dialogs in their order, each kept to the end of the run.
+void StartUp::createDialogs()
+{
+    TMainForm& main = *main_;
+    main.WorkFolderForm = new TWorkFolderForm(&main); // reads "name"
+    // The action edit dialog "Actions Edit" (TForm2) is created here and handed over with
+    // main.setActionDialog(...), once it exists.
+    main.AboutBox = new TAboutBox(&main);
+    main.FilterForm = new TFilterForm(main, &main); // reads "range", sets the period
+}
+
+void StartUp::finish(const std::filesystem::path& recoveryFolder)
+{
+    if (!main_)
+        return;
+    main_->PostPendingEdits();
+    const auto failures = saveAllTables(main_->data, FileSystem::local(), recoveryFolder);
+    if (!failures.empty())
+        ui_.error("Some tables could not be saved.\n\n" + describeSaveFailures(failures));
+}
+
+int runQuillbox(QApplication& app)
+{
+    app.setApplicationName("Quillbox 1.5.6");
+    MessageBoxes boxes;
+    StartUp run(boxes);
+    if (!run.start())
+        return 1;
+    run.mainForm()->showMaximized();
+    app.exec();
+    run.finish(defaultRecoveryFolder());
+    return 0;
+}
+
+} // namespace qb

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editing/EditorUi.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QApplication;
+
+namespace qb {
+
+class TMainForm;
+class TSplash_Form;
+class TWorkFolderForm;
+class TAboutBox;
+class TFilterForm;
+
+// The text to print when no window system can be reached, or nullopt when one may be.
+std::optional<std::string> missingDisplay();
+
+// The run of the program from the splash window to the saving of the tables, with its windows.
+class StartUp {
+public:
+    // `ui` tells what went wrong at start-up and at the end of the run.
+    explicit StartUp(EditorUi& ui);
+    ~StartUp();
+    StartUp(const StartUp&) = delete;
+    StartUp& operator=(const StartUp&) = delete;
+
+    // Shows the splash window, creates the windows in their order and opens the tables from the
+    // current folder. False (and told) when a table file cannot be read; nothing is written then.
+    bool start();
+    TMainForm* mainForm() const { return main_.get(); }
+    TSplash_Form* splash() const { return splash_.get(); }
+
+    // Stores pending grid edits and saves every table; a table that could not be written is told,
+    // with where its rows went instead.
+    void finish(const std::filesystem::path& recoveryFolder);
+
+private:
+    void createDialogs();
+
+    EditorUi& ui_;
+    std::unique_ptr<TSplash_Form> splash_;
+    std::unique_ptr<TMainForm> main_;
+};
+
+// Start-up, the event loop and the end of the run; the process's exit code.
+int runQuillbox(QApplication& app);
+
+} // namespace qb
