@@ -204,6 +204,30 @@ TEST_F(PreviewTest, AHintShowsItsStripInsteadOfTheMemo)
     EXPECT_FALSE(view.strip->red);
 }
 
+TEST_F(PreviewTest, TheHubDrawsTheStripOfTheHintItShows)
+{
+    struct Case {
+        int day;
+        std::string text; // 'c' is 5 units wide
+        int width;
+        int left;
+        bool red;
+    };
+    const Case cases[] = {
+        { 7, std::string(16, 'c') + "x", 106, 53, false },
+        { 8, std::string(40, 'c') + "x", 266, -26, true },
+    };
+    for (const Case& c : cases) {
+        addMessage(september(c.day), HintOfTheDay, c.text);
+        ASSERT_TRUE(view.strip);
+        EXPECT_EQ(view.strip->width, c.width);
+        EXPECT_EQ(view.strip->left, c.left);
+        EXPECT_EQ(view.strip->red, c.red);
+        EXPECT_EQ(view.strip->panelCaption, "Hint len = " + std::to_string(TextWidth(c.text)));
+        EXPECT_TRUE(view.panelVisible);
+    }
+}
+
 TEST_F(PreviewTest, TheStripUsesTheViewsPanelWidth)
 {
     view.panelWidth = 100;
