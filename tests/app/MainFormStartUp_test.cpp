@@ -1,0 +1,173 @@
+#include "app/StartUp.h"
+#include "app/TMainForm.h"
+#include "app/TSplash_Form.h"
+#include "data/TableFile.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TableModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace qb;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::map<std::string, std::string> folderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+    return files;
+}
+
+// A working folder made from the demo, in a temporary folder that is the current one for the test.
+class WorkingFolder {
+public:
+    WorkingFolder()
+    {
+        fs::copy(fs::path(QB_SOURCE_DIR) / "demo", path(), fs::copy_options::recursive);
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+    }
+    ~WorkingFolder() { QDir::setCurrent(previous_); }
+
+    fs::path path() const { return fs::path(dir_.path().toStdString()); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+} // namespace
+
+class MainFormStartUpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void noDisplayIsToldInOneLine()
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+        qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+        const auto problem = missingDisplay();
+        qputenv("DISPLAY", ":99");
+        const bool withDisplay = !missingDisplay().has_value();
+        qunsetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", platform);
+        if (!display.isEmpty())
+            qputenv("DISPLAY", display);
+        if (!wayland.isEmpty())
+            qputenv("WAYLAND_DISPLAY", wayland);
+        QVERIFY(problem.has_value());
+        QCOMPARE(*problem, std::string("Quillbox needs a graphical display (set DISPLAY, or run it under xvfb-run)"));
+        QVERIFY(withDisplay);
+    }
+
+    void startsInTheDemoFolderWithItsTablesAndPeriod()
+    {
+        WorkingFolder folder;
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({});
+        StartUp run(boxes);
+        QVERIFY(run.start());
+        TMainForm* form = run.mainForm();
+        QVERIFY(form);
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(run.splash()->isHidden());
+        QCOMPARE(run.splash()->size(), QSize(299, 124));
+        QVERIFY(run.splash()->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(run.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(form->WorkFolderForm && form->AboutBox && form->FilterForm);
+        QVERIFY(form->data.MessTable.GetRecordCount() > 0);
+        QVERIFY(form->MessGridModel->rowCount() > 0);
+        QVERIFY(form->StatusPanel[0]->text().startsWith("Period: "));
+    }
+
+    void theEndOfTheRunSavesTypedText()
+    {
+        WorkingFolder folder;
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({});
+        StartUp run(boxes);
+        QVERIFY(run.start());
+        TMainForm* form = run.mainForm();
+        Table& messages = form->data.MessTable;
+        messages.first();
+        messages.edit();
+        messages.setString("Message", "Edited before the end");
+        run.finish(folder.path() / "recovery");
+        QVERIFY(boxes.shown().empty());
+        QVERIFY(readFile(folder.path() / "MESS.CSV").find("Edited before the end") != std::string::npos);
+    }
+
+    void aTableThatCannotBeSavedIsToldWithItsRecoveryCopy()
+    {
+        WorkingFolder folder;
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({});
+        StartUp run(boxes);
+        QVERIFY(run.start());
+        // A folder where the temporary file should go makes the save of MESS.CSV fail.
+        fs::create_directory(folder.path() / temporaryFileFor("MESS.CSV"));
+        const std::string before = readFile(folder.path() / "MESS.CSV");
+        run.finish(folder.path() / "recovery");
+
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        const QString text = boxes.shown()[0].text;
+        QCOMPARE(boxes.shown()[0].kind, MessageBoxes::Kind::Error);
+        QVERIFY2(text.contains("MESS.CSV could not be saved"), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString((folder.path() / "recovery").string())), qPrintable(text));
+        QCOMPARE(readFile(folder.path() / "MESS.CSV"), before);
+    }
+
+    void aTableFileThatCannotBeReadStopsTheStartAndWritesNothing()
+    {
+        WorkingFolder folder;
+        {
+            std::ofstream acts(folder.path() / "ACTS.CSV", std::ios::app | std::ios::binary);
+            acts << "\"12x\",\"1\",\"1\",\"0\",\"0\",\"0\",,,\r\n";
+        }
+        const auto before = folderContents(folder.path());
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({});
+        {
+            StartUp run(boxes);
+            QVERIFY(!run.start());
+            QVERIFY(!run.mainForm());
+            QVERIFY(run.splash()->isHidden());
+            run.finish(folder.path() / "recovery");
+        }
+        QCOMPARE(boxes.shown().size(), std::size_t(1));
+        const QString text = boxes.shown()[0].text;
+        QCOMPARE(boxes.shown()[0].kind, MessageBoxes::Kind::Error);
+        QVERIFY2(text.contains("ACTS.CSV") && text.contains("line"), qPrintable(text));
+        QVERIFY2(text.contains("12x"), qPrintable(text));
+        QVERIFY(folderContents(folder.path()) == before);
+    }
+};
+
+QTEST_MAIN(MainFormStartUpTest)
+#include "MainFormStartUp_test.moc"
