@@ -17,15 +17,21 @@ const char* const EmptyListText = "Cannot perform this operation on an empty dat
 // The fields an action copy takes over; its own key and its message are new.
 const std::array<const char*, 4> CopiedActionFields = { "PKAct", "PKParam", "Param", "DysplayParam" };
 
-// Ends a change the grid left open, as any move of the cursor would.
-void settlePending(Table& table)
+// Ends a change the grid left open, as any move of the cursor would. False when the table refuses
+// to store it: the row then stays open for the editor to mend, and the command does nothing.
+bool settlePending(Table& table)
 {
     if (table.state() != TableState::Edit && table.state() != TableState::Insert)
-        return;
-    if (table.modified())
-        table.post();
-    else
-        table.cancel();
+        return true;
+    try {
+        if (table.modified())
+            table.post();
+        else
+            table.cancel();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The row of the list next to `position`, without moving the cursor.
@@ -126,8 +132,9 @@ std::int32_t MessageCommands::beginMessage(int type)
 void MessageCommands::InsMess(int type)
 {
     Table& messages = data_.MessTable;
+    if (!settlePending(messages))
+        return;
     try {
-        settlePending(messages);
         const long long day = wholeDays(data_.insertDate());
         if (day < wholeDays(data_.PeriodFrom) || day > wholeDays(data_.PeriodTo)) {
             ui_.information(OutsidePeriodText);
@@ -154,8 +161,9 @@ void MessageCommands::MessRem()
     if (!ui_.confirm(RemoveQuestion))
         return;
     Table& messages = data_.MessTable;
+    if (!settlePending(messages))
+        return;
     try {
-        settlePending(messages);
         if (messages.isEmpty()) {
             ui_.error(EmptyListText);
             return;
@@ -192,8 +200,9 @@ void MessageCommands::MessDown()
 void MessageCommands::moveWithinGroup(Direction direction)
 {
     Table& messages = data_.MessTable;
+    if (!settlePending(messages))
+        return;
     try {
-        settlePending(messages);
         const auto current = messages.cursorPosition();
         if (!current || !messages.passesFilterAt(*current))
             return;
@@ -250,8 +259,9 @@ void MessageCommands::CopyMessClick()
     std::optional<std::int32_t> copyKey;
     std::vector<std::int32_t> copiedActions;
     Value sourceKey;
+    if (!settlePending(messages))
+        return;
     try {
-        settlePending(messages);
         const int type = messages.asInteger("Type");
         const Value text = messages.value("Message");
         sourceKey = messages.value("PK");

@@ -208,6 +208,34 @@ TEST_F(MessageCommandsTest, AFailingInsertAbandonsTheNewRowSilently)
     expectDisplayResumed();
 }
 
+TEST_F(MessageCommandsTest, ARowTheTableRefusesToStoreStaysOpenAndNothingRuns)
+{
+    const std::pair<const char*, std::function<void(MessageCommands&)>> commandsToRun[] = {
+        { "InsE", &MessageCommands::InsE },
+        { "InsH", &MessageCommands::InsH },
+        { "MessRem", &MessageCommands::MessRem },
+        { "MessUp", &MessageCommands::MessUp },
+        { "MessDown", &MessageCommands::MessDown },
+        { "CopyMessClick", &MessageCommands::CopyMessClick },
+    };
+    picker.day = september(7);
+    for (const auto& [name, command] : commandsToRun) {
+        goTo("C");
+        data.MessTable.append(); // the grid's new row, typed into but without a date
+        data.MessTable.setString("Message", "typed");
+        ui.answers = { true };
+        command(commands);
+        EXPECT_EQ(data.MessTable.state(), TableState::Insert) << name;
+        EXPECT_EQ(currentText(), "typed") << name;
+        data.MessTable.cancel();
+        expectUntouchedExcept(start);
+        EXPECT_FALSE(data.MessTable.ControlsDisabled()) << name;
+        ui.shown.erase(std::remove(ui.shown.begin(), ui.shown.end(), ScriptedUi::Shown { "confirm", "Remove message?" }),
+            ui.shown.end());
+        EXPECT_TRUE(ui.shown.empty()) << name;
+    }
+}
+
 // ---- remove ----
 
 TEST_F(MessageCommandsTest, RemoveAnsweredNoChangesNothing)
