@@ -1,0 +1,601 @@
+#include "publish/LocalPreview.h"
+
+#include "../editing/ScriptedUi.h"
+#include "PreviewTestDatabase.h"
+#include "publish/Cp1252Text.h"
+#include "publish/OdbcError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <tuple>
+
+using namespace qb;
+using qb::test::Backend;
+using qb::test::PreviewTestDatabase;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double Aug31 = 36769.0; // 31.08.2000
+constexpr double Sep01 = 36770.0;
+constexpr double Sep02 = 36771.0;
+constexpr double Sep03 = 36772.0;
+constexpr double Sep04 = 36773.0;
+
+const std::string Completed = "Site Updated complete.";
+
+// ---- the rules of an action's row, without a database ----
+
+TEST(LocalPreviewRulesTest, BasePriceScalesByValMultiplyingFirstAndTruncatingTowardZero)
+{
+    struct Case {
+        std::int32_t basePrice;
+        std::int32_t val;
+        std::optional<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        { 100, 6, 33 }, { 101, 7, 50 }, { 100, 8, 66 }, { 100, 9, 75 }, { 100, 10, 100 },
+        { 100, 11, 150 }, { 100, 12, 200 }, { 100, 13, 300 }, { 100, 14, 400 },
+        { -7, 7, -3 }, { -100, 8, -66 }, { -5, 6, -1 }, { 0, 9, 0 },
+        { 100, 15, std::nullopt }, { 100, 5, std::nullopt }, { 100, 0, std::nullopt }, { 100, -10, std::nullopt },
+        // The product wraps around in 32 bits before the division, as 32-bit arithmetic does.
+        { 1'500'000'000, 12, static_cast<std::int32_t>(3'000'000'000LL - (1LL << 32)) },
+        { 1'000'000'000, 14, static_cast<std::int32_t>(4'000'000'000LL - (1LL << 32)) },
+        { 2'000'000'000, 11, static_cast<std::int32_t>(6'000'000'000LL - (1LL << 32)) / 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scaledBasePrice(c.basePrice, c.val), c.expected) << c.basePrice << " with Val " << c.val;
+}
+
+TEST(LocalPreviewRulesTest, ActionRowsFollowCodeGroupAndParameter)
+{
+    using Entry = ActionFacts::CatalogueEntry;
+    struct Case {
+        const char* name;
+        ActionFacts action;
+        std::optional<NewsRow> expected;
+    };
+    const Case cases[] = {
+        { "code 41, group 0", { Entry { 41, 0, 500 }, 9, 17 }, NewsRow { 41, 17 } },
+        { "code 42, group 8", { Entry { 42, 8, 500 }, 9, -4 }, NewsRow { 42, -4 } },
+        { "code 43, group 1", { Entry { 43, 1, 500 }, 10, 3 }, NewsRow { 43, 3 } },
+        { "code 43 without parameter row", { Entry { 43, 5, 0 }, std::nullopt, 8 }, NewsRow { 43, 8 } },
+        { "group 8 names the row by Val", { Entry { 7, 8, 500 }, 55, 12 }, NewsRow { 55, 12 } },
+        { "group 1 scales the base price", { Entry { 9, 1, 101 }, 7, 99 }, NewsRow { 9, 50 } },
+        { "group 1, negative price", { Entry { 9, 1, -7 }, 7, 0 }, NewsRow { 9, -3 } },
+        { "group 1, Val off the scale", { Entry { 9, 1, 101 }, 15, 0 }, std::nullopt },
+        { "group 0", { Entry { 5, 0, 100 }, 10, 1 }, std::nullopt },
+        { "group 5", { Entry { 5, 5, 100 }, 10, 1 }, std::nullopt },
+        { "group -1", { Entry { 5, -1, 100 }, 10, 1 }, std::nullopt },
+        { "code 40 is no plain code", { Entry { 40, 0, 100 }, 10, 1 }, std::nullopt },
+        { "code 44 is no plain code", { Entry { 44, 0, 100 }, 10, 1 }, std::nullopt },
+        { "group 8 without parameter row", { Entry { 7, 8, 100 }, std::nullopt, 1 }, std::nullopt },
+        { "group 1 without parameter row", { Entry { 7, 1, 100 }, std::nullopt, 1 }, std::nullopt },
+        { "no catalogue entry", { std::nullopt, 10, 1 }, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(newsRowOf(c.action), c.expected) << c.name;
+}
+
+TEST(LocalPreviewRulesTest, OnlyRefusedCredentialsCountAsAuthenticationRefusals)
+{
+    EXPECT_TRUE(isAuthenticationRefusal(OdbcError("28000", "[28000] login failed")));
+    EXPECT_TRUE(isAuthenticationRefusal(OdbcError("28P01", "[28P01] invalid password")));
+    EXPECT_TRUE(isAuthenticationRefusal(
+        OdbcError("08001", "[08001] FATAL:  password authentication failed for user \"orvan\"")));
+    EXPECT_TRUE(isAuthenticationRefusal(OdbcError("08001", "[08001] fe_sendauth: no password supplied")));
+    EXPECT_FALSE(isAuthenticationRefusal(OdbcError("08001", "[08001] could not connect to server")));
+    EXPECT_FALSE(isAuthenticationRefusal(OdbcError("IM002", "[IM002] Data source name not found")));
+}
+
+// ---- runs against the databases ----
+
+struct StringRow {
+    std::string date;
+    std::string text;
+    int veght;
+    int type;
+
+    friend auto operator<=>(const StringRow&, const StringRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const StringRow& row)
+    {
+        return out << "{" << row.date << ", \"" << row.text << "\", " << row.veght << ", " << row.type << "}";
+    }
+};
+
+struct NewsDbRow {
+    std::string date;
+    int name;
+    int value;
+
+    friend auto operator<=>(const NewsDbRow&, const NewsDbRow&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const NewsDbRow& row)
+    {
+        return out << "{" << row.date << ", " << row.name << ", " << row.value << "}";
+    }
+};
+
+struct Contents {
+    std::vector<StringRow> strings; // in key order
+    std::vector<NewsDbRow> news; // sorted
+    friend bool operator==(const Contents&, const Contents&) = default;
+};
+
+std::string day(double date)
+{
+    return toString(timestampFromDateValue(date));
+}
+
+// Records the gauge and the event processing in their order; `onEvents` runs at each processing.
+class RecordingProgress : public ProgressView {
+public:
+    std::vector<std::string> steps;
+    std::function<void(int)> onEvents;
+    int eventCount = 0;
+
+    void showGauge(bool visible) override { steps.push_back(visible ? "show" : "hide"); }
+    void setGauge(int progress) override { steps.push_back("gauge " + std::to_string(progress)); }
+    void processEvents() override
+    {
+        steps.push_back("events");
+        if (onEvents)
+            onEvents(++eventCount);
+    }
+};
+
+class ScriptedPasswords : public PasswordSource {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<PreviewSettings> asked;
+
+    std::optional<std::string> askPassword(const PreviewSettings& refused) override
+    {
+        asked.push_back(refused);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class LocalPreviewTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        database = std::make_unique<PreviewTestDatabase>(GetParam());
+        if (!database->skipReason().empty())
+            GTEST_SKIP() << database->skipReason();
+        settings = database->settings();
+        data.openAll();
+        data.PeriodFrom = Sep01;
+        data.PeriodTo = Sep03;
+        data.MessTable.refresh();
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            expectNoPasswordShownOrWritten();
+        database.reset();
+    }
+
+    // The password is in no box and in no file of the test's folder.
+    void expectNoPasswordShownOrWritten()
+    {
+        const std::string password = database->settings().password;
+        ASSERT_FALSE(password.empty());
+        for (const auto& shown : ui.shown)
+            EXPECT_EQ(shown.text.find(password), std::string::npos) << shown.text;
+        for (const auto& entry : fs::recursive_directory_iterator(database->folder())) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+            EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+        }
+    }
+
+    void run()
+    {
+        LocalPreview preview(data, ui, progress, &passwords);
+        preview.UpdateSite1Click(settings);
+        EXPECT_FALSE(data.MessTable.ControlsDisabled());
+        EXPECT_FALSE(data.ActionTable.ControlsDisabled());
+        EXPECT_EQ(progress.steps.back(), "hide");
+    }
+
+    void expectCompleted()
+    {
+        EXPECT_EQ(ui.shown, (std::vector<test::ScriptedUi::Shown> { { "information", Completed } }));
+    }
+
+    // The text of the one error box shown, after which nothing else was said.
+    std::string shownError()
+    {
+        EXPECT_EQ(ui.shown.size(), 1u);
+        if (ui.shown.empty() || ui.shown[0].kind != "error") {
+            ADD_FAILURE() << "no error box";
+            return {};
+        }
+        return ui.shown[0].text;
+    }
+
+    std::int32_t addMessage(double date, MessageType type, const std::string& text)
+    {
+        Table& messages = data.MessTable;
+        messages.append();
+        messages.setDate("Date", date);
+        messages.setInteger("Type", type);
+        messages.setString("Message", text);
+        const std::int32_t pk = messages.asInteger("PK");
+        messages.post();
+        return pk;
+    }
+
+    void addCatalogueEntry(std::int32_t pk, MessageType type, std::int32_t id, std::int32_t group, std::int32_t price)
+    {
+        Table& catalogue = data.ActTable;
+        catalogue.append();
+        catalogue.setInteger("PK", pk);
+        catalogue.setInteger("Type", type);
+        catalogue.setInteger("ID", id);
+        catalogue.setInteger("NParamGroup", group);
+        catalogue.setInteger("BasePrice", price);
+        catalogue.setString("Name", "entry " + std::to_string(pk));
+        catalogue.post();
+    }
+
+    void addParameter(std::int32_t pk, std::int32_t group, std::int32_t val)
+    {
+        Table& parameters = data.AllParamTable;
+        parameters.append();
+        parameters.setInteger("PK", pk);
+        parameters.setInteger("NGroup", group);
+        parameters.setInteger("Val", val);
+        parameters.setString("Name", "parameter " + std::to_string(pk));
+        parameters.post();
+    }
+
+    void addAction(std::int32_t message, std::int32_t entry, std::int32_t parameter, std::int32_t param)
+    {
+        Table& actions = data.ActionTable;
+        actions.append();
+        actions.setInteger("PKMess", message);
+        actions.setInteger("PKAct", entry);
+        actions.setInteger("PKParam", parameter);
+        actions.setInteger("Param", param);
+        actions.post();
+    }
+
+    // A row of each table on a day before, in and after the period, put in outside the run.
+    void seedAroundThePeriod()
+    {
+        auto connection = database->connect();
+        OdbcStatement strings(*connection, PreviewSql::InsertString);
+        const std::tuple<double, const char16_t*, int> stringRows[]
+            = { { Aug31, u"before", 0 }, { Sep02, u"old", 0 }, { Sep04, u"after", 1 } };
+        for (const auto& [date, text, type] : stringRows) {
+            strings.bindDate(1, date);
+            strings.bindText(2, text);
+            strings.bindInt(3, 0);
+            strings.bindInt(4, type);
+            strings.execute();
+        }
+        OdbcStatement news(*connection, PreviewSql::InsertNews);
+        const std::tuple<double, int> newsRows[] = { { Aug31, 1 }, { Sep03, 2 }, { Sep04, 3 } };
+        for (const auto& [date, number] : newsRows) {
+            news.bindDate(1, date);
+            news.bindInt(2, number);
+            news.bindInt(3, number);
+            news.execute();
+        }
+    }
+
+    Contents contents() { return { stringRows(), newsRows() }; }
+
+    // In key order.
+    std::vector<StringRow> stringRows()
+    {
+        auto connection = database->connect();
+        OdbcStatement select(*connection, "select date, string, veght, type from OrvaniaNewsStrings order by pk");
+        select.execute();
+        std::vector<StringRow> rows;
+        while (select.fetch())
+            rows.push_back({ toString(select.getTimestamp(1)), select.getText(2), select.getInt(3), select.getInt(4) });
+        return rows;
+    }
+
+    // Sorted: the table has no key to order by.
+    std::vector<NewsDbRow> newsRows()
+    {
+        auto connection = database->connect();
+        OdbcStatement select(*connection, "select date, param_name, param_value from orvanianews");
+        select.execute();
+        std::vector<NewsDbRow> rows;
+        while (select.fetch())
+            rows.push_back({ toString(select.getTimestamp(1)), select.getInt(2), select.getInt(3) });
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::vector<StringRow> stringsOutsideThePeriod()
+    {
+        return { { day(Aug31), "before", 0, 0 }, { day(Sep04), "after", 0, 1 } };
+    }
+
+    std::unique_ptr<PreviewTestDatabase> database;
+    PreviewSettings settings;
+    NewsData data;
+    test::ScriptedUi ui;
+    RecordingProgress progress;
+    ScriptedPasswords passwords;
+};
+
+TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
+{
+    seedAroundThePeriod();
+    run();
+
+    expectCompleted();
+    const Contents after = contents();
+    EXPECT_EQ(after.strings, stringsOutsideThePeriod());
+    EXPECT_EQ(after.news, (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep04), 3, 3 } }));
+    const std::vector<std::string> steps { "gauge 0", "show", "gauge 2", "events", "gauge 6", "gauge 9", "events",
+        "gauge 10", "hide" };
+    EXPECT_EQ(progress.steps, steps);
+    EXPECT_TRUE(passwords.asked.empty());
+}
+
+TEST_P(LocalPreviewTest, MessagesCountWithinTheirDayAndHintsGetType1)
+{
+    // Added out of grid order: the grid sorts by day, then hint, economic, Zimbits.
+    addMessage(Sep01, ZimbitsMessage, "Zimbits news");
+    addMessage(Sep02, EconomicMessage, "Next day");
+    addMessage(Sep01, EconomicMessage, "Caf\xE9 \x80 5");
+    addMessage(Sep01, HintOfTheDay, "A hint");
+    addMessage(Sep04, EconomicMessage, "Outside the period");
+    data.MessTable.refresh();
+
+    int detachedWhileWriting = 0;
+    progress.onEvents = [&](int) { detachedWhileWriting += data.MessTable.ControlsDisabled() ? 1 : 0; };
+    run();
+
+    expectCompleted();
+    const std::vector<StringRow> expected {
+        { day(Sep01), "A hint", 0, 1 },
+        { day(Sep01), "Café € 5", 1, 0 },
+        { day(Sep01), "Zimbits news", 2, 0 },
+        { day(Sep02), "Next day", 0, 0 },
+    };
+    EXPECT_EQ(stringRows(), expected);
+    EXPECT_EQ(detachedWhileWriting, 5) << "after each of the four messages and at the end, not after the delete";
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 6);
+    EXPECT_EQ(data.MessTable.asString("Message"), "Next day") << "the cursor ends on the period's last message";
+}
+
+TEST_P(LocalPreviewTest, ActionRowsFollowTheRulesInTheirMessagesDays)
+{
+    addCatalogueEntry(1, EconomicMessage, 41, 0, 0);
+    addCatalogueEntry(2, EconomicMessage, 42, 5, 0);
+    addCatalogueEntry(3, EconomicMessage, 43, 1, 0);
+    addCatalogueEntry(4, EconomicMessage, 7, 8, 0);
+    addCatalogueEntry(5, EconomicMessage, 9, 1, 101);
+    addCatalogueEntry(6, EconomicMessage, 10, 1, -7);
+    addCatalogueEntry(7, EconomicMessage, 11, 0, 100);
+    addCatalogueEntry(8, EconomicMessage, 12, 5, 100);
+    addCatalogueEntry(9, ZimbitsMessage, 13, 1, 100); // of the other type
+    addCatalogueEntry(10, ZimbitsMessage, 14, 8, 0);
+    addParameter(-1, 1, 7);
+    addParameter(0, 8, 55);
+    addParameter(1, 1, 15);
+    addParameter(2, 1, 10);
+
+    const std::int32_t economic = addMessage(Sep01, EconomicMessage, "Economic");
+    addAction(economic, 1, 999, 17); // 41 with no parameter row
+    addAction(economic, 2, 2, -4); // 42 in group 5
+    addAction(economic, 3, 1, 3); // 43 in group 1, Val off the scale
+    addAction(economic, 4, 0, 12); // group 8: named by Val
+    addAction(economic, 5, -1, 99); // 101 with Val 7
+    addAction(economic, 6, -1, 0); // -7 with Val 7
+    addAction(economic, 5, 1, 0); // Val 15: no row
+    addAction(economic, 7, 2, 5); // group 0: no row
+    addAction(economic, 8, 2, 5); // group 5: no row
+    addAction(economic, 9, 2, 5); // an entry of the Zimbits messages: no row
+    addAction(economic, 4, 999, 5); // group 8 without its parameter row: no row
+    addAction(economic, 777, 2, 5); // no catalogue entry: no row
+    const std::int32_t zimbits = addMessage(Sep03, ZimbitsMessage, "Zimbits");
+    addAction(zimbits, 10, 0, 8);
+    addAction(zimbits, 9, 2, 0);
+    addAction(zimbits, 1, 2, 0); // an economic entry: no row
+    addMessage(Sep02, HintOfTheDay, "Hint without actions");
+    const std::int32_t outside = addMessage(Sep04, EconomicMessage, "Outside");
+    addAction(outside, 1, 0, 1);
+    data.MessTable.refresh();
+
+    run();
+
+    expectCompleted();
+    std::vector<NewsDbRow> expected {
+        { day(Sep01), 41, 17 }, { day(Sep01), 42, -4 }, { day(Sep01), 43, 3 }, { day(Sep01), 55, 12 },
+        { day(Sep01), 9, 50 }, { day(Sep01), 10, -3 }, { day(Sep03), 55, 8 }, { day(Sep03), 13, 100 },
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(newsRows(), expected);
+}
+
+TEST_P(LocalPreviewTest, RowsOfOtherDatesStayAndASecondRunReplacesTheFirst)
+{
+    seedAroundThePeriod();
+    addCatalogueEntry(1, EconomicMessage, 41, 0, 0);
+    const std::int32_t first = addMessage(Sep01, EconomicMessage, "First");
+    addAction(first, 1, 0, 1);
+    const std::int32_t second = addMessage(Sep02, EconomicMessage, "Second");
+    addAction(second, 1, 0, 2);
+    data.MessTable.refresh();
+    run();
+
+    // The second message goes; the first changes its text and gains an action.
+    data.MessTable.last();
+    data.MessTable.remove();
+    data.MessTable.first();
+    data.MessTable.edit();
+    data.MessTable.setString("Message", "First, edited");
+    data.MessTable.post();
+    addAction(first, 1, 0, 3);
+    data.MessTable.refresh();
+    ui.shown.clear();
+    run();
+
+    expectCompleted();
+    const Contents after = contents();
+    std::vector<StringRow> strings = after.strings;
+    std::sort(strings.begin(), strings.end());
+    EXPECT_EQ(strings,
+        (std::vector<StringRow> {
+            { day(Aug31), "before", 0, 0 }, { day(Sep01), "First, edited", 0, 0 }, { day(Sep04), "after", 0, 1 } }));
+    EXPECT_EQ(after.news,
+        (std::vector<NewsDbRow> {
+            { day(Aug31), 1, 1 }, { day(Sep01), 41, 1 }, { day(Sep01), 41, 3 }, { day(Sep04), 3, 3 } }));
+}
+
+TEST_P(LocalPreviewTest, ARejectedMessageAfterSomeInsertsLeavesTheDatabaseAsBefore)
+{
+    seedAroundThePeriod();
+    auto connection = database->connect();
+    if (database->isPostgres())
+        connection->execute("alter table OrvaniaNewsStrings add constraint no_rejects check (string <> 'REJECT ME')");
+    else
+        connection->execute("create trigger no_rejects before insert on OrvaniaNewsStrings when new.string = "
+                            "'REJECT ME' begin select raise(abort, 'no_rejects: text refused'); end");
+    connection.reset();
+    const Contents before = contents();
+    addCatalogueEntry(1, EconomicMessage, 41, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        addAction(addMessage(Sep01, EconomicMessage, "fine " + std::to_string(i)), 1, 0, i);
+    addMessage(Sep02, EconomicMessage, "REJECT ME");
+    addMessage(Sep03, EconomicMessage, "never reached");
+    data.MessTable.refresh();
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("no_rejects"), std::string::npos) << text;
+    EXPECT_NE(text.find("insert into OrvaniaNewsStrings"), std::string::npos) << text;
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 4)
+        << "after the delete and the three messages written";
+}
+
+TEST_P(LocalPreviewTest, AMissingTableIsReportedAndChangesNothing)
+{
+    seedAroundThePeriod();
+    database->connect()->execute("drop table OrvaniaNewsStrings");
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("delete from OrvaniaNewsStrings"), std::string::npos) << text;
+    EXPECT_NE(text.find(database->isPostgres() ? "does not exist" : "no such table"), std::string::npos) << text;
+    EXPECT_EQ(newsRows(),
+        (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep03), 2, 2 }, { day(Sep04), 3, 3 } }))
+        << "the delete of orvanianews that ran first was rolled back";
+}
+
+TEST_P(LocalPreviewTest, AMissingDataSourceIsReportedAndChangesNothing)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    settings.dataSource = "QuillboxNoSuchSource";
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("Cannot connect to the preview database"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"QuillboxNoSuchSource\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Data source name not found"), std::string::npos) << text;
+    EXPECT_TRUE(passwords.asked.empty()) << "no password helps a missing data source";
+    EXPECT_EQ(progress.steps, (std::vector<std::string> { "gauge 0", "show", "hide" }));
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_P(LocalPreviewTest, AWrongPasswordIsAskedForAgainAndReportedWhenTheEditorGivesUp)
+{
+    if (!database->isPostgres())
+        GTEST_SKIP() << "SQLite takes no password";
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    const std::string wrong = "Wr0ng;Pa55}";
+    settings.password = wrong;
+    passwords.answers = { std::string("still wrong"), std::nullopt };
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("password authentication failed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Wr0ng"), std::string::npos) << text;
+    EXPECT_EQ(text.find("still wrong"), std::string::npos) << text;
+    ASSERT_EQ(passwords.asked.size(), 2u);
+    EXPECT_EQ(passwords.asked[0].user, "orvan");
+    EXPECT_EQ(passwords.asked[0].dataSource, database->settings().dataSource);
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_P(LocalPreviewTest, AMissingPasswordIsAskedForAndTheRunGoesOn)
+{
+    if (!database->isPostgres())
+        GTEST_SKIP() << "SQLite takes no password";
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    settings.password.clear();
+    passwords.answers = { database->settings().password };
+
+    run();
+
+    expectCompleted();
+    EXPECT_EQ(passwords.asked.size(), 1u);
+    EXPECT_EQ(stringRows(), (std::vector<StringRow> { { day(Sep01), "Some news", 0, 0 } }));
+}
+
+TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBefore)
+{
+    if (!database->isPostgres())
+        GTEST_SKIP() << "an embedded SQLite database has no server to lose";
+    seedAroundThePeriod();
+    const Contents before = contents();
+    for (int i = 0; i < 5; ++i)
+        addMessage(Sep01 + i % 3, EconomicMessage, "news " + std::to_string(i));
+    data.MessTable.refresh();
+    // After the second message the server ends the run's session, as a stopped server would.
+    auto admin = database->connectAdmin();
+    progress.onEvents = [&](int count) {
+        if (count != 3)
+            return;
+        OdbcStatement terminate(*admin,
+            "select pg_terminate_backend(l.pid) from pg_locks l join pg_class c on c.oid = l.relation "
+            "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> pg_backend_pid()");
+        terminate.bindText(1, utf8ToUtf16(database->schema()));
+        terminate.execute();
+        ASSERT_TRUE(terminate.fetch()) << "the run's session holds no lock";
+    };
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(contents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LocalPreviewTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+    [](const ::testing::TestParamInfo<Backend>& info) { return std::string(test::backendName(info.param)); });
+
+} // namespace
