@@ -1,0 +1,240 @@
+#include "app/TForm2.h"
+
+#include "data/NewsData.h"
+#include "widgets/Cp1252.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+#include <iterator>
+
+namespace qb {
+
+namespace {
+
+constexpr int VisibleRows = 16;
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    return place(new QLabel(text, parent), name, geometry);
+}
+
+// A borderless panel painted in the dialog's colour, so it hides whatever lies under it.
+template <typename Panel = QFrame>
+Panel* blankPanel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* panel = place(new Panel(parent), name, geometry);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QComboBox* lookupBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = place(new QComboBox(parent), name, geometry);
+    box->setMaxVisibleItems(VisibleRows);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    return place(new QPushButton(caption, parent), name, geometry);
+}
+
+// Whole numbers only, written plainly: no group separators, whatever the locale.
+QIntValidator* wholeNumberValidator(QObject* parent)
+{
+    auto* validator = new QIntValidator(parent);
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    validator->setLocale(plain);
+    return validator;
+}
+
+// isOnScreen() holds exactly while the dialog runs, however exec() ends.
+class OnScreen {
+public:
+    explicit OnScreen(bool& flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
+    ~OnScreen() { flag_ = false; }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+TForm2::TForm2(NewsData& data, QWidget* parent)
+    : QDialog(parent)
+    , data_(data)
+{
+    setObjectName("Form2");
+    setWindowTitle(QStringLiteral("Actions Edit"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint);
+    setFont(QFont("Liberation Sans", 8));
+    setFixedSize(478, 147);
+    buildControls();
+    orderTabs();
+    bindControls();
+}
+
+// Created bottom to top: each control is raised over the ones made before it.
+void TForm2::buildControls()
+{
+    Label1 = label(this, "Label1", QStringLiteral("Action"), { 16, 8, 30, 13 });
+    Bevel1 = place(new QFrame(this), "Bevel1", { 4, 8, 393, 133 });
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Label2 = label(this, "Label2", QStringLiteral("Param"), { 16, 56, 30, 13 });
+    DBLookupComboBox2 = lookupBox(this, "DBLookupComboBox2", { 16, 72, 361, 21 });
+    Panel2 = blankPanel(this, "Panel2", { 12, 56, 373, 45 });
+    Button1 = button(this, "Button1", QStringLiteral("OK"), { 408, 8, 65, 25 });
+    Button1->setDefault(true);
+    Panel1 = blankPanel<QLabel>(this, "Panel1", { 16, 108, 361, 25 });
+    Panel1->setText(QStringLiteral(" Val"));
+    Panel1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Panel1->hide();
+    DBEdit1 = place(new QLineEdit(Panel1), "DBEdit1", { 32, 2, 157, 21 });
+    DBEdit1->setValidator(wholeNumberValidator(DBEdit1));
+    DBLookupComboBox1 = lookupBox(this, "DBLookupComboBox1", { 16, 24, 361, 21 });
+    Panel3 = blankPanel(this, "Panel3", { 12, 104, 375, 33 });
+    Button2 = button(this, "Button2", QStringLiteral("Cancel"), { 408, 42, 65, 25 });
+    Button2->setAutoDefault(false);
+}
+
+// The panels take no focus; Panel1 passes it on to its edit.
+void TForm2::orderTabs()
+{
+    QWidget* const chain[] = { DBLookupComboBox1, DBLookupComboBox2, Button1, DBEdit1, Button2 };
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm2::bindControls()
+{
+    connect(DBLookupComboBox1, &QComboBox::activated, this, &TForm2::actionChosen);
+    connect(DBLookupComboBox2, &QComboBox::activated, this, &TForm2::paramChosen);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm2::setPanels(bool panel1Visible, bool panel2Visible, bool panel3Visible)
+{
+    Panel1->setVisible(panel1Visible);
+    Panel2->setVisible(panel2Visible);
+    Panel3->setVisible(panel3Visible);
+    // A covered parameter box must not be reachable with the keyboard either.
+    DBLookupComboBox2->setEnabled(!panel2Visible);
+}
+
+bool TForm2::showModal(ActionDialogEvents& events)
+{
+    events_ = &events;
+    const OnScreen onScreen(onScreen_);
+    FormShow();
+    centreOnScreen();
+    const bool confirmed = exec() == QDialog::Accepted;
+    events_ = nullptr;
+    return confirmed;
+}
+
+std::string TForm2::valueText() const
+{
+    return Cp1252::fromQString(DBEdit1->text()).value_or(DBEdit1->text().toStdString());
+}
+
+// Brings both boxes and the value in step with the action, without reporting anything as a choice.
+void TForm2::FormShow()
+{
+    fillActionBox();
+    fillParamBox();
+    DBEdit1->setText(QString::number(data_.ActionTable.asInteger("Param")));
+    DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::Button1Click()
+{
+    if (!events_)
+        return;
+    DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
+    if (events_->Button1Click())
+        accept();
+}
+
+void TForm2::centreOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TForm2::actionChosen(int index)
+{
+    if (!events_ || index < 0)
+        return;
+    if (!events_->chooseAction(DBLookupComboBox1->itemData(index).toInt()))
+        fillActionBox();
+    fillParamBox(); // the new entry's group, its first parameter selected
+}
+
+void TForm2::paramChosen(int index)
+{
+    if (!events_ || index < 0)
+        return;
+    if (!events_->chooseParam(DBLookupComboBox2->itemData(index).toInt()))
+        fillParamBox();
+}
+
+void TForm2::fillActionBox()
+{
+    fillBox(DBLookupComboBox1, data_.ActTable, data_.ActionTable.value("PKAct"), false);
+}
+
+// A parameter not chosen yet shows the list's current entry, which OK would store.
+void TForm2::fillParamBox()
+{
+    fillBox(DBLookupComboBox2, data_.ParamTable, data_.ActionTable.value("PKParam"), true);
+}
+
+void TForm2::fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurrent)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    const int keyField = view.fieldIndex("PK");
+    const int nameField = view.fieldIndex("Name");
+    for (std::size_t position = 0; position < view.rowCount(); ++position) {
+        if (!view.passesFilterAt(position))
+            continue;
+        box->addItem(Cp1252::toQString(asString(view.valueAt(position, nameField))),
+            asInteger(view.valueAt(position, keyField)));
+    }
+    int selected = isNull(wanted) ? -1 : box->findData(asInteger(wanted));
+    const Value current = view.value("PK");
+    if (selected < 0 && orCurrent && !isNull(current))
+        selected = box->findData(asInteger(current));
+    box->setCurrentIndex(selected);
+}
+
+} // namespace qb
