@@ -1,0 +1,262 @@
+#include "publish/NewsFile.h"
+
+#include "publish/Cp1252Text.h"
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t QuotedTextLength = 20;
+
+std::optional<std::int32_t> integerOrNothing(const Value& value)
+{
+    if (isNull(value))
+        return std::nullopt;
+    return asInteger(value);
+}
+
+// Detaches the tables' controls in the order given and reattaches them in the same order.
+class ControlsDetachedInOrder {
+public:
+    explicit ControlsDetachedInOrder(std::vector<Table*> tables)
+        : tables_(std::move(tables))
+    {
+        for (Table* table : tables_)
+            table->DisableControls();
+    }
+    ~ControlsDetachedInOrder()
+    {
+        for (Table* table : tables_)
+            table->EnableControls();
+    }
+    ControlsDetachedInOrder(const ControlsDetachedInOrder&) = delete;
+    ControlsDetachedInOrder& operator=(const ControlsDetachedInOrder&) = delete;
+
+private:
+    std::vector<Table*> tables_;
+};
+
+// Gives a data source back the enabled state it had, however the scope ends.
+class EnabledStateKept {
+public:
+    explicit EnabledStateKept(DataSource& source)
+        : source_(source)
+        , enabled_(source.Enabled())
+    {
+    }
+    ~EnabledStateKept() { source_.setEnabled(enabled_); }
+    EnabledStateKept(const EnabledStateKept&) = delete;
+    EnabledStateKept& operator=(const EnabledStateKept&) = delete;
+
+private:
+    DataSource& source_;
+    bool enabled_;
+};
+
+bool takesOwnParam(std::int32_t catalogueGroup)
+{
+    return catalogueGroup == 0 || catalogueGroup == 5;
+}
+
+bool hasPriceWord(const ActionRead& action)
+{
+    return action.parameterRow && action.parameterRow->group == PriceGroup;
+}
+
+// What the editor recognises a message by: its date and the start of its text.
+std::string messageName(const MessageRead& message)
+{
+    std::string start = message.text.substr(0, QuotedTextLength);
+    if (message.text.size() > QuotedTextLength)
+        start += "...";
+    return "the message of " + displayDate(message.date) + " \"" + utf16ToUtf8(cp1252ToUtf16(start)) + "\"";
+}
+
+std::string keyText(const std::optional<std::int32_t>& key)
+{
+    return key ? std::to_string(*key) : std::string("(none)");
+}
+
+std::optional<std::string> actionProblem(const ActionRead& action, std::size_t number)
+{
+    const std::string which = "action " + std::to_string(number);
+    if (!action.entry)
+        return which + " names catalogue entry " + keyText(action.pkAct)
+            + ", which is not among the catalogue entries of the message's type";
+    if (!takesOwnParam(action.entry->group) && !action.parameterRow)
+        return which + " names parameter row " + keyText(action.pkParam) + ", which does not exist";
+    return std::nullopt;
+}
+
+void appendByte(std::string& bytes, std::uint32_t value)
+{
+    bytes.push_back(static_cast<char>(value & 0xFFu));
+}
+
+std::int32_t parameterValue(const ActionRead& action)
+{
+    const bool ownParam = !action.entry || takesOwnParam(action.entry->group);
+    if (ownParam)
+        return action.param;
+    return action.parameterRow ? action.parameterRow->val : 0;
+}
+
+} // namespace
+
+std::size_t wordCount(const MessageRead& message)
+{
+    return message.actions.size()
+        + static_cast<std::size_t>(std::count_if(message.actions.begin(), message.actions.end(), hasPriceWord));
+}
+
+std::optional<std::string> messageProblem(const MessageRead& message)
+{
+    const std::size_t words = wordCount(message);
+    if (words > MaxWordsPerRecord)
+        return "it has " + std::to_string(words) + " words of actions and prices, and a news record holds at most "
+            + std::to_string(MaxWordsPerRecord);
+    for (std::size_t i = 0; i < message.actions.size(); ++i)
+        if (auto problem = actionProblem(message.actions[i], i + 1))
+            return problem;
+    return std::nullopt;
+}
+
+std::string periodRefusal(const std::vector<MessageRead>& messages)
+{
+    std::string first;
+    std::size_t others = 0;
+    for (const MessageRead& message : messages) {
+        const std::optional<std::string> problem = messageProblem(message);
+        if (!problem)
+            continue;
+        if (first.empty())
+            first = "The news was not created: in " + messageName(message) + " " + *problem + ".";
+        else
+            ++others;
+    }
+    if (others > 0)
+        first += " " + std::to_string(others) + " more message" + (others == 1 ? "" : "s")
+            + " of the period also cannot be written.";
+    return first;
+}
+
+void appendNewsRecord(std::string& bytes, const MessageRead& message)
+{
+    const std::chrono::year_month_day day = toCalendarDay(message.date);
+    const auto year = static_cast<std::uint32_t>(static_cast<int>(day.year()) % 100);
+    const auto month = static_cast<unsigned>(day.month());
+    appendByte(bytes, year);
+    appendByte(bytes, month | ((static_cast<std::uint32_t>(message.type) & 0x0Fu) << 4));
+    appendByte(bytes, static_cast<unsigned>(day.day()));
+    appendByte(bytes, static_cast<std::uint32_t>(wordCount(message)));
+    appendByte(bytes, static_cast<std::uint32_t>(message.text.size()));
+    for (const ActionRead& action : message.actions) {
+        appendByte(bytes, static_cast<std::uint32_t>(action.entry ? action.entry->id : 0));
+        appendByte(bytes, static_cast<std::uint32_t>(parameterValue(action)));
+        if (hasPriceWord(action)) {
+            const auto price = static_cast<std::uint32_t>(action.param);
+            appendByte(bytes, price);
+            appendByte(bytes, price >> 8);
+        }
+    }
+    bytes += message.text;
+}
+
+std::string newsBytes(const std::vector<MessageRead>& messages)
+{
+    std::string bytes;
+    for (const MessageRead& message : messages)
+        appendNewsRecord(bytes, message);
+    return bytes;
+}
+
+// The catalogue entry and parameter row of an action: the first match scanning each table's
+// view from its first row.
+class NewsFile::Lookups {
+public:
+    explicit Lookups(NewsData& data)
+        : catalogue_(data.ActTable)
+        , parameters_(data.AllParamTable)
+    {
+    }
+
+    std::optional<CatalogueMatch> catalogueEntry(const Value& pkAct)
+    {
+        for (catalogue_.first(); !catalogue_.eof(); catalogue_.next())
+            if (catalogue_.value("PK") == pkAct)
+                return CatalogueMatch { catalogue_.asInteger("ID"), catalogue_.asInteger("NParamGroup") };
+        return std::nullopt;
+    }
+
+    std::optional<ParameterMatch> parameterRow(const Value& pkParam)
+    {
+        for (parameters_.first(); !parameters_.eof(); parameters_.next())
+            if (parameters_.value("PK") == pkParam)
+                return ParameterMatch { parameters_.asInteger("Val"), parameters_.asInteger("NGroup") };
+        return std::nullopt;
+    }
+
+private:
+    Table& catalogue_;
+    Table& parameters_;
+};
+
+NewsFile::NewsFile(NewsData& data, FileSystem& files)
+    : data_(data)
+    , files_(files)
+{
+}
+
+std::vector<MessageRead> NewsFile::readPeriod()
+{
+    EnabledStateKept actionSourceState(data_.ActionSource);
+    ControlsDetachedInOrder detached({ &data_.ActionTable, &data_.ActTable, &data_.AllParamTable, &data_.MessTable });
+    Lookups lookups(data_);
+    std::vector<MessageRead> messages;
+    Table& table = data_.MessTable;
+    for (table.first(); !table.eof(); table.next()) {
+        // No preview hub follows the cursor here, so the actions are re-filtered for each message.
+        data_.ActionTable.refresh();
+        messages.push_back(readCurrentMessage(lookups));
+    }
+    return messages;
+}
+
+MessageRead NewsFile::readCurrentMessage(Lookups& lookups)
+{
+    const Table& message = data_.MessTable;
+    MessageRead read { message.asDate("Date"), message.asInteger("Type"), message.asString("Message"), {} };
+    Table& actions = data_.ActionTable;
+    for (actions.first(); !actions.eof(); actions.next()) {
+        const Value pkAct = actions.value("PKAct");
+        const Value pkParam = actions.value("PKParam");
+        read.actions.push_back({ integerOrNothing(pkAct), integerOrNothing(pkParam), actions.asInteger("Param"),
+            lookups.catalogueEntry(pkAct), lookups.parameterRow(pkParam) });
+    }
+    return read;
+}
+
+NewsWriteResult NewsFile::write(const std::filesystem::path& path)
+{
+    const std::vector<MessageRead> messages = readPeriod();
+    if (std::string refusal = periodRefusal(messages); !refusal.empty())
+        return { NewsWriteStatus::Refused, std::move(refusal), 0 };
+    const std::string bytes = newsBytes(messages);
+    std::unique_ptr<WritableFile> file;
+    try {
+        file = files_.create(path);
+    } catch (const FileError&) {
+        return { NewsWriteStatus::CannotOpen, CannotOpenNewsMessage, 0 };
+    }
+    try {
+        file->write(bytes.data(), bytes.size());
+        file->close();
+    } catch (const FileError& error) {
+        return { NewsWriteStatus::WriteFailed, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
+    }
+    return { NewsWriteStatus::Written, {}, bytes.size() };
+}
+
+} // namespace qb

@@ -1,0 +1,88 @@
+#include "publish/Packing.h"
+
+#include "data/DateValue.h"
+
+#include <system_error>
+
+namespace qb {
+
+namespace {
+
+// Shows the busy cursor for a scope, however it ends.
+class BusyWhile {
+public:
+    explicit BusyWhile(BusyIndicator* busy)
+        : busy_(busy)
+    {
+        if (busy_)
+            busy_->setBusy(true);
+    }
+    ~BusyWhile()
+    {
+        if (busy_)
+            busy_->setBusy(false);
+    }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    BusyIndicator* busy_;
+};
+
+} // namespace
+
+std::string periodFolderName(double periodFrom, double periodTo)
+{
+    return displayDate(periodFrom) + "-" + displayDate(periodTo);
+}
+
+std::string outputPath(const OutputSettings& output, const std::string& periodFolder)
+{
+    return output.folder + "/" + periodFolder + "/" + output.fileName;
+}
+
+bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
+    const std::string& periodFolder)
+{
+    if (outputFolder.empty())
+        return false;
+    std::error_code error;
+    // operator/ keeps an absolute output folder as it is.
+    const std::filesystem::path parent = workingFolder / outputFolder;
+    if (!std::filesystem::is_directory(parent, error))
+        return false;
+    const std::filesystem::path folder = parent / periodFolder;
+    std::filesystem::create_directory(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
+std::vector<std::string> archiverArguments(const std::string& archivePath)
+{
+    return { "a", archivePath, "news", "main.e" };
+}
+
+Packing::Packing(EditorUi& ui, Archiver& archiver)
+    : ui_(ui)
+    , archiver_(archiver)
+{
+}
+
+bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& output,
+    const std::filesystem::path& workingFolder, BusyIndicator* busy)
+{
+    const std::string periodFolder = periodFolderName(periodFrom, periodTo);
+    if (!makePeriodFolder(workingFolder, output.folder, periodFolder)) {
+        ui_.information(CannotCreatePrefix + periodFolder);
+        return false;
+    }
+    int status = -1;
+    {
+        BusyWhile busyWhile(busy);
+        status = archiver_.run(workingFolder, archiverArguments(outputPath(output, periodFolder)));
+    }
+    const bool packed = status == 0;
+    ui_.information(packed ? PackedMessage : ArchiverFailedMessage);
+    return packed;
+}
+
+} // namespace qb

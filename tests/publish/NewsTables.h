@@ -1,0 +1,140 @@
+#pragma once
+
+#include "data/DateValue.h"
+#include "data/NewsData.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace qb::test {
+
+inline double calendarDay(int year, unsigned month, unsigned day)
+{
+    return fromCalendarDay(std::chrono::year { year } / std::chrono::month { month } / std::chrono::day { day });
+}
+
+// The news tables opened empty with no preview hub bound, as the publishing commands see them
+// in a test; rows are added straight into the tables.
+class NewsTables : public ::testing::Test {
+protected:
+    NewsTables()
+    {
+        data.openAll();
+        setPeriod(calendarDay(2001, 11, 1), calendarDay(2001, 11, 30));
+    }
+
+    void setPeriod(double from, double to)
+    {
+        data.PeriodFrom = from;
+        data.PeriodTo = to;
+        data.MessTable.refresh();
+    }
+
+    std::int32_t addMessage(double day, int type, const std::string& text)
+    {
+        Table& t = data.MessTable;
+        t.insert();
+        const std::int32_t key = t.asInteger("PK");
+        t.setDate("Date", day);
+        t.setInteger("Type", type);
+        t.setString("Message", text);
+        t.post();
+        return key;
+    }
+
+    // The action grid lists a message's actions newest first.
+    std::int32_t addAction(std::int32_t messageKey, std::optional<std::int32_t> pkAct,
+        std::optional<std::int32_t> pkParam, std::int32_t param = 0)
+    {
+        Table& t = data.ActionTable;
+        t.insert();
+        const std::int32_t key = t.asInteger("PK");
+        t.setInteger("PKMess", messageKey);
+        setOrClear(t, "PKAct", pkAct);
+        setOrClear(t, "PKParam", pkParam);
+        t.setInteger("Param", param);
+        t.post();
+        return key;
+    }
+
+    std::int32_t addCatalogueEntry(int type, std::int32_t id, std::int32_t group)
+    {
+        Table& t = data.ActTable;
+        t.insert();
+        const std::int32_t key = t.asInteger("PK");
+        t.setInteger("Type", type);
+        t.setInteger("ID", id);
+        t.setInteger("NParamGroup", group);
+        t.setString("Name", "entry " + std::to_string(id));
+        t.post();
+        return key;
+    }
+
+    std::int32_t addParameter(std::int32_t group, std::int32_t val)
+    {
+        Table& t = data.AllParamTable;
+        t.insert();
+        const std::int32_t key = t.asInteger("PK");
+        t.setInteger("NGroup", group);
+        t.setInteger("Val", val);
+        t.setString("Name", "value " + std::to_string(val));
+        t.post();
+        return key;
+    }
+
+    NewsData data;
+
+private:
+    static void setOrClear(Table& t, const std::string& field, std::optional<std::int32_t> value)
+    {
+        if (value)
+            t.setInteger(field, *value);
+        else
+            t.clear(field);
+    }
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / ("quillbox-publish-" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+} // namespace qb::test
