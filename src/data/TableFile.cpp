@@ -56,30 +56,42 @@ void appendQuoted(std::string& out, std::string_view text, char quote)
     out += quote;
 }
 
+const char* escapeOf(char c)
+{
+    switch (c) {
+    case '\0':
+        return "%0";
+    case '\n':
+        return "%n";
+    case '\r':
+        return "%c";
+    case '%':
+        return "%%";
+    default:
+        return nullptr;
+    }
+}
+
 // Escapes line breaks, zero bytes and "%" so that a value never breaks a line of the file.
 void appendEscapedQuoted(std::string& out, std::string_view text, char quote)
 {
     out += quote;
-    for (char c : text) {
-        switch (c) {
-        case '\0':
-            out += "%0";
-            break;
-        case '\n':
-            out += "%n";
-            break;
-        case '\r':
-            out += "%c";
-            break;
-        case '%':
-            out += "%%";
-            break;
-        default:
-            if (c == quote)
-                out += quote;
-            out += c;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = escapeOf(c);
+        if (!escape && c != quote)
+            continue;
+        out.append(text.substr(from, i - from));
+        if (escape) {
+            out += escape;
+        } else {
+            out += quote;
+            out += quote;
         }
+        from = i + 1;
     }
+    out.append(text.substr(from));
     out += quote;
 }
 
@@ -344,13 +356,16 @@ std::string unescaped(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '%' || i + 1 == text.size()) {
-            result += c;
-            continue;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t percent = text.find('%', from);
+        if (percent == std::string_view::npos || percent + 1 == text.size()) {
+            result.append(text.substr(from));
+            return result;
         }
-        switch (text[i + 1]) {
+        result.append(text.substr(from, percent - from));
+        from = percent + 2;
+        switch (text[percent + 1]) {
         case '%':
             result += '%';
             break;
@@ -364,12 +379,10 @@ std::string unescaped(std::string_view text)
             result += '\n';
             break;
         default:
-            result += c;
-            continue;
+            result += '%';
+            from = percent + 1;
         }
-        ++i;
     }
-    return result;
 }
 
 std::optional<std::int32_t> parseInteger(std::string_view text)
