@@ -2,6 +2,7 @@
 
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
+#include "app/TForm2.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TWorkFolderForm.h"
@@ -14,7 +15,19 @@
 #include <cstdlib>
 #include <exception>
 
+// The pictures live in a static library, whose resources the linker keeps only when asked for.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
 namespace qb {
+
+void loadPictures()
+{
+    static const bool loaded = (registerPictures(), true);
+    (void)loaded;
+}
 
 std::optional<std::string> missingDisplay()
 {
@@ -58,8 +71,7 @@ void StartUp::createDialogs()
 {
     TMainForm& main = *main_;
     main.WorkFolderForm = new TWorkFolderForm(&main); // reads "name"
-    // The action edit dialog "Actions Edit" (TForm2) is created here and handed over with
-    // main.setActionDialog(...), once it exists.
+    main.setActionDialog(new TForm2(main.data, &main));
     main.AboutBox = new TAboutBox(&main);
     main.FilterForm = new TFilterForm(main, &main); // reads "range", sets the period
 }
@@ -77,6 +89,9 @@ void StartUp::finish(const std::filesystem::path& recoveryFolder)
 int runQuillbox(QApplication& app)
 {
     app.setApplicationName("Quillbox 1.5.6");
+    // Liberation Sans stands in for MS Sans Serif, menus and dialogs included.
+    app.setFont(QFont("Liberation Sans", 8));
+    loadPictures();
     MessageBoxes boxes;
     StartUp run(boxes);
     if (!run.start())

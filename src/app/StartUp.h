@@ -19,6 +19,9 @@ class TWorkFolderForm;
 class TAboutBox;
 class TFilterForm;
 
+// Makes the pictures of the windows available; runs once however often it is called.
+void loadPictures();
+
 // The text to print when no window system can be reached, or nullopt when one may be.
 std::optional<std::string> missingDisplay();
 

@@ -1,11 +1,13 @@
 #include "app/TMainForm.h"
 
 #include "app/DateConversion.h"
+#include "app/HelpViewer.h"
 #include "app/SettingsFiles.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TWorkFolderForm.h"
 #include "data/FileSystem.h"
+#include "publish/FilerArchiver.h"
 #include "widgets/Cp1252.h"
 #include "widgets/DbGrid.h"
 #include "widgets/PieGauge.h"
@@ -111,6 +113,8 @@ std::vector<GridColumn> actionColumns()
 TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
     : QMainWindow(parent)
     , Boxes(this)
+    , filer_(std::make_unique<FilerArchiver>())
+    , archiver_(filer_.get())
 {
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
@@ -315,7 +319,8 @@ QWidget* TMainForm::buildPreviewArea()
 
     Label3 = new QLabel("Preview message", area);
     Label3->setObjectName("Label3");
-    Label3->setGeometry(20, 8, 83, 13);
+    Label3->move(20, 8);
+    Label3->adjustSize(); // sized to its caption, as the label was
     Bevel5 = new QFrame(area);
     Bevel5->setObjectName("Bevel5");
     Bevel5->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -438,6 +443,12 @@ void TMainForm::buildMenus()
     QAction* updateSite = actions->addAction("Update Site");
     updateSite->setObjectName("UpdateSite2");
     updateSite->setEnabled(false);
+
+    auto* contextHelp = new QAction(this);
+    contextHelp->setObjectName("HelpKey");
+    contextHelp->setShortcut(Qt::Key_F1);
+    connect(contextHelp, &QAction::triggered, this, [this] { showHelp(this, MainWindowHelp); });
+    addAction(contextHelp);
 
     QMenu* help = bar->addMenu("Help");
     help->setObjectName("Help1");
@@ -727,7 +738,12 @@ void TMainForm::SetOutFolder()
 
 void TMainForm::Create()
 {
-    // "Create" runs CreateNews with WorkFolderForm's settings and the archiver once both exist.
+    if (!WorkFolderForm)
+        return;
+    run([this] {
+        CreateNews create(data, Boxes, FileSystem::local(), *archiver_);
+        create.Create(WorkFolderForm->outputSettings(), std::filesystem::current_path(), this);
+    });
 }
 
 void TMainForm::UpdateSite1Click()

@@ -108,8 +108,8 @@ public:
     // The action edit dialog; the action commands wait for it.
     void setActionDialog(ActionDialog* dialog);
     ActionDialog* actionDialog() const { return actionDialog_; }
-    // The archiver behind "filer.bat", which Create runs.
-    void setArchiver(Archiver* archiver) { archiver_ = archiver; }
+    // What Create runs to pack the news; "filer.bat" in the working folder unless replaced.
+    void setArchiver(Archiver* archiver) { archiver_ = archiver ? archiver : filer_.get(); }
 
     // Handlers of the window.
     void FormShow();
@@ -182,6 +182,7 @@ private:
     std::unique_ptr<MessageCommands> messageCommands_;
     std::unique_ptr<ActionCommands> actionCommands_;
     ActionDialog* actionDialog_ = nullptr;
+    std::unique_ptr<Archiver> filer_;
     Archiver* archiver_ = nullptr;
     double insertDate_ = InitialInsertDate;
     bool settingPicker_ = false;

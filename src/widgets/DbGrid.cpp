@@ -56,7 +56,9 @@ void DbGrid::followTableCursor(int row)
         selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
     } else {
-        const int column = currentIndex().isValid() ? currentIndex().column() : model_->columnCount() - 1;
+        // Typing goes to the last (text) column of an editable grid; a read-only grid starts at the left.
+        const int firstColumn = readOnly_ ? 0 : model_->columnCount() - 1;
+        const int column = currentIndex().isValid() ? currentIndex().column() : firstColumn;
         const QModelIndex target = model_->index(row, column);
         const auto flags = QItemSelectionModel::ClearAndSelect
             | (readOnly_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);

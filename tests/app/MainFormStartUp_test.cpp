@@ -62,7 +62,11 @@ class MainFormStartUpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        loadPictures();
+    }
 
     void noDisplayIsToldInOneLine()
     {
@@ -98,9 +102,10 @@ private slots:
         QVERIFY(boxes.shown().empty());
         QVERIFY(run.splash()->isHidden());
         QCOMPARE(run.splash()->size(), QSize(299, 124));
+        QCOMPARE(run.splash()->findChild<QLabel*>("Image1")->pixmap().size(), QSize(299, 124));
         QVERIFY(run.splash()->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(run.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(form->WorkFolderForm && form->AboutBox && form->FilterForm);
+        QVERIFY(form->WorkFolderForm && form->AboutBox && form->FilterForm && form->actionDialog());
         QVERIFY(form->data.MessTable.GetRecordCount() > 0);
         QVERIFY(form->MessGridModel->rowCount() > 0);
         QVERIFY(form->StatusPanel[0]->text().startsWith("Period: "));

@@ -1,4 +1,6 @@
+#include "app/StartUp.h"
 #include "app/TAboutBox.h"
+#include "app/TWorkFolderForm.h"
 #include "app/TMainForm.h"
 #include "widgets/DbGrid.h"
 #include "widgets/PieGauge.h"
@@ -11,6 +13,7 @@
 #include <QDateEdit>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -34,6 +37,17 @@ public:
     std::string valueText() const override { return {}; }
     void setPanels(bool, bool, bool) override { }
     bool isOnScreen() const override { return false; }
+};
+
+// Packs nothing; remembers how it was called.
+class RecordingArchiver : public Archiver {
+public:
+    std::vector<std::string> arguments;
+    int run(const std::filesystem::path&, const std::vector<std::string>& given) override
+    {
+        arguments = given;
+        return 0;
+    }
 };
 
 void addMessage(TMainForm& form, double day, int type, const std::string& text, int startPK = 0)
@@ -146,6 +160,7 @@ private slots:
         QVERIFY(QDir::setCurrent(folder_.path()));
         // The close-box test closes the last window; no quit may end a later test's modal loop.
         QApplication::setQuitOnLastWindowClosed(false);
+        loadPictures();
     }
 
     void init()
@@ -473,6 +488,24 @@ private slots:
         QCOMPARE(found, startPKs);
     }
 
+    void createWritesTheNewsAndHasItPacked()
+    {
+        TMainForm& form = *form_;
+        RecordingArchiver archiver;
+        form.setArchiver(&archiver);
+        TWorkFolderForm output(&form);
+        output.DirEdit->setText(folder_.path() + "/out");
+        form.WorkFolderForm = &output;
+        QVERIFY(QDir().mkpath(folder_.path() + "/out"));
+
+        form.IAeverButton1->click();
+        QVERIFY(QFileInfo(folder_.path() + "/news").size() > 0);
+        QVERIFY(!archiver.arguments.empty());
+        QCOMPARE(archiver.arguments.back(), std::string("main.e"));
+        QCOMPARE(form.Boxes.shown().back().text, QString(" Creating is succesfully completed "));
+        form.WorkFolderForm = nullptr;
+    }
+
     void theAboutBoxShowsModallyAndClosesWithOk()
     {
         TMainForm& form = *form_;
@@ -485,6 +518,8 @@ private slots:
         QCOMPARE(about.CloseButton->peaksNumber(), 8);
         QCOMPARE(about.CloseButton->size(), QSize(68, 68));
         QCOMPARE(about.CloseButton->captionAngle(), 25);
+        QCOMPARE(about.CloseButton->buttonColor(), QColor(120, 188, 188));
+        QVERIFY(!about.Image1->pixmap().isNull());
 
         bool wasModal = false;
         bool rotating = false;
