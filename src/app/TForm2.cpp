@@ -28,9 +28,14 @@ Widget* place(Widget* widget, const char* name, const QRect& geometry)
     return widget;
 }
 
+// Widened where the font needs more room than the place gives, as a self-sizing label would be.
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
-    return place(new QLabel(text, parent), name, geometry);
+    auto* caption = place(new QLabel(text, parent), name, geometry);
+    const int needed = caption->fontMetrics().horizontalAdvance(text);
+    if (needed > geometry.width())
+        caption->resize(needed, geometry.height());
+    return caption;
 }
 
 // A borderless panel painted in the dialog's colour, so it hides whatever lies under it.
@@ -80,6 +85,27 @@ public:
 private:
     bool& flag_;
 };
+
+// Lists the view's rows by Name, each with its PK; selects `wanted`, else the view's current row when
+// `orCurrent`, else nothing. The box reports nothing while it is filled.
+void fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurrent)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    const int keyField = view.fieldIndex("PK");
+    const int nameField = view.fieldIndex("Name");
+    for (std::size_t position = 0; position < view.rowCount(); ++position) {
+        if (!view.passesFilterAt(position))
+            continue;
+        box->addItem(Cp1252::toQString(asString(view.valueAt(position, nameField))),
+            asInteger(view.valueAt(position, keyField)));
+    }
+    int selected = isNull(wanted) ? -1 : box->findData(asInteger(wanted));
+    const Value current = view.value("PK");
+    if (selected < 0 && orCurrent && !isNull(current))
+        selected = box->findData(asInteger(current));
+    box->setCurrentIndex(selected);
+}
 
 } // namespace
 
@@ -216,25 +242,6 @@ void TForm2::fillActionBox()
 void TForm2::fillParamBox()
 {
     fillBox(DBLookupComboBox2, data_.ParamTable, data_.ActionTable.value("PKParam"), true);
-}
-
-void TForm2::fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurrent)
-{
-    const QSignalBlocker quiet(box);
-    box->clear();
-    const int keyField = view.fieldIndex("PK");
-    const int nameField = view.fieldIndex("Name");
-    for (std::size_t position = 0; position < view.rowCount(); ++position) {
-        if (!view.passesFilterAt(position))
-            continue;
-        box->addItem(Cp1252::toQString(asString(view.valueAt(position, nameField))),
-            asInteger(view.valueAt(position, keyField)));
-    }
-    int selected = isNull(wanted) ? -1 : box->findData(asInteger(wanted));
-    const Value current = view.value("PK");
-    if (selected < 0 && orCurrent && !isNull(current))
-        selected = box->findData(asInteger(current));
-    box->setCurrentIndex(selected);
 }
 
 } // namespace qb

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "data/Value.h"
+// moc cannot parse the std headers that the core headers pull in.
+#ifndef Q_MOC_RUN
 #include "editing/ActionDialog.h"
+#endif
 
 #include <QDialog>
 
@@ -17,7 +19,6 @@ class QPushButton;
 namespace qb {
 
 class NewsData;
-class Table;
 
 // "Actions Edit": the catalogue entry, the parameter and the value of the current action.
 // Its boxes list the catalogue and the parameter list as their views stand; the user's choices go to the
@@ -57,9 +58,6 @@ private:
     void paramChosen(int index);
     void fillActionBox();
     void fillParamBox();
-    // Lists the view's rows by Name, each with its PK; selects `wanted`, else the view's current row
-    // when `orCurrent`, else nothing.
-    static void fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurrent);
 
     NewsData& data_;
     ActionDialogEvents* events_ = nullptr;
