@@ -487,7 +487,9 @@ void readRows(Table& table, LineReader& lines, const std::string& file)
 {
     std::string_view line;
     try {
-        if (!lines.next(line)) // the header: cells go to fields by position, not by name
+        // The header is skipped unread, cells going to fields by position. Breaks before it are
+        // skipped like any blank line, so a file beginning with a line break loses no row.
+        if (!lines.next(line))
             return;
         while (lines.next(line))
             loadRow(table, line);

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
-#include <regex>
 
 using namespace qb;
 using namespace qb::fakes;
@@ -123,6 +124,28 @@ TEST_F(SavingTest, TheEndOfTheRunSavesInDestructionOrderAndAllParamTableWritesLa
     EXPECT_TRUE(recoveryFiles().empty());
 }
 
+// NAME-2026-12-22T13-05-01.CSV, with "-2" and so on before the extension for a second copy.
+bool isDatedCopyName(const std::string& name)
+{
+    const std::string stamp = "dddd-dd-ddTdd-dd-dd";
+    const auto dash = name.find('-');
+    const auto dot = name.rfind(".CSV");
+    if (dash == std::string::npos || dot != name.size() - 4 || dot < dash + 1 + stamp.size())
+        return false;
+    const std::string stem = name.substr(0, dash);
+    if (stem != "ACTL" && stem != "ACTS" && stem != "MESS" && stem != "PARAML")
+        return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        const char c = name[dash + 1 + i];
+        if (stamp[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != stamp[i])
+            return false;
+    }
+    const std::string counter = name.substr(dash + 1 + stamp.size(), dot - dash - 1 - stamp.size());
+    return counter.empty()
+        || (counter.size() > 1 && counter[0] == '-'
+            && std::all_of(counter.begin() + 1, counter.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }));
+}
+
 // Every file stays as it was, and each table's rows are in a dated copy in the state folder.
 void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<std::string, std::string>& before,
     const std::map<std::string, std::string>& after, const std::vector<std::string>& copies)
@@ -137,9 +160,8 @@ void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<
     }
     EXPECT_EQ(files, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
     ASSERT_EQ(copies.size(), 4u);
-    const std::regex dated(R"((ACTL|ACTS|MESS|PARAML)-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d(-\d+)?\.CSV)");
     for (const std::string& copy : copies)
-        EXPECT_TRUE(std::regex_match(copy, dated)) << copy;
+        EXPECT_TRUE(isDatedCopyName(copy)) << copy;
 }
 
 TEST_F(SavingTest, AReadOnlyFolderAtExitKeepsTheOldFilesAndWritesRecoveryCopies)
