@@ -3,6 +3,8 @@
 #include "publish/Cp1252Text.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 
 namespace qb {
 
@@ -136,9 +138,12 @@ std::string periodRefusal(const std::vector<MessageRead>& messages)
         else
             ++others;
     }
-    if (others > 0)
-        first += " " + std::to_string(others) + " more message" + (others == 1 ? "" : "s")
-            + " of the period also cannot be written.";
+    if (others > 0) {
+        first += ' ';
+        first += std::to_string(others);
+        first += others == 1 ? " more message" : " more messages";
+        first += " of the period also cannot be written.";
+    }
     return first;
 }
 
@@ -172,35 +177,97 @@ std::string newsBytes(const std::vector<MessageRead>& messages)
     return bytes;
 }
 
-// The catalogue entry and parameter row of an action: the first match scanning each table's
-// view from its first row.
+// Per-run indexes over the tables the walk reads, each giving the same first match, in the same
+// order, as scanning the table's view from its first row; a month of news would otherwise take
+// minutes of repeated scans.
 class NewsFile::Lookups {
 public:
     explicit Lookups(NewsData& data)
-        : catalogue_(data.ActTable)
-        , parameters_(data.AllParamTable)
+        : data_(data)
+        , actionFields_ { field(data.ActionTable, "PKAct"), field(data.ActionTable, "PKParam"),
+            field(data.ActionTable, "Param") }
     {
+        indexParameters();
+        indexActions();
     }
 
-    std::optional<CatalogueMatch> catalogueEntry(const Value& pkAct)
+    // The current message's actions in the action grid's order.
+    std::vector<ActionRead> actionsOfCurrentMessage()
     {
-        for (catalogue_.first(); !catalogue_.eof(); catalogue_.next())
-            if (catalogue_.value("PK") == pkAct)
-                return CatalogueMatch { catalogue_.asInteger("ID"), catalogue_.asInteger("NParamGroup") };
-        return std::nullopt;
-    }
-
-    std::optional<ParameterMatch> parameterRow(const Value& pkParam)
-    {
-        for (parameters_.first(); !parameters_.eof(); parameters_.next())
-            if (parameters_.value("PK") == pkParam)
-                return ParameterMatch { parameters_.asInteger("Val"), parameters_.asInteger("NGroup") };
-        return std::nullopt;
+        std::vector<ActionRead> actions;
+        const std::optional<std::int32_t> key = integerOrNothing(data_.MessTable.value("PK"));
+        const auto found = key ? actionsByMessage_.find(*key) : actionsByMessage_.end();
+        if (found == actionsByMessage_.end())
+            return actions;
+        // The action filter still decides; the index only spares it the other messages' rows.
+        const Table& table = data_.ActionTable;
+        for (std::size_t position : found->second)
+            if (table.passesFilterAt(position))
+                actions.push_back(actionAt(position));
+        return actions;
     }
 
 private:
-    Table& catalogue_;
-    Table& parameters_;
+    static int field(const Table& table, const char* name) { return table.fieldIndex(name); }
+
+    ActionRead actionAt(std::size_t position)
+    {
+        const Table& table = data_.ActionTable;
+        ActionRead action;
+        action.pkAct = integerOrNothing(table.valueAt(position, actionFields_[0]));
+        action.pkParam = integerOrNothing(table.valueAt(position, actionFields_[1]));
+        action.param = asInteger(table.valueAt(position, actionFields_[2]));
+        action.entry = find(catalogueOfCurrentType(), action.pkAct);
+        action.parameterRow = find(parameters_, action.pkParam);
+        return action;
+    }
+
+    template <typename Match>
+    static std::optional<Match> find(const std::unordered_map<std::int32_t, Match>& index,
+        const std::optional<std::int32_t>& key)
+    {
+        if (!key)
+            return std::nullopt;
+        const auto found = index.find(*key);
+        return found == index.end() ? std::nullopt : std::optional<Match>(found->second);
+    }
+
+    void indexParameters()
+    {
+        Table& table = data_.AllParamTable;
+        for (table.first(); !table.eof(); table.next())
+            if (const auto key = integerOrNothing(table.value("PK")))
+                parameters_.try_emplace(*key, ParameterMatch { table.asInteger("Val"), table.asInteger("NGroup") });
+    }
+
+    void indexActions()
+    {
+        const Table& table = data_.ActionTable;
+        const int keyField = field(table, "PKMess");
+        for (std::size_t position = 0; position < table.rowCount(); ++position)
+            if (const auto key = integerOrNothing(table.valueAt(position, keyField)))
+                actionsByMessage_[*key].push_back(position);
+    }
+
+    // The catalogue as filtered for the current message's type, read once per type.
+    const std::unordered_map<std::int32_t, CatalogueMatch>& catalogueOfCurrentType()
+    {
+        const std::int32_t type = data_.MessTable.asInteger("Type");
+        const auto [entry, isNew] = catalogueByType_.try_emplace(type);
+        if (isNew) {
+            Table& table = data_.ActTable;
+            for (table.first(); !table.eof(); table.next())
+                if (const auto key = integerOrNothing(table.value("PK")))
+                    entry->second.try_emplace(*key, CatalogueMatch { table.asInteger("ID"), table.asInteger("NParamGroup") });
+        }
+        return entry->second;
+    }
+
+    NewsData& data_;
+    int actionFields_[3];
+    std::unordered_map<std::int32_t, ParameterMatch> parameters_;
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> actionsByMessage_;
+    std::map<std::int32_t, std::unordered_map<std::int32_t, CatalogueMatch>> catalogueByType_;
 };
 
 NewsFile::NewsFile(NewsData& data, FileSystem& files)
@@ -216,26 +283,18 @@ std::vector<MessageRead> NewsFile::readPeriod()
     Lookups lookups(data_);
     std::vector<MessageRead> messages;
     Table& table = data_.MessTable;
-    for (table.first(); !table.eof(); table.next()) {
-        // No preview hub follows the cursor here, so the actions are re-filtered for each message.
-        data_.ActionTable.refresh();
+    for (table.first(); !table.eof(); table.next())
         messages.push_back(readCurrentMessage(lookups));
-    }
+    // The hub skips its work while the controls are detached: the actions follow the last message here.
+    data_.ActionTable.refresh();
     return messages;
 }
 
 MessageRead NewsFile::readCurrentMessage(Lookups& lookups)
 {
     const Table& message = data_.MessTable;
-    MessageRead read { message.asDate("Date"), message.asInteger("Type"), message.asString("Message"), {} };
-    Table& actions = data_.ActionTable;
-    for (actions.first(); !actions.eof(); actions.next()) {
-        const Value pkAct = actions.value("PKAct");
-        const Value pkParam = actions.value("PKParam");
-        read.actions.push_back({ integerOrNothing(pkAct), integerOrNothing(pkParam), actions.asInteger("Param"),
-            lookups.catalogueEntry(pkAct), lookups.parameterRow(pkParam) });
-    }
-    return read;
+    return { message.asDate("Date"), message.asInteger("Type"), message.asString("Message"),
+        lookups.actionsOfCurrentMessage() };
 }
 
 NewsWriteResult NewsFile::write(const std::filesystem::path& path)
