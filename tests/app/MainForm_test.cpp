@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 #include "app/TAboutBox.h"
+#include "app/TFilterForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/TMainForm.h"
 #include "widgets/DbGrid.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QEnterEvent>
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace qb;
 
@@ -504,6 +508,40 @@ private slots:
         QCOMPARE(archiver.arguments.back(), std::string("main.e"));
         QCOMPARE(form.Boxes.shown().back().text, QString(" Creating is succesfully completed "));
         form.WorkFolderForm = nullptr;
+    }
+
+    void pickingAnInsertDateKeepsItsTimeAndWritesRange()
+    {
+        TMainForm& form = *form_;
+        QFile::remove("range");
+        form.DateTimePicker->setDate(QDate(2000, 9, 2));
+        QCOMPARE(form.insertDateValue(), Sep1 + 1 + (InitialInsertDate - 36768.0));
+        QFile range("range");
+        QVERIFY(range.open(QIODevice::ReadOnly));
+        const QByteArray bytes = range.readAll();
+        QCOMPARE(bytes.size(), 24);
+        double values[3];
+        std::memcpy(values, bytes.constData(), sizeof values);
+        QCOMPARE(values[0], Sep1);
+        QCOMPARE(values[1], Sep1 + 6);
+        QCOMPARE(values[2], form.insertDateValue());
+    }
+
+    void setPeriodShowsThePeriodDialogThenFiltersAndShowsThePeriod()
+    {
+        TMainForm& form = *form_;
+        TFilterForm period(form, &form);
+        form.FilterForm = &period;
+        QTimer::singleShot(0, &period, [&] {
+            period.Calendar1->setSelectedDate(QDate(2000, 9, 2));
+            period.Calendar2->setSelectedDate(QDate(2000, 9, 2));
+            period.close();
+        });
+        form.SetPeriod();
+        QCOMPARE(form.data.PeriodFrom, Sep1 + 1);
+        QCOMPARE(gridMessages(form), QStringList({ "zimbits" }));
+        QCOMPARE(form.StatusPanel[0]->text(), QString("Period: 02.09.2000 - 02.09.2000"));
+        form.FilterForm = nullptr;
     }
 
     void theAboutBoxShowsModallyAndClosesWithOk()
