@@ -20,8 +20,7 @@ namespace {
 
 constexpr int VisibleRows = 16;
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, const QRect& geometry)
+template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
 {
     widget->setObjectName(name);
     widget->setGeometry(geometry);
@@ -39,8 +38,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 }
 
 // A borderless panel painted in the dialog's colour, so it hides whatever lies under it.
-template <typename Panel = QFrame>
-Panel* blankPanel(QWidget* parent, const char* name, const QRect& geometry)
+template <typename Panel = QFrame> Panel* blankPanel(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* panel = place(new Panel(parent), name, geometry);
     panel->setFrameShape(QFrame::NoFrame);
@@ -115,8 +113,8 @@ TForm2::TForm2(NewsData& data, QWidget* parent)
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Actions Edit"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont("Liberation Sans", 8));
     setFixedSize(478, 147);
     buildControls();

@@ -1,7 +1,11 @@
+#include "app/StartUp.h"
 #include "app/TForm2.h"
+#include "app/TMainForm.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
+#include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/ShapedButton.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -10,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -31,7 +36,15 @@ enum CataloguePK : std::int32_t {
 };
 
 // Parameter keys; a group is listed highest key first.
-enum ParamPK : std::int32_t { Wheat = -1, Iron = 0, Sunny = 1, Rainy = 2, Stormy = 3, Spring = 4, Autumn = 5 };
+enum ParamPK : std::int32_t {
+    Wheat = -1,
+    Iron = 0,
+    Sunny = 1,
+    Rainy = 2,
+    Stormy = 3,
+    Spring = 4,
+    Autumn = 5
+};
 
 constexpr double Sep01 = 36770.0; // 01.09.2000
 
@@ -40,72 +53,72 @@ struct Panels {
     bool operator==(const Panels&) const = default;
 };
 
+void addEntry(NewsData& data, int type, int group, int id, const std::string& name)
+{
+    Table& t = data.ActTable;
+    t.append(); // load order
+    t.setInteger("Type", type);
+    t.setInteger("ID", id);
+    t.setInteger("NParamGroup", group);
+    t.setString("Name", name);
+    t.post();
+}
+
+void addParam(Table& t, int group, int val, const std::string& name)
+{
+    t.insert();
+    t.setInteger("NGroup", group);
+    t.setInteger("Val", val);
+    t.setString("Name", name);
+    t.post();
+}
+
+void addCatalogue(NewsData& data)
+{
+    addEntry(data, 0, 0, 10, "Tax rate");
+    addEntry(data, 0, 8, 11, "Grain sale");
+    addEntry(data, 0, 3, 12, "Weather");
+    addEntry(data, 0, -1, 13, "F\xEAte"); // Windows-1252 text
+    addEntry(data, 1, 3, 14, "Zimbit weather");
+    for (Table* table : { &data.ParamTable, &data.AllParamTable }) {
+        addParam(*table, 8, 100, "Wheat");
+        addParam(*table, 8, 200, "Iron");
+        addParam(*table, 3, 1, "Sunny");
+        addParam(*table, 3, 2, "Rainy");
+        addParam(*table, 3, 3, "Stormy");
+        addParam(*table, -1, 7, "Spring");
+        addParam(*table, -1, 9, "Autumn");
+    }
+}
+
+std::int32_t addMessage(NewsData& data, int type, const std::string& text)
+{
+    Table& t = data.MessTable;
+    t.insert();
+    const std::int32_t key = t.asInteger("PK");
+    t.setDate("Date", Sep01);
+    t.setInteger("Type", type);
+    t.setString("Message", text);
+    t.post();
+    return key;
+}
+
 // The news tables with a small catalogue and two messages, the real dialog and the real commands.
 struct ActionsEdit {
     ActionsEdit()
     {
         data.openAll();
-        addCatalogue();
+        addCatalogue(data);
         data.PeriodFrom = Sep01;
         data.PeriodTo = Sep01 + 6;
         data.MessTable.refresh();
-        economic = addMessage(EconomicMessage, "Grain is cheap");
-        zimbits = addMessage(ZimbitsMessage, "Storm ahead");
+        economic = addMessage(data, EconomicMessage, "Grain is cheap");
+        zimbits = addMessage(data, ZimbitsMessage, "Storm ahead");
         boxes.setScriptedAnswers({});
         data.setActionDialog(&form);
         selectMessage(economic);
     }
     ~ActionsEdit() { data.setActionDialog(nullptr); }
-
-    void addCatalogue()
-    {
-        addEntry(0, 0, 10, "Tax rate");
-        addEntry(0, 8, 11, "Grain sale");
-        addEntry(0, 3, 12, "Weather");
-        addEntry(0, -1, 13, "F\xEAte"); // Windows-1252 text
-        addEntry(1, 3, 14, "Zimbit weather");
-        for (Table* table : { &data.ParamTable, &data.AllParamTable }) {
-            addParam(*table, 8, 100, "Wheat");
-            addParam(*table, 8, 200, "Iron");
-            addParam(*table, 3, 1, "Sunny");
-            addParam(*table, 3, 2, "Rainy");
-            addParam(*table, 3, 3, "Stormy");
-            addParam(*table, -1, 7, "Spring");
-            addParam(*table, -1, 9, "Autumn");
-        }
-    }
-
-    void addEntry(int type, int group, int id, const std::string& name)
-    {
-        Table& t = data.ActTable;
-        t.append();
-        t.setInteger("Type", type);
-        t.setInteger("ID", id);
-        t.setInteger("NParamGroup", group);
-        t.setString("Name", name);
-        t.post();
-    }
-
-    static void addParam(Table& t, int group, int val, const std::string& name)
-    {
-        t.insert();
-        t.setInteger("NGroup", group);
-        t.setInteger("Val", val);
-        t.setString("Name", name);
-        t.post();
-    }
-
-    std::int32_t addMessage(int type, const std::string& text)
-    {
-        Table& t = data.MessTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setDate("Date", Sep01);
-        t.setInteger("Type", type);
-        t.setString("Message", text);
-        t.post();
-        return key;
-    }
 
     void selectMessage(std::int32_t key)
     {
@@ -115,7 +128,8 @@ struct ActionsEdit {
         data.ActTable.refresh();
     }
 
-    std::int32_t addAction(std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
+    std::int32_t addAction(
+        std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
     {
         Table& t = data.ActionTable;
         t.insert();
@@ -217,6 +231,13 @@ class ActionsEditDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The main window may write its settings files into the working folder.
+        QVERIFY(folder_.isValid());
+        QVERIFY(QDir::setCurrent(folder_.path()));
+        loadPictures();
+    }
     void init() { t = std::make_unique<ActionsEdit>(); }
     void cleanup() { t.reset(); }
 
@@ -238,8 +259,10 @@ private slots:
     void panelsFollowTheGroup();
     void blankPanelsHideWhatLiesUnder_data();
     void blankPanelsHideWhatLiesUnder();
+    void theMainWindowsInsertButtonOpensTheDialog();
 
 private:
+    QTemporaryDir folder_;
     std::unique_ptr<ActionsEdit> t;
 };
 
@@ -329,7 +352,8 @@ void ActionsEditDialogTest::tabOrderFollowsTheBoxes()
                 focused << QApplication::focusWidget()->objectName();
             }
         });
-    QCOMPARE(focused, QStringList({ "DBLookupComboBox2", "Button1", "DBEdit1", "Button2", "DBLookupComboBox1" }));
+    QCOMPARE(
+        focused, QStringList({ "DBLookupComboBox2", "Button1", "DBEdit1", "Button2", "DBLookupComboBox1" }));
 }
 
 void ActionsEditDialogTest::insertThenOkAddsOneAction()
@@ -379,7 +403,8 @@ void ActionsEditDialogTest::insertWithATypedNumber()
         });
     QCOMPARE(shownValue, QString("0")); // a new action's Param
     QCOMPARE(s.currentContents(),
-        (std::vector<Value> { Value { s.economic }, Value { TaxRate }, Value { 0 }, Value { -15 }, Value { "-15" } }));
+        (std::vector<Value> {
+            Value { s.economic }, Value { TaxRate }, Value { 0 }, Value { -15 }, Value { "-15" } }));
     QCOMPARE(s.data.ActionTable.rowCount(), std::size_t(1));
 }
 
@@ -396,7 +421,8 @@ void ActionsEditDialogTest::editChangesTheParameterAndOkStores()
     QCOMPARE(a.state(), TableState::Browse); // stored at once
     QCOMPARE(a.asInteger("PK"), key);
     QCOMPARE(s.currentContents(),
-        (std::vector<Value> { Value { s.economic }, Value { Weather }, Value { Rainy }, Value { 2 }, Value { "Rainy" } }));
+        (std::vector<Value> {
+            Value { s.economic }, Value { Weather }, Value { Rainy }, Value { 2 }, Value { "Rainy" } }));
 }
 
 void ActionsEditDialogTest::openingShowsTheActionsOwnChoices()
@@ -599,6 +625,34 @@ void ActionsEditDialogTest::blankPanelsHideWhatLiesUnder()
     const QRect valueBox = s.form.DBEdit1->geometry().translated(s.form.Panel1->pos());
     QCOMPARE(plain(paramBox), seen.panel2);
     QCOMPARE(plain(valueBox), !seen.panel1);
+}
+
+// The wiring the program uses: the dialog is a child of the main window and handed to it once.
+void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
+{
+    TMainForm main;
+    main.Boxes.setScriptedAnswers({});
+    auto* form = new TForm2(main.data, &main);
+    main.setActionDialog(form);
+    addCatalogue(main.data);
+    main.data.PeriodFrom = Sep01;
+    main.data.PeriodTo = Sep01 + 6;
+    addMessage(main.data, EconomicMessage, "Grain is cheap");
+    main.data.MessTable.refresh();
+    main.data.MessTable.first();
+    QString paramShown;
+    QTimer::singleShot(0, form, [&] {
+        pick(form->DBLookupComboBox1, "Weather");
+        paramShown = form->DBLookupComboBox2->currentText();
+        clickOk(*form);
+        if (form->isVisible())
+            form->reject();
+    });
+    main.IAeverButton10->click();
+    QCOMPARE(paramShown, QString("Stormy"));
+    QCOMPARE(main.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(main.data.ActionTable.asString("DysplayParam"), std::string("Stormy"));
+    QVERIFY(main.Boxes.shown().empty());
 }
 
 QTEST_MAIN(ActionsEditDialogTest)
