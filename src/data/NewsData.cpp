@@ -197,7 +197,8 @@ double NewsData::insertDate() const
 
 void NewsData::MessTableBeforePost(Table& table)
 {
-    int rank = table.asInteger("Type") + 1;
+    // In 64 bits: a damaged file may hold any 32-bit type code.
+    long long rank = static_cast<long long>(table.asInteger("Type")) + 1;
     if (rank == 3)
         rank = 0;
     const long long sortKey = wholeDays(table.asDate("Date")) * 64 + rank * 16;
@@ -260,8 +261,10 @@ void NewsData::ActionTableAfterOpen(Table&)
 
 void NewsData::ActionTableFilterRecord(Table& table, bool& accept)
 {
-    accept = !MessTable.isEmpty() && table.value("PKMess") == MessTable.value("PK")
-        && !table.isNull("PKMess");
+    // Asking for the current message only, not walking the message view, keeps this cheap
+    // when the period holds no message at all.
+    accept = MessTable.currentRowVisible() && !table.isNull("PKMess")
+        && table.value("PKMess") == MessTable.value("PK");
 }
 
 void NewsData::ActTableFilterRecord(Table& table, bool& accept)

@@ -3,6 +3,7 @@
 #include "data/TableError.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace qb {
@@ -150,9 +151,38 @@ struct Table::Index {
 
     void rebuildFrom(const std::vector<Row*>& order)
     {
-        rows = order;
-        std::stable_sort(rows.begin(), rows.end(),
-            [this](const Row* a, const Row* b) { return compare(a->values, b->values) < 0; });
+        if (!rebuildByIntegerKey(order)) {
+            rows = order;
+            std::stable_sort(rows.begin(), rows.end(),
+                [this](const Row* a, const Row* b) { return compare(a->values, b->values) < 0; });
+        }
+    }
+
+    // Most indexes hold one integer field: sorting copied keys is much faster than comparing
+    // through the rows, and the order is the same (no value first, ties in their prior order).
+    bool rebuildByIntegerKey(const std::vector<Row*>& order)
+    {
+        if (fields.size() != 1)
+            return false;
+        const auto field = static_cast<std::size_t>(fields.front());
+        std::vector<std::pair<std::int64_t, std::uint32_t>> keys;
+        keys.reserve(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const Value& value = order[i]->values[field];
+            std::int64_t key = std::numeric_limits<std::int64_t>::min();
+            if (const auto* number = std::get_if<std::int32_t>(&value))
+                key = *number;
+            else if (!std::holds_alternative<std::monostate>(value))
+                return false;
+            if (descending)
+                key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
+            keys.emplace_back(key, static_cast<std::uint32_t>(i));
+        }
+        std::sort(keys.begin(), keys.end());
+        rows.resize(order.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            rows[i] = order[keys[i].second];
+        return true;
     }
 
     bool hasRepeatedKey() const
@@ -445,6 +475,19 @@ std::size_t Table::rowCount() const
 bool Table::passesFilterAt(std::size_t position) const
 {
     return passes(*currentIndex().rows.at(position));
+}
+
+Value Table::storedValueAt(std::size_t position, int fieldIndex) const
+{
+    return presentedValue(currentIndex().rows.at(position)->values, fieldIndex);
+}
+
+bool Table::currentRowVisible() const
+{
+    if (state_ == TableState::Insert)
+        return true;
+    const auto& rows = currentIndex().rows;
+    return cursor_ && *cursor_ < rows.size() && passes(*rows[*cursor_]);
 }
 
 Value Table::valueAt(std::size_t position, int fieldIndex) const

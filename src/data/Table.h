@@ -164,6 +164,10 @@ public:
     std::size_t rowCount() const;
     bool passesFilterAt(std::size_t position) const;
     Value valueAt(std::size_t position, int fieldIndex) const;
+    // The posted value, even while the row is being edited: what a table file holds.
+    Value storedValueAt(std::size_t position, int fieldIndex) const;
+    // The current row exists and passes the filter (one filter call, no walk over the view).
+    bool currentRowVisible() const;
     std::optional<std::size_t> cursorPosition() const;
     // Makes the row at `position` current, ending a pending change first, as any move does.
     void moveTo(std::size_t position);

@@ -158,7 +158,7 @@ void appendRow(std::string& out, const Table& table, std::size_t position, SaveO
         if (delimiterPending)
             out += settings.CSVFieldDelimiter;
         if (written)
-            appendValue(out, fields[i], table.valueAt(position, static_cast<int>(i)), settings.CSVQuote);
+            appendValue(out, fields[i], table.storedValueAt(position, static_cast<int>(i)), settings.CSVQuote);
         delimiterPending = true;
     }
     appendLineEnd(out, settings);

@@ -158,6 +158,25 @@ TEST_F(NewsDataTest, ActionsFollowTheCurrentMessage)
     EXPECT_EQ(actions.asInteger("PK"), 2) << "highest key first";
 }
 
+TEST_F(NewsDataTest, NoActionIsVisibleWhenThePeriodHasNoMessage)
+{
+    const auto owner = addMessage(Sep01, EconomicMessage, "only");
+    data.ActionTable.insert();
+    data.ActionTable.setInteger("PKMess", owner);
+    data.ActionTable.post();
+    data.PeriodFrom = data.PeriodTo = Sep01 + 5;
+    data.MessTable.refresh();
+    data.ActionTable.refresh();
+    EXPECT_TRUE(data.MessTable.isEmpty());
+    EXPECT_EQ(data.ActionTable.GetRecordCount(), 0);
+}
+
+TEST_F(NewsDataTest, HugeTypeCodeFromADamagedFileDoesNotOverflow)
+{
+    addMessage(Sep01, 2147483647, "odd");
+    EXPECT_EQ(data.MessTable.asInteger("Type"), 2147483647);
+}
+
 TEST_F(NewsDataTest, RenumberStartPKCountsWithinEachRun)
 {
     addMessage(Sep01, EconomicMessage, "A");

@@ -133,6 +133,31 @@ TEST_F(TableTest, SortIsStableAndNewRowsGoBeforeEqualKeys)
     EXPECT_EQ(view(), (std::vector<std::string> { "d", "a", "c", "b" }));
 }
 
+TEST_F(TableTest, RowsWithoutAKeySortFirstAndLastWhenDescending)
+{
+    table.open();
+    addAtEnd(1, "a");
+    table.append();
+    table.setString("Text", "none");
+    table.post();
+    addAtEnd(2, "b");
+    sortByKey();
+    EXPECT_EQ(view(), (std::vector<std::string> { "none", "a", "b" }));
+    sortByKey(mtcoDescending);
+    EXPECT_EQ(view(), (std::vector<std::string> { "b", "a", "none" }));
+}
+
+TEST_F(TableTest, StoredValuesIgnoreAPendingEdit)
+{
+    table.open();
+    add(1, "old");
+    table.edit();
+    table.setString("Text", "new");
+    const int text = table.fieldIndex("Text");
+    EXPECT_EQ(table.valueAt(0, text), Value { std::string("new") });
+    EXPECT_EQ(table.storedValueAt(0, text), Value { std::string("old") });
+}
+
 TEST_F(TableTest, PlacingByBisectionMatchesTheLinearRule)
 {
     table.open();
