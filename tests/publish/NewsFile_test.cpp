@@ -1,4 +1,4 @@
-#include "NewsTables.h"
+#include "PublishTesting.h"
 #include "../data/MemoryFileSystem.h"
 #include "publish/NewsFile.h"
 

@@ -2,9 +2,11 @@
 
 #include "data/DateValue.h"
 #include "data/NewsData.h"
+#include "publish/CreateNews.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace qb::test {
 
@@ -135,6 +138,68 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+class RecordingBusy : public BusyIndicator {
+public:
+    bool busy = false;
+    std::vector<bool> changes;
+    void setBusy(bool on) override
+    {
+        busy = on;
+        changes.push_back(on);
+    }
+};
+
+// An archiver that records how it was run and answers with a set exit status.
+class RecordingArchiver : public Archiver {
+public:
+    int status = 0;
+    int runs = 0;
+    std::filesystem::path workingFolder;
+    std::vector<std::string> arguments;
+    const RecordingBusy* watched = nullptr;
+    bool busyDuringRun = false;
+
+    int run(const std::filesystem::path& folder, const std::vector<std::string>& given) override
+    {
+        ++runs;
+        workingFolder = folder;
+        arguments = given;
+        busyDuringRun = watched && watched->busy;
+        return status;
+    }
+};
+
+// A "filer.bat" that writes its folder and its arguments, one a line, into the folder it runs in, and exits
+// with `status`.
+inline void writeRecordingScript(const std::filesystem::path& path, int status)
+{
+    writeFile(path,
+        "#!/bin/sh\n"
+        "pwd > pwd.txt\n"
+        "for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > args.txt\n"
+        "exit "
+            + std::to_string(status) + "\n");
+}
+
+inline std::vector<std::string> fileLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every name in a folder, recursively, relative to it.
+inline std::vector<std::string> folderListing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace qb::test
