@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -166,13 +168,22 @@ void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<
 
 TEST_F(SavingTest, AReadOnlyFolderAtExitKeepsTheOldFilesAndWritesRecoveryCopies)
 {
-    std::filesystem::permissions(work.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (std::ofstream(work / "probe")) {
-        std::filesystem::remove(work / "probe");
-        GTEST_SKIP() << "this user writes into read-only folders; the emulated folder test covers it";
+    namespace fs = std::filesystem;
+    fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+            | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Root writes into read-only folders; as root the save runs as "nobody" for the moment.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        fs::permissions(state.path(), fs::perms::all);
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
     }
     const auto failures = saveAllTables(data, disk, recovery);
-    std::filesystem::permissions(work.path(), std::filesystem::perms::owner_all);
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+    }
+    fs::permissions(work.path(), fs::perms::owner_all);
     expectNothingLost(failures, before, filesOnDisk(), recoveryFiles());
 }
 
