@@ -290,19 +290,9 @@ void TMainForm::buildActionBar(QWidget* bar)
     IAeverButton6->setFixedSize(34, 32);
     IAeverButton6->setCommand(ActionActDown);
     IAeverButton10 = toolButton(bar, "IAeverButton10", "Insert...", QColor(255, 128, 0), "insert.png");
-    connect(IAeverButton10, &QAbstractButton::clicked, this, [this] {
-        run([this] {
-            if (actionCommands_)
-                actionCommands_->ActIns();
-        });
-    });
+    connect(IAeverButton10, &QAbstractButton::clicked, this, [this] { runActionCommand(&ActionCommands::ActIns); });
     IAeverButton7 = toolButton(bar, "IAeverButton7", "Edit...", Qt::yellow, "edit.png");
-    connect(IAeverButton7, &QAbstractButton::clicked, this, [this] {
-        run([this] {
-            if (actionCommands_)
-                actionCommands_->ActEdit();
-        });
-    });
+    connect(IAeverButton7, &QAbstractButton::clicked, this, [this] { runActionCommand(&ActionCommands::ActEdit); });
     IAeverButton12 = toolButton(bar, "IAeverButton12", "Remove", QColor(255, 128, 192), "remove_action.png");
     IAeverButton12->setCommand(RemActAction);
     for (QWidget* button : std::initializer_list<QWidget*> { IAeverButton5, IAeverButton6, IAeverButton10,
@@ -396,12 +386,8 @@ void TMainForm::buildCommands()
     auto messages = [this](void (MessageCommands::*handler)()) {
         return [this, handler] { (messageCommands_.get()->*handler)(); };
     };
-    // The action commands exist once the action edit dialog does.
     auto actions = [this](void (ActionCommands::*handler)()) {
-        return [this, handler] {
-            if (actionCommands_)
-                (actionCommands_.get()->*handler)();
-        };
+        return [this, handler] { runActionCommand(handler); };
     };
     RemAction = command("RemAction", "Remove Message", messages(&MessageCommands::MessRem));
     RemActAction = command("RemActAction", "Remove Action", actions(&ActionCommands::ActRem));
@@ -472,12 +458,7 @@ void TMainForm::bindGrids()
     ActionGridModel->setErrorReporter(report);
     DBGrid2->setTableModel(ActionGridModel);
     DBGrid2->setKeyDownHook([this](QKeyEvent* event) { return DBGrid2KeyDown(event); });
-    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
-        run([this] {
-            if (actionCommands_)
-                actionCommands_->ActEdit();
-        });
-    });
+    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { runActionCommand(&ActionCommands::ActEdit); });
 }
 
 void TMainForm::bindHover()
@@ -497,6 +478,13 @@ void TMainForm::setActionDialog(ActionDialog* dialog)
     actionDialog_ = dialog;
     data.setActionDialog(dialog);
     actionCommands_ = dialog ? std::make_unique<ActionCommands>(data, Boxes, *dialog) : nullptr;
+}
+
+// The action commands exist once the action edit dialog does.
+void TMainForm::runActionCommand(void (ActionCommands::*handler)())
+{
+    if (actionCommands_)
+        run([this, handler] { (actionCommands_.get()->*handler)(); });
 }
 
 void TMainForm::run(const std::function<void()>& handler)
@@ -576,20 +564,18 @@ bool TMainForm::DBGrid2KeyDown(QKeyEvent* event)
 {
     if (!(event->modifiers() & Qt::ControlModifier))
         return false;
-    if (actionCommands_) {
-        switch (event->key()) {
-        case Qt::Key_Delete:
-            run([this] { actionCommands_->ActRem(); });
-            break;
-        case Qt::Key_Up:
-            run([this] { actionCommands_->ActUp(); });
-            break;
-        case Qt::Key_Down:
-            run([this] { actionCommands_->ActDown(); });
-            break;
-        default:
-            break;
-        }
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        runActionCommand(&ActionCommands::ActRem);
+        break;
+    case Qt::Key_Up:
+        runActionCommand(&ActionCommands::ActUp);
+        break;
+    case Qt::Key_Down:
+        runActionCommand(&ActionCommands::ActDown);
+        break;
+    default:
+        break;
     }
     return true;
 }

@@ -176,6 +176,7 @@ private:
     QAction* command(const char* name, const QString& caption, std::function<void()> handler);
     // Runs a command handler; what it does not catch is shown in an error box and the program goes on.
     void run(const std::function<void()>& handler);
+    void runActionCommand(void (ActionCommands::*handler)());
     void pickerEdited();
 
     std::unique_ptr<MessagePreview> preview_;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -37,7 +38,12 @@ constexpr int MessageColumn = 4;
 // The action edit dialog is not needed here: it answers Cancel.
 class CancellingActionDialog : public ActionDialog {
 public:
-    bool showModal(ActionDialogEvents&) override { return false; }
+    int shown = 0;
+    bool showModal(ActionDialogEvents&) override
+    {
+        ++shown;
+        return false;
+    }
     std::string valueText() const override { return {}; }
     void setPanels(bool, bool, bool) override { }
     bool isOnScreen() const override { return false; }
@@ -385,6 +391,25 @@ private slots:
         form.Boxes.setScriptedAnswers({ true });
         QTest::keyClick(form.DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(form.ActionGridModel->rowCount(), 0);
+    }
+
+    void aDoubleClickInTheActionGridEditsTheAction()
+    {
+        TMainForm& form = *form_;
+        form.MessGridModel->setCurrentRow(1);
+        addAction(form, form.data.MessTable.asInteger("PK"), "1400");
+        form.data.ActionTable.refresh();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        dialog_.shown = 0;
+        const QPoint cell = form.DBGrid2->visualRect(form.ActionGridModel->index(0, 0)).center();
+        // A double click is the second press of a click, as the windowing system delivers it.
+        QTest::mousePress(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseRelease(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, cell, form.DBGrid2->viewport()->mapToGlobal(cell),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.DBGrid2->viewport(), &doubleClick);
+        QCOMPARE(dialog_.shown, 1);
     }
 
     void theMessageGridColoursDayFlagAndType()
