@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb::test {
@@ -43,65 +44,43 @@ protected:
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {
-        Table& t = data.MessTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setDate("Date", day);
-        t.setInteger("Type", type);
-        t.setString("Message", text);
-        t.post();
-        return key;
+        return insertRow(data.MessTable, { { "Date", DateValue { day } }, { "Type", type }, { "Message", text } });
     }
 
     // The action grid lists a message's actions newest first.
     std::int32_t addAction(std::int32_t messageKey, std::optional<std::int32_t> pkAct,
         std::optional<std::int32_t> pkParam, std::int32_t param = 0)
     {
-        Table& t = data.ActionTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setInteger("PKMess", messageKey);
-        setOrClear(t, "PKAct", pkAct);
-        setOrClear(t, "PKParam", pkParam);
-        t.setInteger("Param", param);
-        t.post();
-        return key;
+        return insertRow(data.ActionTable,
+            { { "PKMess", messageKey }, { "PKAct", valueOf(pkAct) }, { "PKParam", valueOf(pkParam) }, { "Param", param } });
     }
 
     std::int32_t addCatalogueEntry(int type, std::int32_t id, std::int32_t group)
     {
-        Table& t = data.ActTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setInteger("Type", type);
-        t.setInteger("ID", id);
-        t.setInteger("NParamGroup", group);
-        t.setString("Name", "entry " + std::to_string(id));
-        t.post();
-        return key;
+        return insertRow(data.ActTable,
+            { { "Type", type }, { "ID", id }, { "NParamGroup", group }, { "Name", "entry " + std::to_string(id) } });
     }
 
     std::int32_t addParameter(std::int32_t group, std::int32_t val)
     {
-        Table& t = data.AllParamTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setInteger("NGroup", group);
-        t.setInteger("Val", val);
-        t.setString("Name", "value " + std::to_string(val));
-        t.post();
-        return key;
+        return insertRow(data.AllParamTable,
+            { { "NGroup", group }, { "Val", val }, { "Name", "value " + std::to_string(val) } });
     }
 
     NewsData data;
 
 private:
-    static void setOrClear(Table& t, const std::string& field, std::optional<std::int32_t> value)
+    static Value valueOf(std::optional<std::int32_t> number) { return number ? Value { *number } : Value {}; }
+
+    // Inserts and posts a row with these fields; returns its key.
+    static std::int32_t insertRow(Table& table, std::initializer_list<std::pair<const char*, Value>> fields)
     {
-        if (value)
-            t.setInteger(field, *value);
-        else
-            t.clear(field);
+        table.insert();
+        const std::int32_t key = table.asInteger("PK");
+        for (const auto& [name, value] : fields)
+            table.set(name, value);
+        table.post();
+        return key;
     }
 };
 
