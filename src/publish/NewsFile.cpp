@@ -177,9 +177,10 @@ std::string newsBytes(const std::vector<MessageRead>& messages)
     return bytes;
 }
 
-// Per-run indexes over the tables the walk reads, each giving the same first match, in the same
-// order, as scanning the table's view from its first row; a month of news would otherwise take
-// minutes of repeated scans.
+// Per-run indexes over the tables the walk reads, each giving the same rows in the same order,
+// and so the same first match, as scanning the table's view from its first row. For a month of
+// news the repeated scans took over a minute, and re-filtering the action table on every move
+// alone a tenth of a second.
 class NewsFile::Lookups {
 public:
     explicit Lookups(NewsData& data)
@@ -285,7 +286,8 @@ std::vector<MessageRead> NewsFile::readPeriod()
     Table& table = data_.MessTable;
     for (table.first(); !table.eof(); table.next())
         messages.push_back(readCurrentMessage(lookups));
-    // The hub skips its work while the controls are detached: the actions follow the last message here.
+    // The hub skips its work while the controls are detached, so the action table is brought in
+    // step with the message the run ends on.
     data_.ActionTable.refresh();
     return messages;
 }

@@ -248,14 +248,19 @@ TEST_F(NewsFileWalk, Group0ActionWithoutParameterRowGetsOneWord)
 
 TEST_F(NewsFileWalk, LeavesTheCursorAtTheEndAndEveryTableAttached)
 {
-    addMessage(calendarDay(2001, 11, 5), EconomicMessage, "First");
-    addMessage(calendarDay(2001, 11, 6), EconomicMessage, "Last");
-    addMessage(calendarDay(2001, 12, 6), EconomicMessage, "Outside");
+    const auto entry = addCatalogueEntry(EconomicMessage, 7, 0);
+    addAction(addMessage(calendarDay(2001, 11, 5), EconomicMessage, "First"), entry, std::nullopt);
+    const auto last = addAction(addMessage(calendarDay(2001, 11, 6), EconomicMessage, "Last"), entry, std::nullopt);
+    addAction(addMessage(calendarDay(2001, 12, 6), EconomicMessage, "Outside"), entry, std::nullopt);
+    data.MessTable.first();
+    data.ActionTable.refresh();
 
     write();
 
     EXPECT_TRUE(data.MessTable.eof());
     EXPECT_EQ(data.MessTable.asString("Message"), "Last");
+    EXPECT_EQ(data.ActionTable.GetRecordCount(), 1);
+    EXPECT_EQ(data.ActionTable.asInteger("PK"), last);
     for (Table* table : { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable })
         EXPECT_FALSE(table->ControlsDisabled()) << table->name();
 }
