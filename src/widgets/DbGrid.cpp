@@ -62,8 +62,7 @@ void DbGrid::followTableCursor(int row)
         const QModelIndex target = model_->index(row, column);
         const auto flags = QItemSelectionModel::ClearAndSelect
             | (readOnly_ ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
-        selectionModel()->setCurrentIndex(target, flags);
-        scrollTo(target);
+        selectionModel()->setCurrentIndex(target, flags); // the view scrolls to it
     }
     following_ = false;
 }
