@@ -36,6 +36,9 @@ class CreateNews {
 public:
     CreateNews(NewsData& data, EditorUi& ui, FileSystem& files, Archiver& archiver);
 
+    // Writes "news" in `workingFolder` (the window passes the program's current folder), then
+    // packs it; every outcome is told through the EditorUi. The process's current folder is
+    // never changed. `busy` may be null.
     void Create(const OutputSettings& output, const std::filesystem::path& workingFolder,
         BusyIndicator* busy = nullptr);
 
