@@ -6,6 +6,7 @@
 #include "publish/OdbcStatement.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace qb {
 
@@ -44,9 +45,30 @@ std::optional<std::size_t> findInView(const Table& table, const std::string& key
     return std::nullopt;
 }
 
+Value valueAt(const Table& table, std::size_t position, const char* field)
+{
+    return table.valueAt(position, table.fieldIndex(field));
+}
+
 std::int32_t integerAt(const Table& table, std::size_t position, const char* field)
 {
-    return asInteger(table.valueAt(position, table.fieldIndex(field)));
+    return asInteger(valueAt(table, position, field));
+}
+
+// The positions of the actions of each message, in the action table's order. One pass over the
+// actions, instead of filtering all of them again at every message.
+using ActionsByMessage = std::unordered_map<std::int32_t, std::vector<std::size_t>>;
+
+ActionsByMessage actionsByMessage(Table& actions)
+{
+    actions.refresh(); // ends a pending change, as any move of the cursor would
+    ActionsByMessage result;
+    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+        const Value message = valueAt(actions, position, "PKMess");
+        if (!isNull(message))
+            result[asInteger(message)].push_back(position);
+    }
+    return result;
 }
 
 std::string connectionFailure(const PreviewSettings& settings, const OdbcError& error)
@@ -196,6 +218,7 @@ void LocalPreview::insertMessages(Statements& statements)
 {
     Table& messages = data_.MessTable;
     OdbcStatement& insert = statements.insertString;
+    const ActionsByMessage actions = actionsByMessage(data_.ActionTable);
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
     messages.first();
@@ -211,21 +234,21 @@ void LocalPreview::insertMessages(Statements& statements)
         insert.bindInt(3, dayCounter);
         insert.bindInt(4, messages.asInteger("Type") == HintOfTheDay ? 1 : 0);
         insert.execute();
-        insertActions(statements, currentDay);
+        if (const auto found = actions.find(messages.asInteger("PK")); found != actions.end())
+            insertActions(statements, found->second, currentDay);
         progress_.processEvents();
         messages.next();
     }
+    // The hub that keeps the action list on the current message skips its work while the
+    // controls are detached.
+    data_.ActionTable.refresh();
 }
 
-void LocalPreview::insertActions(Statements& statements, double day)
+void LocalPreview::insertActions(Statements& statements, const std::vector<std::size_t>& actions, double day)
 {
-    // The hub that re-filters the actions skips its work while the controls are detached,
-    // so the walk moves the action cursor itself.
-    Table& actions = data_.ActionTable;
     OdbcStatement& insert = statements.insertNews;
-    actions.refresh();
-    for (actions.first(); !actions.eof(); actions.next()) {
-        const std::optional<NewsRow> row = newsRowOf(currentActionFacts());
+    for (const std::size_t position : actions) {
+        const std::optional<NewsRow> row = newsRowOf(actionFactsAt(position));
         if (!row)
             continue;
         insert.bindDate(1, day);
@@ -235,15 +258,15 @@ void LocalPreview::insertActions(Statements& statements, double day)
     }
 }
 
-ActionFacts LocalPreview::currentActionFacts() const
+ActionFacts LocalPreview::actionFactsAt(std::size_t position) const
 {
     const Table& actions = data_.ActionTable;
     ActionFacts facts;
-    if (const auto entry = findInView(data_.ActTable, "PK", actions.value("PKAct")))
+    if (const auto entry = findInView(data_.ActTable, "PK", valueAt(actions, position, "PKAct")))
         facts.entry = catalogueEntryAt(*entry);
-    if (const auto parameter = findInView(data_.AllParamTable, "PK", actions.value("PKParam")))
+    if (const auto parameter = findInView(data_.AllParamTable, "PK", valueAt(actions, position, "PKParam")))
         facts.paramVal = integerAt(data_.AllParamTable, *parameter, "Val");
-    facts.param = actions.asInteger("Param");
+    facts.param = integerAt(actions, position, "Param");
     return facts;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -81,8 +82,8 @@ private:
     std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
     void deletePeriod(Statements& statements);
     void insertMessages(Statements& statements);
-    void insertActions(Statements& statements, double day);
-    ActionFacts currentActionFacts() const;
+    void insertActions(Statements& statements, const std::vector<std::size_t>& actions, double day);
+    ActionFacts actionFactsAt(std::size_t position) const;
     ActionFacts::CatalogueEntry catalogueEntryAt(std::size_t position) const;
 
     NewsData& data_;

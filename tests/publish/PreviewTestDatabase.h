@@ -59,8 +59,10 @@ inline std::vector<std::string> schemaStatements(const std::filesystem::path& sc
 
 class PreviewTestDatabase {
 public:
-    explicit PreviewTestDatabase(Backend backend)
+    // `dataSourceLines` adds driver settings to the data source, a "Key=value" line each.
+    explicit PreviewTestDatabase(Backend backend, std::string dataSourceLines = {})
         : backend_(backend)
+        , dataSourceLines_(std::move(dataSourceLines))
     {
         const std::string suffix = uniqueTestSuffix();
         folder_ = std::filesystem::temp_directory_path() / ("qb-preview-db-" + suffix);
@@ -126,7 +128,8 @@ private:
     void setUpSQLite()
     {
         std::ofstream ini(folder_ / "odbc.ini");
-        ini << "[" << dataSource_ << "]\nDriver=SQLite3\nDatabase=" << (folder_ / "preview.db").string() << "\n";
+        ini << "[" << dataSource_ << "]\nDriver=SQLite3\nDatabase=" << (folder_ / "preview.db").string() << "\n"
+            << dataSourceLines_;
         settings_ = { dataSource_, "", "orvan", "Quill7boxSecret" };
     }
 
@@ -149,7 +152,8 @@ private:
         admin.execute("create schema " + schema_);
         std::ofstream ini(folder_ / "odbc.ini");
         ini << "[" << dataSource_ << "]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" << port
-            << "\nConnSettings=set search_path to " << schema_ << "\n";
+            << "\nConnSettings=set search_path to " << schema_ << "\n"
+            << dataSourceLines_;
         settings_ = { dataSource_, database, "orvan", password };
         return true;
     }
@@ -160,6 +164,7 @@ private:
     }
 
     Backend backend_;
+    std::string dataSourceLines_;
     OdbcEnvironment environment_;
     std::filesystem::path folder_;
     std::optional<std::string> previousIni_;
