@@ -1,0 +1,148 @@
+#include "app/LocalPreviewRun.h"
+
+#include "app/TPreviewForm.h"
+#include "widgets/PieGauge.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace qb {
+
+namespace {
+
+constexpr int GaugeMaximum = 10;
+
+bool isInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Marks a run in progress and holds the window's input back, until the scope ends on any path.
+class RunScope {
+public:
+    RunScope(bool& running, QObject* inputFilter)
+        : running_(running)
+        , inputFilter_(inputFilter)
+    {
+        running_ = true;
+        qApp->installEventFilter(inputFilter_);
+    }
+    ~RunScope()
+    {
+        qApp->removeEventFilter(inputFilter_);
+        running_ = false;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    bool& running_;
+    QObject* inputFilter_;
+};
+
+} // namespace
+
+LocalPreviewRun::LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window)
+    : preview_(data, ui, *this, this)
+    , gauge_(gauge)
+    , window_(window)
+    , form_(new TPreviewForm(window))
+{
+}
+
+LocalPreviewRun::~LocalPreviewRun()
+{
+    // With a window, the form is the window's.
+    if (form_ && !form_->parent())
+        delete form_;
+}
+
+void LocalPreviewRun::UpdateSite1Click()
+{
+    if (running_)
+        return;
+    RunScope run(running_, this);
+    preview_.UpdateSite1Click(form_->previewSettings());
+}
+
+void LocalPreviewRun::openSettingsDialog()
+{
+    if (!running_)
+        form_->exec();
+}
+
+bool LocalPreviewRun::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isUserInputForWindow(watched, event)) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Input aimed at the main window, its menus and their shortcuts; the boxes and the password
+// question the run itself shows are windows of their own and get theirs.
+bool LocalPreviewRun::isUserInputForWindow(QObject* watched, QEvent* event) const
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut || type == QEvent::ShortcutOverride)
+        return QApplication::activeModalWidget() == nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !window_)
+        return false;
+    if (type == QEvent::Close)
+        return widget == window_;
+    return isInputEvent(type) && widget->window() == window_;
+}
+
+void LocalPreviewRun::showGauge(bool visible)
+{
+    if (gauge_)
+        gauge_->setVisible(visible);
+}
+
+void LocalPreviewRun::setGauge(int progress)
+{
+    if (!gauge_)
+        return;
+    gauge_->setMaxValue(GaugeMaximum);
+    gauge_->setProgress(progress);
+}
+
+void LocalPreviewRun::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+std::optional<std::string> LocalPreviewRun::askPassword(const PreviewSettings& refused)
+{
+    bool ok = false;
+    const QString label = QStringLiteral("The server refused the password of \"%1\" for \"%2\".\nPassword:")
+                              .arg(QString::fromStdString(refused.user), QString::fromStdString(refused.dataSource));
+    const QString password = QInputDialog::getText(
+        window_, QStringLiteral("Preview Database"), label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    form_->setPassword(password.toStdString());
+    return password.toStdString();
+}
+
+} // namespace qb

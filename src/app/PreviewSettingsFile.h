@@ -1,0 +1,24 @@
+#pragma once
+
+#include "publish/PreviewConnection.h"
+
+#include <filesystem>
+
+namespace qb {
+
+// "preview" in the working folder: data source name, catalog and user name, a line each ended
+// by CR LF. The password is never written.
+inline constexpr const char* PreviewSettingsFile = "preview";
+
+// The demo's SQLite data source, which scripts/run declares beside the working folder.
+inline constexpr const char* DemoPreviewDataSource = "QuillboxPreview";
+
+// The settings the file holds; a line it lacks keeps its default. Without the file, the demo's
+// data source with no catalog, since the SQLite driver would take a catalog as its database file.
+PreviewSettings readPreviewSettings(const std::filesystem::path& file);
+
+// Writes every value but the password; line breaks inside a value become spaces.
+// Throws FileError when the file cannot be written.
+void writePreviewSettings(const std::filesystem::path& file, const PreviewSettings& settings);
+
+} // namespace qb

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "publish/PreviewConnection.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace qb {
+
+// "Preview Database...": where "Make Local Preview" writes. Data source, catalog and user name
+// are kept in "preview" in the working folder; the password stays in this dialog's memory only.
+class TPreviewForm : public QDialog {
+    Q_OBJECT
+public:
+    // Reads "preview" from the working folder.
+    explicit TPreviewForm(QWidget* parent = nullptr);
+
+    QLineEdit* DataSourceEdit = nullptr;
+    QLineEdit* CatalogEdit = nullptr;
+    QLineEdit* UserEdit = nullptr;
+    QLineEdit* PasswordEdit = nullptr; // masked
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    // The values as last confirmed, the password included.
+    PreviewSettings previewSettings() const;
+    // A password typed when the server asked for one; kept like one typed here.
+    void setPassword(const std::string& password);
+
+    // Keeps the values and writes "preview"; a failure is shown and the values stay for this run.
+    void accept() override;
+    // Puts back the values last confirmed.
+    void reject() override;
+
+private:
+    void showValues(const PreviewSettings& settings);
+    PreviewSettings typed() const;
+
+    PreviewSettings confirmed_;
+};
+
+} // namespace qb
