@@ -3,31 +3,23 @@
 #include "app/PreviewSettingsFile.h"
 #include "data/FileSystem.h"
 
-#include <QLabel>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qb {
 
 namespace {
 
-QLineEdit* editUnder(QWidget* parent, const QString& caption, int top, const char* name)
+QLineEdit* edit(QFormLayout* form, const QString& caption, const char* name)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(8, top, 240, 16);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(8, top + 18, 264, 22);
-    label->setBuddy(edit);
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, int top, const char* name)
-{
-    auto* result = new QPushButton(caption, parent);
+    auto* result = new QLineEdit;
     result->setObjectName(name);
-    result->setGeometry(284, top, 80, 25);
+    result->setMinimumWidth(240);
+    form->addRow(caption, result);
     return result;
 }
 
@@ -48,18 +40,24 @@ TPreviewForm::TPreviewForm(QWidget* parent)
 {
     setObjectName("PreviewForm");
     setWindowTitle(QStringLiteral("Preview Database"));
-    setFixedSize(372, 216);
     setModal(true);
-    DataSourceEdit = editUnder(this, QStringLiteral("&Data source name"), 8, "DataSourceEdit");
-    CatalogEdit = editUnder(this, QStringLiteral("&Catalog"), 58, "CatalogEdit");
-    UserEdit = editUnder(this, QStringLiteral("&User name"), 108, "UserEdit");
-    PasswordEdit = editUnder(this, QStringLiteral("&Password"), 158, "PasswordEdit");
+    auto* form = new QFormLayout;
+    DataSourceEdit = edit(form, QStringLiteral("&Data source name"), "DataSourceEdit");
+    CatalogEdit = edit(form, QStringLiteral("&Catalog"), "CatalogEdit");
+    UserEdit = edit(form, QStringLiteral("&User name"), "UserEdit");
+    PasswordEdit = edit(form, QStringLiteral("&Password"), "PasswordEdit");
     PasswordEdit->setEchoMode(QLineEdit::Password);
-    OkButton = button(this, QStringLiteral("OK"), 26, "OkButton");
-    OkButton->setDefault(true);
-    CancelButton = button(this, QStringLiteral("Cancel"), 58, "CancelButton");
-    connect(OkButton, &QPushButton::clicked, this, &TPreviewForm::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &TPreviewForm::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    OkButton->setObjectName("OkButton");
+    CancelButton = buttons->button(QDialogButtonBox::Cancel);
+    CancelButton->setObjectName("CancelButton");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TPreviewForm::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TPreviewForm::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     confirmed_ = readPreviewSettings(PreviewSettingsFile);
     showValues(confirmed_);
 }
