@@ -257,6 +257,36 @@ private slots:
         QCOMPARE(main.commandClicks, 2);
     }
 
+    void theDemoSettingsReachTheDemoDatabase()
+    {
+        // As scripts/run sets the demo up: its data source in an odbc.ini of the working folder.
+        QVERIFY(QFile::copy(QStringLiteral(QB_SOURCE_DIR "/demo/preview"), "preview"));
+        const std::string database = QDir::current().filePath("preview.db").toStdString();
+        writeFile("odbc.ini", QByteArray::fromStdString("[QuillboxPreview]\nDriver=SQLite3\nDatabase=" + database + "\n"));
+        const QByteArray previousIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QDir::current().filePath("odbc.ini").toLocal8Bit());
+        {
+            OdbcEnvironment environment;
+            OdbcConnection connection(environment, "Driver=SQLite3;Database=" + database + ";");
+            for (const std::string& statement :
+                test::schemaStatements(std::filesystem::path(QB_SOURCE_DIR) / "sql" / "sqlite.sql"))
+                connection.execute(statement);
+        }
+        FakeMainWindow main;
+        LocalPreviewRun run(main.data, main.boxes, main.gauge, &main.window);
+        run.UpdateSite1Click();
+        qputenv("ODBCINI", previousIni);
+
+        QCOMPARE(main.boxes.shown(), main.completed());
+        OdbcEnvironment environment;
+        OdbcConnection check(environment, "Driver=SQLite3;Database=" + database + ";");
+        OdbcStatement count(check, "select count(*) from OrvaniaNewsStrings");
+        count.execute();
+        QVERIFY(count.fetch());
+        QCOMPARE(count.getInt(1), 1);
+        QVERIFY2(!QFile::exists("Varnix2001"), "no catalog reached the SQLite driver as a database file");
+    }
+
     void aRefusedPasswordIsAskedForAndKeptInMemoryOnly()
     {
         PreviewTestDatabase database(Backend::PostgreSQL);
