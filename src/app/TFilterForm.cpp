@@ -21,15 +21,21 @@ void styleCalendar(QCalendarWidget* calendar, const QColor& background, const QC
 {
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }")
-                                .arg(title.name()));
-    QPalette palette = calendar->palette();
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::AlternateBase, background);
-    palette.setColor(QPalette::Text, background == Qt::black ? Qt::white : Qt::black);
-    // Days of the neighbouring months are drawn in the disabled text colour.
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    calendar->setPalette(palette);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    const QColor text = background == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+    // Days of the neighbouring months are drawn in the view's disabled text colour: grey.
+    calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }"
+                                           "QCalendarWidget QAbstractItemView:enabled { background-color: %2; color: %3; }"
+                                           "QCalendarWidget QAbstractItemView:disabled { color: rgb(128, 128, 128); }")
+                                .arg(title.name(), background.name(), text.name()));
+    QTextCharFormat header;
+    header.setForeground(text);
+    header.setBackground(background);
+    calendar->setHeaderTextFormat(header);
+    QTextCharFormat weekend;
+    weekend.setForeground(QColor(Qt::red));
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
 }
 
 QCalendarWidget* calendarUnder(QWidget* parent, const QString& caption, int left, const char* name)
