@@ -2,6 +2,7 @@
 
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
+#include "app/LocalPreviewRun.h"
 #include "app/SettingsFiles.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
@@ -157,6 +158,7 @@ TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
     preview_ = std::make_unique<MessagePreview>(data, *this);
     data.openAll(loadPersistent);
     bindGrids();
+    previewRun_ = std::make_unique<LocalPreviewRun>(data, Boxes, SiteGauge, this);
 
     resize(989, 720);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -413,6 +415,7 @@ void TMainForm::buildMenus()
     options->addAction("Create", this, [this] { Create(); })->setObjectName("Create1");
     options->addAction("Period...", this, [this] { SetPeriod(); })->setObjectName("Period1");
     options->addAction("Folder...", this, [this] { SetOutFolder(); })->setObjectName("Folder1");
+    options->addAction("Preview Database...", this, [this] { PreviewDatabase1Click(); })->setObjectName("PreviewDatabase1");
 
     QMenu* actions = bar->addMenu("Actions");
     actions->setObjectName("Actions1");
@@ -734,7 +737,12 @@ void TMainForm::Create()
 
 void TMainForm::UpdateSite1Click()
 {
-    // "Make Local Preview" arrives with the database publishing.
+    run([this] { previewRun_->UpdateSite1Click(); });
+}
+
+void TMainForm::PreviewDatabase1Click()
+{
+    run([this] { previewRun_->openSettingsDialog(); });
 }
 
 void TMainForm::About1Click()

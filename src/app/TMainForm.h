@@ -29,6 +29,8 @@ class QModelIndex;
 
 namespace qb {
 
+class LocalPreviewRun;
+
 class DbGrid;
 class PieGauge;
 class ShapedButton;
@@ -130,6 +132,9 @@ public:
     void SetPeriod();
     void SetOutFolder();
     void UpdateSite1Click();
+    // Options, "Preview Database...": where "Make Local Preview" writes.
+    void PreviewDatabase1Click();
+    LocalPreviewRun* previewRun() const { return previewRun_.get(); }
 
     // Stores what was typed into the grids and not yet posted; run before the tables are saved.
     void PostPendingEdits();
@@ -184,6 +189,7 @@ private:
     std::unique_ptr<ActionCommands> actionCommands_;
     ActionDialog* actionDialog_ = nullptr;
     std::unique_ptr<Archiver> filer_;
+    std::unique_ptr<LocalPreviewRun> previewRun_;
     Archiver* archiver_ = nullptr;
     double insertDate_ = InitialInsertDate;
     bool settingPicker_ = false;

@@ -284,7 +284,7 @@ private slots:
             titles << action->text();
         QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "E&xit" }));
-        QCOMPARE(menuItems(menuTitled(form, "&Options")), QStringList({ "Create", "Period...", "Folder..." }));
+        QCOMPARE(menuItems(menuTitled(form, "&Options")), QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)" }));
