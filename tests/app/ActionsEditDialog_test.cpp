@@ -7,6 +7,8 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/ShapedButton.h"
 
+#include "../editing/ActionCatalogue.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <memory>
 
 using namespace qb;
+using namespace qb::test;
 
 namespace {
 
@@ -35,85 +38,16 @@ enum CataloguePK : std::int32_t {
     ZimbitWeather = 3, // type 1, group 3
 };
 
-// Parameter keys; a group is listed highest key first.
-enum ParamPK : std::int32_t {
-    Wheat = -1,
-    Iron = 0,
-    Sunny = 1,
-    Rainy = 2,
-    Stormy = 3,
-    Spring = 4,
-    Autumn = 5
-};
-
-constexpr double Sep01 = 36770.0; // 01.09.2000
-
-struct Panels {
-    bool panel1, panel2, panel3;
-    bool operator==(const Panels&) const = default;
-};
-
-void addEntry(NewsData& data, int type, int group, int id, const std::string& name)
-{
-    Table& t = data.ActTable;
-    t.append(); // load order
-    t.setInteger("Type", type);
-    t.setInteger("ID", id);
-    t.setInteger("NParamGroup", group);
-    t.setString("Name", name);
-    t.post();
-}
-
-void addParam(Table& t, int group, int val, const std::string& name)
-{
-    t.insert();
-    t.setInteger("NGroup", group);
-    t.setInteger("Val", val);
-    t.setString("Name", name);
-    t.post();
-}
-
-void addCatalogue(NewsData& data)
-{
-    addEntry(data, 0, 0, 10, "Tax rate");
-    addEntry(data, 0, 8, 11, "Grain sale");
-    addEntry(data, 0, 3, 12, "Weather");
-    addEntry(data, 0, -1, 13, "F\xEAte"); // Windows-1252 text
-    addEntry(data, 1, 3, 14, "Zimbit weather");
-    for (Table* table : { &data.ParamTable, &data.AllParamTable }) {
-        addParam(*table, 8, 100, "Wheat");
-        addParam(*table, 8, 200, "Iron");
-        addParam(*table, 3, 1, "Sunny");
-        addParam(*table, 3, 2, "Rainy");
-        addParam(*table, 3, 3, "Stormy");
-        addParam(*table, -1, 7, "Spring");
-        addParam(*table, -1, 9, "Autumn");
-    }
-}
-
-std::int32_t addMessage(NewsData& data, int type, const std::string& text)
-{
-    Table& t = data.MessTable;
-    t.insert();
-    const std::int32_t key = t.asInteger("PK");
-    t.setDate("Date", Sep01);
-    t.setInteger("Type", type);
-    t.setString("Message", text);
-    t.post();
-    return key;
-}
+const std::vector<CatalogueEntry> Catalogue { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" },
+    { 0, 3, 12, "Weather" }, { 0, -1, 13, "F\xEAte" } /* Windows-1252 text */, { 1, 3, 14, "Zimbit weather" } };
 
 // The news tables with a small catalogue and two messages, the real dialog and the real commands.
 struct ActionsEdit {
     ActionsEdit()
     {
-        data.openAll();
-        addCatalogue(data);
-        data.PeriodFrom = Sep01;
-        data.PeriodTo = Sep01 + 6;
-        data.MessTable.refresh();
-        economic = addMessage(data, EconomicMessage, "Grain is cheap");
-        zimbits = addMessage(data, ZimbitsMessage, "Storm ahead");
+        openWithCatalogue(data, Catalogue);
+        economic = addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
+        zimbits = addMessageOfSep01(data, ZimbitsMessage, "Storm ahead");
         boxes.setScriptedAnswers({});
         data.setActionDialog(&form);
         selectMessage(economic);
@@ -128,30 +62,12 @@ struct ActionsEdit {
         data.ActTable.refresh();
     }
 
-    std::int32_t addAction(
-        std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
+    std::int32_t addAction(std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
     {
-        Table& t = data.ActionTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.set("PKMess", data.MessTable.value("PK"));
-        t.setInteger("PKAct", pkAct);
-        t.setInteger("PKParam", pkParam);
-        t.setInteger("Param", param);
-        t.setString("DysplayParam", shown);
-        t.post();
-        t.first();
-        return key;
+        return addActionOfCurrentMessage(data, pkAct, pkParam, param, shown);
     }
 
-    // The stored fields of the current action after PK.
-    std::vector<Value> currentContents() const
-    {
-        std::vector<Value> values;
-        for (int field = 1; field <= 5; ++field)
-            values.push_back(data.ActionTable.value(field));
-        return values;
-    }
+    std::vector<Value> currentContents() const { return currentActionContents(data); }
 
     QStringList actionList() const
     {
@@ -634,10 +550,10 @@ void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
     main.Boxes.setScriptedAnswers({});
     auto* form = new TForm2(main.data, &main);
     main.setActionDialog(form);
-    addCatalogue(main.data);
+    addCatalogue(main.data, Catalogue);
     main.data.PeriodFrom = Sep01;
     main.data.PeriodTo = Sep01 + 6;
-    addMessage(main.data, EconomicMessage, "Grain is cheap");
+    addMessageOfSep01(main.data, EconomicMessage, "Grain is cheap");
     main.data.MessTable.refresh();
     main.data.MessTable.first();
     QString paramShown;

@@ -1,3 +1,4 @@
+#include "../NewsRows.h"
 #include "data/NewsData.h"
 #include "data/TableError.h"
 
@@ -28,14 +29,7 @@ protected:
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {
-        Table& t = data.MessTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setDate("Date", day);
-        t.setInteger("Type", type);
-        t.setString("Message", text);
-        t.post();
-        return key;
+        return test::addMessage(data.MessTable, day, type, text);
     }
 
     std::vector<std::string> visibleTexts()

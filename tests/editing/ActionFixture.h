@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionCatalogue.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
 #include "editing/ActionDialog.h"
@@ -14,20 +15,6 @@
 
 namespace qb::test {
 
-// Which of the dialog's panels are visible: Panel1 (" Val"), Panel2 (covers the parameter box),
-// Panel3 (covers the value's place).
-struct Panels {
-    bool panel1 = false;
-    bool panel2 = true;
-    bool panel3 = true;
-    bool operator==(const Panels&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Panels& p)
-{
-    return out << "{" << p.panel1 << "," << p.panel2 << "," << p.panel3 << "}";
-}
-
 // An "Actions Edit" dialog whose user is a script run while it is on screen.
 class FakeActionDialog : public ActionDialog {
 public:
@@ -41,9 +28,9 @@ public:
     // What is typed in the value box; until then it shows the row's Param, as a box bound to it does.
     std::optional<std::string> typed;
 
-    Panels panels; // the layout now
+    Panels panels { false, true, true }; // the layout now; the one the dialog opens with
     int showings = 0;
-    Panels panelsAtShow;
+    Panels panelsAtShow { false, true, true };
     Value pkParamAtShow;
 
     void setPanels(bool panel1Visible, bool panel2Visible, bool panel3Visible) override
@@ -85,88 +72,22 @@ enum CataloguePK : std::int32_t {
     ZimbitWeather = 4, // type 1, group 3
 };
 
-// Parameter keys (-1 first); the parameter list shows a group highest key first.
-enum ParamPK : std::int32_t {
-    Wheat = -1, // group 8
-    Iron = 0, // group 8, the group's first
-    Sunny = 1, // group 3
-    Rainy = 2, // group 3
-    Stormy = 3, // group 3, the group's first
-    Spring = 4, // group -1
-    Autumn = 5, // group -1, the group's first
-};
-
-inline constexpr double Sep01 = 36770.0; // 01.09.2000
-
 // The news tables with a small catalogue and three messages of one day, the commands and a scripted dialog.
 class ActionFixture : public ::testing::Test {
 protected:
     ActionFixture()
     {
-        data.openAll();
-        addCatalogue();
-        data.PeriodFrom = Sep01;
-        data.PeriodTo = Sep01 + 6;
-        data.MessTable.refresh();
-        hint = addMessage(HintOfTheDay, "Sunny day");
-        economic = addMessage(EconomicMessage, "Grain is cheap");
-        zimbits = addMessage(ZimbitsMessage, "Storm ahead");
+        openWithCatalogue(data,
+            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" }, { 0, -1, 13, "Festival" },
+                { 0, 5, 14, "Rumour" }, { 1, 3, 15, "Zimbit weather" } });
+        hint = addMessageOfSep01(data, HintOfTheDay, "Sunny day");
+        economic = addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
+        zimbits = addMessageOfSep01(data, ZimbitsMessage, "Storm ahead");
         data.setActionDialog(&dialog);
         selectMessage(economic);
     }
 
     ~ActionFixture() override { data.setActionDialog(nullptr); }
-
-    void addCatalogue()
-    {
-        addEntry(0, 0, 10, "Tax rate");
-        addEntry(0, 8, 11, "Grain sale");
-        addEntry(0, 3, 12, "Weather");
-        addEntry(0, -1, 13, "Festival");
-        addEntry(0, 5, 14, "Rumour");
-        addEntry(1, 3, 15, "Zimbit weather");
-        for (Table* table : { &data.ParamTable, &data.AllParamTable }) {
-            addParam(*table, 8, 100, "Wheat");
-            addParam(*table, 8, 200, "Iron");
-            addParam(*table, 3, 1, "Sunny");
-            addParam(*table, 3, 2, "Rainy");
-            addParam(*table, 3, 3, "Stormy");
-            addParam(*table, -1, 7, "Spring");
-            addParam(*table, -1, 9, "Autumn");
-        }
-    }
-
-    void addEntry(int type, int group, int id, const std::string& name)
-    {
-        Table& t = data.ActTable;
-        t.append(); // load order
-        t.setInteger("Type", type);
-        t.setInteger("NParamGroup", group);
-        t.setInteger("ID", id);
-        t.setString("Name", name);
-        t.post();
-    }
-
-    static void addParam(Table& t, int group, int val, const std::string& name)
-    {
-        t.insert();
-        t.setInteger("NGroup", group);
-        t.setInteger("Val", val);
-        t.setString("Name", name);
-        t.post();
-    }
-
-    std::int32_t addMessage(int type, const std::string& text)
-    {
-        Table& t = data.MessTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setDate("Date", Sep01);
-        t.setInteger("Type", type);
-        t.setString("Message", text);
-        t.post();
-        return key;
-    }
 
     // Makes a message current and brings the action list in step, as the preview hub would.
     void selectMessage(std::int32_t key)
@@ -179,20 +100,9 @@ protected:
         data.ActTable.refresh();
     }
 
-    // Stores an action of the current message directly and returns its key.
     std::int32_t addAction(std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
     {
-        Table& t = data.ActionTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.set("PKMess", data.MessTable.value("PK"));
-        t.setInteger("PKAct", pkAct);
-        t.setInteger("PKParam", pkParam);
-        t.setInteger("Param", param);
-        t.setString("DysplayParam", shown);
-        t.post();
-        t.first();
-        return key;
+        return addActionOfCurrentMessage(data, pkAct, pkParam, param, shown);
     }
 
     // The action list, top to bottom.
@@ -216,14 +126,7 @@ protected:
         return listed;
     }
 
-    // The stored fields of the current action after PK.
-    std::vector<Value> currentContents() const
-    {
-        std::vector<Value> values;
-        for (int field = 1; field <= 5; ++field)
-            values.push_back(data.ActionTable.value(field));
-        return values;
-    }
+    std::vector<Value> currentContents() const { return currentActionContents(data); }
 
     void moveToAction(std::int32_t key)
     {

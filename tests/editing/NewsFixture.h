@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../NewsRows.h"
 #include "ScriptedUi.h"
 #include "data/NewsData.h"
 #include "data/TableError.h"
@@ -104,28 +105,13 @@ protected:
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {
-        Table& t = data.MessTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setDate("Date", day);
-        t.setInteger("Type", type);
-        t.setString("Message", text);
-        t.post();
-        return key;
+        return test::addMessage(data.MessTable, day, type, text);
     }
 
     std::int32_t addAction(std::int32_t messageKey, const ActionContent& content)
     {
-        Table& t = data.ActionTable;
-        t.insert();
-        const std::int32_t key = t.asInteger("PK");
-        t.setInteger("PKMess", messageKey);
-        t.setInteger("PKAct", content.pkAct);
-        t.setInteger("PKParam", content.pkParam);
-        t.setInteger("Param", content.param);
-        t.setString("DysplayParam", content.display);
-        t.post();
-        return key;
+        return test::addAction(data.ActionTable, messageKey,
+            { .pkAct = content.pkAct, .pkParam = content.pkParam, .param = content.param, .shown = content.display });
     }
 
     // The message list as the grid shows it, read without moving the cursor.
