@@ -1,6 +1,7 @@
 // Create's writing step over a month of news: 3,000 messages with 4 actions each, a catalogue
 // of 300 entries and 3,000 parameter rows.
 
+#include "../tests/NewsRows.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "publish/NewsFile.h"
@@ -26,15 +27,7 @@ constexpr int CatalogueEntries = 300;
 constexpr int ParameterRows = 3000;
 constexpr int ParameterGroups = 10; // group 8 of them gives price words
 
-std::int32_t insertRow(Table& table, const std::vector<std::pair<std::string, Value>>& fields)
-{
-    table.insert();
-    const std::int32_t key = table.asInteger("PK");
-    for (const auto& [name, value] : fields)
-        table.set(name, value);
-    table.post();
-    return key;
-}
+using test::insertRow;
 
 struct Month {
     NewsData data;

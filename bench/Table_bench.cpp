@@ -1,4 +1,5 @@
 // How the cost of inserting and editing messages grows with the size of MessTable.
+#include "../tests/NewsRows.h"
 #include "data/NewsData.h"
 
 #include <benchmark/benchmark.h>
@@ -12,13 +13,8 @@ constexpr double firstDay = 36770.0;
 void fillMessages(NewsData& data, int count)
 {
     Table& table = data.MessTable;
-    for (int i = 0; i < count; ++i) {
-        table.insert();
-        table.setDate("Date", firstDay + i / 20);
-        table.setInteger("Type", i % 3);
-        table.setString("Message", "Grain prices rise again in the northern markets");
-        table.post();
-    }
+    for (int i = 0; i < count; ++i)
+        test::addMessage(table, firstDay + i / 20, i % 3, "Grain prices rise again in the northern markets");
 }
 
 void openedWithPeriod(NewsData& data, int days)

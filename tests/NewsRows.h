@@ -37,10 +37,10 @@ inline std::int32_t addMessage(Table& messages, double day, int type, const std:
 
 // An action's fields after its message; one left out keeps the table's default.
 struct ActionFields {
-    std::optional<Value> pkAct;
-    std::optional<Value> pkParam;
-    std::optional<Value> param;
-    std::optional<std::string> shown;
+    std::optional<Value> pkAct {};
+    std::optional<Value> pkParam {};
+    std::optional<Value> param {};
+    std::optional<std::string> shown {};
 };
 
 inline std::int32_t addAction(Table& actions, const Value& messagePK, const ActionFields& fields)

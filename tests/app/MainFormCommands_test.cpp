@@ -5,6 +5,8 @@
 #include "widgets/ShapedButton.h"
 #include "widgets/TableModel.h"
 
+#include "../NewsRows.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,24 +20,12 @@ constexpr int MessageColumn = 4;
 
 std::int32_t addMessage(TMainForm& form, double day, int type, const std::string& text)
 {
-    Table& t = form.data.MessTable;
-    t.insert();
-    const std::int32_t key = t.asInteger("PK");
-    t.setDate("Date", day);
-    t.setInteger("Type", type);
-    t.setString("Message", text);
-    t.post();
-    return key;
+    return test::addMessage(form.data.MessTable, day, type, text);
 }
 
 void addAction(TMainForm& form, std::int32_t owner, std::int32_t param)
 {
-    Table& a = form.data.ActionTable;
-    a.insert();
-    a.setInteger("PKMess", owner);
-    a.setInteger("Param", param);
-    a.setString("DysplayParam", std::to_string(param));
-    a.post();
+    test::addAction(form.data.ActionTable, owner, { .param = Value { param }, .shown = std::to_string(param) });
 }
 
 QStringList gridMessages(TMainForm& form)

@@ -8,6 +8,8 @@
 #include "widgets/ShapedButton.h"
 #include "widgets/TableModel.h"
 
+#include "../NewsRows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -62,23 +64,13 @@ public:
 
 void addMessage(TMainForm& form, double day, int type, const std::string& text, int startPK = 0)
 {
-    Table& t = form.data.MessTable;
-    t.insert();
-    t.setDate("Date", day);
-    t.setInteger("Type", type);
-    t.setString("Message", text);
-    t.setInteger("StartPK", startPK);
-    t.post();
+    test::insertRow(form.data.MessTable,
+        { { "Date", DateValue { day } }, { "Type", type }, { "Message", text }, { "StartPK", startPK } });
 }
 
 void addAction(TMainForm& form, std::int32_t messagePK, const std::string& shown)
 {
-    Table& a = form.data.ActionTable;
-    a.insert();
-    a.setInteger("PKMess", messagePK);
-    a.setInteger("PKAct", 1);
-    a.setString("DysplayParam", shown);
-    a.post();
+    test::addAction(form.data.ActionTable, messagePK, { .pkAct = Value { 1 }, .shown = shown });
 }
 
 // 01.09: two economic messages "first", "second" (one group) and a hint; 02.09: a Zimbits message.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../NewsRows.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "publish/CreateNews.h"
@@ -44,15 +45,15 @@ protected:
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {
-        return insertRow(data.MessTable, { { "Date", DateValue { day } }, { "Type", type }, { "Message", text } });
+        return test::addMessage(data.MessTable, day, type, text);
     }
 
     // The action grid lists a message's actions newest first.
     std::int32_t addAction(std::int32_t messageKey, std::optional<std::int32_t> pkAct,
         std::optional<std::int32_t> pkParam, std::int32_t param = 0)
     {
-        return insertRow(data.ActionTable,
-            { { "PKMess", messageKey }, { "PKAct", valueOf(pkAct) }, { "PKParam", valueOf(pkParam) }, { "Param", param } });
+        return test::addAction(
+            data.ActionTable, messageKey, { .pkAct = valueOf(pkAct), .pkParam = valueOf(pkParam), .param = Value { param } });
     }
 
     std::int32_t addCatalogueEntry(int type, std::int32_t id, std::int32_t group)
@@ -70,18 +71,8 @@ protected:
     NewsData data;
 
 private:
+    // Empty stays empty: the field is set to null rather than left at its default.
     static Value valueOf(std::optional<std::int32_t> number) { return number ? Value { *number } : Value {}; }
-
-    // Inserts and posts a row with these fields; returns its key.
-    static std::int32_t insertRow(Table& table, std::initializer_list<std::pair<const char*, Value>> fields)
-    {
-        table.insert();
-        const std::int32_t key = table.asInteger("PK");
-        for (const auto& [name, value] : fields)
-            table.set(name, value);
-        table.post();
-        return key;
-    }
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
