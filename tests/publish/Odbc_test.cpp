@@ -1,3 +1,4 @@
+#include "PreviewTestDatabase.h"
 #include "publish/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcEnvironment.h"
@@ -7,15 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
-#include <unistd.h>
 
 using namespace qb;
 
@@ -26,45 +22,11 @@ namespace fs = std::filesystem;
 constexpr double Aug31 = 36769.0; // 31.08.2000
 constexpr double Sep01 = 36770.0;
 
-enum class Backend { SQLite, PostgreSQL };
+using test::Backend;
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
-    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The statements of a schema script: comment lines dropped, split at semicolons.
-std::vector<std::string> scriptStatements(const std::string& script)
-{
-    std::string code;
-    std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("--", 0) != 0)
-            code += line + "\n";
-    std::vector<std::string> statements;
-    std::istringstream parts(code);
-    for (std::string part; std::getline(parts, part, ';');)
-        if (part.find_first_not_of(" \n") != std::string::npos)
-            statements.push_back(part);
-    return statements;
-}
-
-std::string uniqueSuffix()
-{
-    static std::atomic<int> counter { 0 };
-    std::random_device random;
-    return std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_"
-        + std::to_string(random() % 100000);
+    return test::backendName(info.param);
 }
 
 struct StringRow {
@@ -87,7 +49,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Backend::SQLite) {
-            folder = fs::temp_directory_path() / ("qb-odbc-" + uniqueSuffix());
+            folder = fs::temp_directory_path() / ("qb-odbc-" + test::uniqueTestSuffix());
             fs::create_directories(folder);
             connectionString = "Driver=SQLite3;Database=" + (folder / "p.db").string() + ";";
             schemaFile = "sqlite.sql";
@@ -96,7 +58,7 @@ protected:
             if (!pg || !*pg)
                 GTEST_SKIP() << "QB_TEST_PG_CONNECT is not set: start a server with scripts/pg-test-server";
             connectionString = pg;
-            schema = "qb_odbc_" + uniqueSuffix();
+            schema = "qb_odbc_" + test::uniqueTestSuffix();
             schemaFile = "postgresql.sql";
             OdbcConnection admin(environment, connectionString);
             admin.execute("create schema " + schema);
@@ -127,8 +89,7 @@ protected:
 
     void runSchema(OdbcConnection& connection)
     {
-        const std::string script = readFile(fs::path(QB_SOURCE_DIR) / "sql" / schemaFile);
-        for (const std::string& statement : scriptStatements(script))
+        for (const std::string& statement : test::schemaStatements(fs::path(QB_SOURCE_DIR) / "sql" / schemaFile))
             connection.execute(statement);
     }
 
