@@ -56,6 +56,19 @@ private:
     QString previous_;
 };
 
+MessageBoxes& answeringNothing(MessageBoxes& boxes)
+{
+    boxes.setScriptedAnswers({});
+    return boxes;
+}
+
+// The program started in a working folder made from the demo; no message box waits for a user.
+struct DemoRun {
+    WorkingFolder folder;
+    MessageBoxes boxes;
+    StartUp run { answeringNothing(boxes) };
+};
+
 } // namespace
 
 class MainFormStartUpTest : public QObject {
@@ -92,19 +105,16 @@ private slots:
 
     void startsInTheDemoFolderWithItsTablesAndPeriod()
     {
-        WorkingFolder folder;
-        MessageBoxes boxes;
-        boxes.setScriptedAnswers({});
-        StartUp run(boxes);
-        QVERIFY(run.start());
-        TMainForm* form = run.mainForm();
+        DemoRun demo;
+        QVERIFY(demo.run.start());
+        TMainForm* form = demo.run.mainForm();
         QVERIFY(form);
-        QVERIFY(boxes.shown().empty());
-        QVERIFY(run.splash()->isHidden());
-        QCOMPARE(run.splash()->size(), QSize(299, 124));
-        QCOMPARE(run.splash()->findChild<QLabel*>("Image1")->pixmap().size(), QSize(299, 124));
-        QVERIFY(run.splash()->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(run.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(demo.boxes.shown().empty());
+        QVERIFY(demo.run.splash()->isHidden());
+        QCOMPARE(demo.run.splash()->size(), QSize(299, 124));
+        QCOMPARE(demo.run.splash()->findChild<QLabel*>("Image1")->pixmap().size(), QSize(299, 124));
+        QVERIFY(demo.run.splash()->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(demo.run.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form->WorkFolderForm && form->AboutBox && form->FilterForm && form->actionDialog());
         QVERIFY(form->data.MessTable.GetRecordCount() > 0);
         QVERIFY(form->MessGridModel->rowCount() > 0);
@@ -113,39 +123,34 @@ private slots:
 
     void theEndOfTheRunSavesTypedText()
     {
-        WorkingFolder folder;
-        MessageBoxes boxes;
-        boxes.setScriptedAnswers({});
-        StartUp run(boxes);
-        QVERIFY(run.start());
-        TMainForm* form = run.mainForm();
+        DemoRun demo;
+        QVERIFY(demo.run.start());
+        TMainForm* form = demo.run.mainForm();
         Table& messages = form->data.MessTable;
         messages.first();
         messages.edit();
         messages.setString("Message", "Edited before the end");
-        run.finish(folder.path() / "recovery");
-        QVERIFY(boxes.shown().empty());
-        QVERIFY(readFile(folder.path() / "MESS.CSV").find("Edited before the end") != std::string::npos);
+        demo.run.finish(demo.folder.path() / "recovery");
+        QVERIFY(demo.boxes.shown().empty());
+        QVERIFY(readFile(demo.folder.path() / "MESS.CSV").find("Edited before the end") != std::string::npos);
     }
 
     void aTableThatCannotBeSavedIsToldWithItsRecoveryCopy()
     {
-        WorkingFolder folder;
-        MessageBoxes boxes;
-        boxes.setScriptedAnswers({});
-        StartUp run(boxes);
-        QVERIFY(run.start());
+        DemoRun demo;
+        QVERIFY(demo.run.start());
         // A folder where the temporary file should go makes the save of MESS.CSV fail.
-        fs::create_directory(folder.path() / temporaryFileFor("MESS.CSV"));
-        const std::string before = readFile(folder.path() / "MESS.CSV");
-        run.finish(folder.path() / "recovery");
+        fs::create_directory(demo.folder.path() / temporaryFileFor("MESS.CSV"));
+        const std::string before = readFile(demo.folder.path() / "MESS.CSV");
+        demo.run.finish(demo.folder.path() / "recovery");
 
-        QCOMPARE(boxes.shown().size(), std::size_t(1));
-        const QString text = boxes.shown()[0].text;
-        QCOMPARE(boxes.shown()[0].kind, MessageBoxes::Kind::Error);
+        QCOMPARE(demo.boxes.shown().size(), std::size_t(1));
+        const QString text = demo.boxes.shown()[0].text;
+        QCOMPARE(demo.boxes.shown()[0].kind, MessageBoxes::Kind::Error);
         QVERIFY2(text.contains("MESS.CSV could not be saved"), qPrintable(text));
-        QVERIFY2(text.contains(QString::fromStdString((folder.path() / "recovery").string())), qPrintable(text));
-        QCOMPARE(readFile(folder.path() / "MESS.CSV"), before);
+        const QString recovery = QString::fromStdString((demo.folder.path() / "recovery").string());
+        QVERIFY2(text.contains(recovery), qPrintable(text));
+        QCOMPARE(readFile(demo.folder.path() / "MESS.CSV"), before);
     }
 
     void aTableFileThatCannotBeReadStopsTheStartAndWritesNothing()
