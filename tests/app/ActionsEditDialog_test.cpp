@@ -39,7 +39,8 @@ enum CataloguePK : std::int32_t {
 };
 
 const std::vector<CatalogueEntry> Catalogue { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" },
-    { 0, 3, 12, "Weather" }, { 0, -1, 13, "F\xEAte" } /* Windows-1252 text */, { 1, 3, 14, "Zimbit weather" } };
+    { 0, 3, 12, "Weather" }, { 0, -1, 13, "F\xEAte" } /* Windows-1252 text */,
+    { 1, 3, 14, "Zimbit weather" } };
 
 // The news tables with a small catalogue and two messages, the real dialog and the real commands.
 struct ActionsEdit {
@@ -62,7 +63,8 @@ struct ActionsEdit {
         data.ActTable.refresh();
     }
 
-    std::int32_t addAction(std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
+    std::int32_t addAction(
+        std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
     {
         return addActionOfCurrentMessage(data, pkAct, pkParam, param, shown);
     }

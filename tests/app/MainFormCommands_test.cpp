@@ -25,7 +25,8 @@ std::int32_t addMessage(TMainForm& form, double day, int type, const std::string
 
 void addAction(TMainForm& form, std::int32_t owner, std::int32_t param)
 {
-    test::addAction(form.data.ActionTable, owner, { .param = Value { param }, .shown = std::to_string(param) });
+    test::addAction(
+        form.data.ActionTable, owner, { .param = Value { param }, .shown = std::to_string(param) });
 }
 
 QStringList gridMessages(TMainForm& form)

@@ -78,8 +78,8 @@ protected:
     ActionFixture()
     {
         openWithCatalogue(data,
-            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" }, { 0, -1, 13, "Festival" },
-                { 0, 5, 14, "Rumour" }, { 1, 3, 15, "Zimbit weather" } });
+            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
+                { 0, -1, 13, "Festival" }, { 0, 5, 14, "Rumour" }, { 1, 3, 15, "Zimbit weather" } });
         hint = addMessageOfSep01(data, HintOfTheDay, "Sunny day");
         economic = addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
         zimbits = addMessageOfSep01(data, ZimbitsMessage, "Storm ahead");
@@ -100,7 +100,8 @@ protected:
         data.ActTable.refresh();
     }
 
-    std::int32_t addAction(std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
+    std::int32_t addAction(
+        std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
     {
         return addActionOfCurrentMessage(data, pkAct, pkParam, param, shown);
     }

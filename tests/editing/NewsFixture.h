@@ -111,7 +111,10 @@ protected:
     std::int32_t addAction(std::int32_t messageKey, const ActionContent& content)
     {
         return test::addAction(data.ActionTable, messageKey,
-            { .pkAct = content.pkAct, .pkParam = content.pkParam, .param = content.param, .shown = content.display });
+            { .pkAct = content.pkAct,
+                .pkParam = content.pkParam,
+                .param = content.param,
+                .shown = content.display });
     }
 
     // The message list as the grid shows it, read without moving the cursor.

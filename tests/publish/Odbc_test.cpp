@@ -89,7 +89,8 @@ protected:
 
     void runSchema(OdbcConnection& connection)
     {
-        for (const std::string& statement : test::schemaStatements(fs::path(QB_SOURCE_DIR) / "sql" / schemaFile))
+        const fs::path script = fs::path(QB_SOURCE_DIR) / "sql" / schemaFile;
+        for (const std::string& statement : test::schemaStatements(script))
             connection.execute(statement);
     }
 

@@ -52,8 +52,8 @@ protected:
     std::int32_t addAction(std::int32_t messageKey, std::optional<std::int32_t> pkAct,
         std::optional<std::int32_t> pkParam, std::int32_t param = 0)
     {
-        return test::addAction(
-            data.ActionTable, messageKey, { .pkAct = valueOf(pkAct), .pkParam = valueOf(pkParam), .param = Value { param } });
+        return test::addAction(data.ActionTable, messageKey,
+            { .pkAct = valueOf(pkAct), .pkParam = valueOf(pkParam), .param = Value { param } });
     }
 
     std::int32_t addCatalogueEntry(int type, std::int32_t id, std::int32_t group)
