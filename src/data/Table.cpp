@@ -158,7 +158,7 @@ struct Table::Index {
         }
     }
 
-    // Most indexes hold one integer field: sorting copied keys is much faster than comparing
+    // Most indexes hold one integer or date field: sorting copied keys is much faster than comparing
     // through the rows, and the order is the same (no value first, ties in their prior order).
     bool rebuildByIntegerKey(const std::vector<Row*>& order)
     {
@@ -172,13 +172,16 @@ struct Table::Index {
             std::int64_t key = std::numeric_limits<std::int64_t>::min();
             if (const auto* number = std::get_if<std::int32_t>(&value))
                 key = *number;
+            else if (const auto* date = std::get_if<DateValue>(&value))
+                key = wholeDays(date->days);
             else if (!std::holds_alternative<std::monostate>(value))
                 return false;
             if (descending)
                 key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
             keys.emplace_back(key, static_cast<std::uint32_t>(i));
         }
-        std::sort(keys.begin(), keys.end());
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
         rows.resize(order.size());
         for (std::size_t i = 0; i < keys.size(); ++i)
             rows[i] = order[keys[i].second];
