@@ -147,6 +147,26 @@ TEST_F(TableTest, RowsWithoutAKeySortFirstAndLastWhenDescending)
     EXPECT_EQ(view(), (std::vector<std::string> { "b", "a", "none" }));
 }
 
+TEST(TableSortTest, DatesSortByTheirDayWithTiesInPriorOrder)
+{
+    Table table("Dates");
+    table.addField(field("PK", FieldKind::AutoInc));
+    table.addField(field("Day", FieldKind::Date));
+    table.open();
+    for (double day : { 36771.0, 36770.75, 0.0, 36770.25 }) {
+        table.append();
+        if (day != 0.0)
+            table.setDate("Day", day);
+        table.post();
+    }
+    table.SortFields = "Day";
+    table.Sort(0);
+    std::vector<int> keys;
+    for (table.first(); !table.eof(); table.next())
+        keys.push_back(table.asInteger("PK"));
+    EXPECT_EQ(keys, (std::vector<int> { 2, 1, 3, 0 })) << "no value first; 36770.75 and .25 tie on their day";
+}
+
 TEST_F(TableTest, StoredValuesIgnoreAPendingEdit)
 {
     table.open();
