@@ -191,7 +191,9 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     }
     // The row indicator: the current row, and whether it is being edited or inserted.
-    if (role != Qt::DisplayRole || section != currentRow())
+    if (role != Qt::DisplayRole)
+        return {};
+    if (section != currentRow())
         return QString();
     switch (table().state()) {
     case TableState::Insert:
