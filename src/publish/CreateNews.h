@@ -29,6 +29,8 @@ public:
     virtual ~Archiver() = default;
     // The exit status; -1 when the archiver could not be started or did not exit normally.
     virtual int run(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments) = 0;
+    // Why the last run could not start or was ended abnormally; empty when it ran to its own exit.
+    virtual std::string failureReason() const { return {}; }
 };
 
 // "Create": writes "news" for the period, makes the period folder and has the archiver pack it.

@@ -1,6 +1,7 @@
 #include "publish/FilerArchiver.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,14 +51,21 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-int waitForExit(pid_t child)
+// The exit status, or -1 with the reason when the child did not end by exiting.
+int waitForExit(pid_t child, std::string& reason)
 {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            reason = std::string("waiting for filer.bat failed: ") + std::strerror(errno);
             return -1;
+        }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    reason = WIFSIGNALED(status) ? "filer.bat was ended by signal " + std::to_string(WTERMSIG(status))
+                                 : std::string("filer.bat did not end normally");
+    return -1;
 }
 
 } // namespace
@@ -80,22 +88,34 @@ std::optional<std::vector<std::string>> FilerArchiver::commandFor(
 
 int FilerArchiver::run(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments)
 {
+    failureReason_.clear();
     const std::optional<std::vector<std::string>> command = commandFor(workingFolder, arguments);
-    if (!command)
+    if (!command) {
+        failureReason_ = "filer.bat is neither in " + std::filesystem::absolute(workingFolder).string()
+            + " nor an executable on the search path (PATH)";
         return -1;
+    }
+    return start(workingFolder, *command);
+}
+
+int FilerArchiver::start(const std::filesystem::path& workingFolder, const std::vector<std::string>& command)
+{
     std::vector<char*> argv;
-    for (const std::string& argument : *command)
+    for (const std::string& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     SpawnActions actions;
     // Only the child changes folder; the program's own current folder stays as it is.
-    if (!workingFolder.empty() && ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str()) != 0)
-        return -1;
+    int error = workingFolder.empty() ? 0 : ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
     pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ) != 0)
+    if (error == 0)
+        error = ::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
+    if (error != 0) {
+        failureReason_ = "filer.bat could not be started: " + std::string(std::strerror(error));
         return -1;
-    return waitForExit(child);
+    }
+    return waitForExit(child, failureReason_);
 }
 
 } // namespace qb

@@ -15,10 +15,16 @@ namespace qb {
 class FilerArchiver : public Archiver {
 public:
     int run(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments) override;
+    std::string failureReason() const override { return failureReason_; }
 
     // The program and arguments that run would start, or nullopt when there is no "filer.bat".
     static std::optional<std::vector<std::string>> commandFor(
         const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments);
+
+private:
+    int start(const std::filesystem::path& workingFolder, const std::vector<std::string>& command);
+
+    std::string failureReason_;
 };
 
 } // namespace qb

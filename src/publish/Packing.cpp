@@ -81,7 +81,11 @@ bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& out
         status = archiver_.run(workingFolder, archiverArguments(outputPath(output, periodFolder)));
     }
     const bool packed = status == 0;
-    ui_.information(packed ? PackedMessage : ArchiverFailedMessage);
+    std::string message = packed ? PackedMessage : ArchiverFailedMessage;
+    // An archiver that never ran, or was killed, is named, so the editor knows what to mend.
+    if (!packed && !archiver_.failureReason().empty())
+        message += "\n" + archiver_.failureReason();
+    ui_.information(message);
     return packed;
 }
 

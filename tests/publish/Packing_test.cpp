@@ -258,7 +258,32 @@ TEST_F(FilerRun, ExitStatusComesBack)
 TEST_F(FilerRun, ArchiverKilledBySignalCountsAsFailed)
 {
     writeFile(working.path() / "filer.bat", "kill -KILL $$\n");
-    EXPECT_EQ(run({ "a" }), -1);
+    FilerArchiver archiver;
+    EXPECT_EQ(archiver.run(working.path(), { "a" }), -1);
+    EXPECT_EQ(archiver.failureReason(), "filer.bat was ended by signal 9");
+}
+
+TEST_F(FilerRun, AnArchiverThatRanToItsOwnExitGivesNoReason)
+{
+    writeFile(working.path() / "filer.bat", "exit 3\n");
+    FilerArchiver archiver;
+    EXPECT_EQ(archiver.run(working.path(), { "a" }), 3);
+    EXPECT_EQ(archiver.failureReason(), "");
+}
+
+TEST_F(FilerRun, AMissingArchiverIsNamedWithWhereItWasLookedFor)
+{
+    TemporaryFolder emptyBin;
+    SearchPath path(emptyBin.path().string());
+    fs::create_directory(working.path() / "out");
+    ScriptedUi ui;
+    FilerArchiver archiver;
+
+    EXPECT_FALSE(Packing(ui, archiver).Pack(nov1, nov30, { "out", "orvan.news" }, working.path()));
+
+    const std::string expected = "Error: incorrect terminate Filer.exe \nfiler.bat is neither in "
+        + fs::absolute(working.path()).string() + " nor an executable on the search path (PATH)";
+    EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", expected } }));
 }
 
 TEST_F(FilerRun, ExecutableOnTheSearchPathServesWhenTheWorkingFolderHasNone)
