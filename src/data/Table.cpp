@@ -3,6 +3,8 @@
 #include "data/TableError.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 
@@ -86,6 +88,69 @@ private:
 // Bisection pays off only once an index is longer than this.
 constexpr std::size_t linearSearchLimit = 20;
 
+// Positions in the low 32 bits, keys relative to the smallest above them: sorting these numbers
+// sorts by key with ties in position order. A radix sort does it in a few passes over the keys.
+constexpr unsigned radixBits = 11;
+constexpr std::size_t radixLimit = 1024; // below this std::sort is as fast
+
+void radixSort(std::vector<std::uint64_t>& packed, unsigned keyBits)
+{
+    std::vector<std::uint64_t> scratch(packed.size());
+    constexpr std::size_t buckets = std::size_t { 1 } << radixBits;
+    for (unsigned shift = 32; shift < 32 + keyBits; shift += radixBits) {
+        std::vector<std::size_t> starts(buckets + 1, 0);
+        for (std::uint64_t item : packed)
+            ++starts[((item >> shift) & (buckets - 1)) + 1];
+        for (std::size_t b = 1; b <= buckets; ++b)
+            starts[b] += starts[b - 1];
+        for (std::uint64_t item : packed)
+            scratch[starts[(item >> shift) & (buckets - 1)]++] = item;
+        packed.swap(scratch);
+    }
+}
+
+// The positions of `keys` in key order, ties in position order, each in the low 32 bits of its item.
+// The extremes of int64 stand for "no value" and sort first or last.
+std::vector<std::uint64_t> sortedKeyPositions(const std::vector<std::int64_t>& keys)
+{
+    constexpr std::int64_t noneFirst = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t noneLast = std::numeric_limits<std::int64_t>::max();
+    std::int64_t low = noneLast;
+    std::int64_t high = noneFirst;
+    for (std::int64_t key : keys) {
+        if (key != noneFirst && key != noneLast) {
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+    }
+    if (low > high)
+        low = high = 0;
+    const std::uint64_t spread = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    const std::uint64_t span = spread + 2; // the relative key of "no value" sorted last
+    std::vector<std::uint64_t> packed(keys.size());
+    if (spread >= (std::uint64_t { 1 } << 32) - 2 || keys.size() >= (std::size_t { 1 } << 32)) {
+        std::vector<std::pair<std::int64_t, std::uint32_t>> pairs(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            pairs[i] = { keys[i], static_cast<std::uint32_t>(i) };
+        std::sort(pairs.begin(), pairs.end());
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            packed[i] = pairs[i].second;
+        return packed;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::int64_t key = keys[i];
+        const std::uint64_t relative = key == noneFirst ? 0
+            : key == noneLast                           ? span
+                                                        : static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(low) + 1;
+        packed[i] = relative << 32 | i;
+    }
+    if (packed.size() < radixLimit)
+        std::sort(packed.begin(), packed.end());
+    else
+        radixSort(packed, static_cast<unsigned>(std::bit_width(span)));
+    return packed;
+}
+
 } // namespace
 
 struct Table::Row {
@@ -149,43 +214,70 @@ struct Table::Index {
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
     }
 
-    void rebuildFrom(const std::vector<Row*>& order)
+    void rebuildFrom(const std::vector<Row*>& order) { rebuildAll({ this }, order); }
+
+    // Most indexes hold one integer or date field: sorting copied keys is much faster than comparing
+    // through the rows, and the order is the same (no value first, ties in their prior order). One
+    // walk over the rows gathers the keys of all such indexes.
+    static void rebuildAll(const std::vector<Index*>& indexes, const std::vector<Row*>& order)
     {
-        if (!rebuildByIntegerKey(order)) {
-            rows = order;
-            std::stable_sort(rows.begin(), rows.end(),
-                [this](const Row* a, const Row* b) { return compare(a->values, b->values) < 0; });
+        std::vector<Index*> numeric;
+        for (Index* index : indexes) {
+            if (index->fields.size() == 1)
+                numeric.push_back(index);
+            else
+                index->sortThroughRows(order);
+        }
+        std::vector<std::vector<std::int64_t>> keys(numeric.size());
+        std::vector<char> usable(numeric.size(), 1);
+        for (auto& column : keys)
+            column.reserve(order.size());
+        for (const Row* row : order)
+            for (std::size_t k = 0; k < numeric.size(); ++k)
+                if (usable[k])
+                    usable[k] = numeric[k]->appendKey(row->values, keys[k]);
+        for (std::size_t k = 0; k < numeric.size(); ++k) {
+            if (usable[k])
+                numeric[k]->placeByKeys(keys[k], order);
+            else
+                numeric[k]->sortThroughRows(order);
         }
     }
 
-    // Most indexes hold one integer or date field: sorting copied keys is much faster than comparing
-    // through the rows, and the order is the same (no value first, ties in their prior order).
-    bool rebuildByIntegerKey(const std::vector<Row*>& order)
+    void sortThroughRows(const std::vector<Row*>& order)
     {
-        if (fields.size() != 1)
+        rows = order;
+        std::stable_sort(rows.begin(), rows.end(),
+            [this](const Row* a, const Row* b) { return compare(a->values, b->values) < 0; });
+    }
+
+    // False for a value that is neither a number, a date nor empty.
+    bool appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const
+    {
+        const Value& value = values[static_cast<std::size_t>(fields.front())];
+        std::int64_t key = std::numeric_limits<std::int64_t>::min();
+        if (const auto* number = std::get_if<std::int32_t>(&value))
+            key = *number;
+        else if (const auto* date = std::get_if<DateValue>(&value))
+            key = wholeDays(date->days);
+        else if (!std::holds_alternative<std::monostate>(value))
             return false;
-        const auto field = static_cast<std::size_t>(fields.front());
-        std::vector<std::pair<std::int64_t, std::uint32_t>> keys;
-        keys.reserve(order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const Value& value = order[i]->values[field];
-            std::int64_t key = std::numeric_limits<std::int64_t>::min();
-            if (const auto* number = std::get_if<std::int32_t>(&value))
-                key = *number;
-            else if (const auto* date = std::get_if<DateValue>(&value))
-                key = wholeDays(date->days);
-            else if (!std::holds_alternative<std::monostate>(value))
-                return false;
-            if (descending)
-                key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
-            keys.emplace_back(key, static_cast<std::uint32_t>(i));
-        }
-        if (!std::is_sorted(keys.begin(), keys.end()))
-            std::sort(keys.begin(), keys.end());
-        rows.resize(order.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            rows[i] = order[keys[i].second];
+        if (descending)
+            key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
+        keys.push_back(key);
         return true;
+    }
+
+    void placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<Row*>& order)
+    {
+        if (std::is_sorted(keys.begin(), keys.end())) {
+            rows = order;
+            return;
+        }
+        const std::vector<std::uint64_t> sorted = sortedKeyPositions(keys);
+        rows.resize(order.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            rows[i] = order[static_cast<std::uint32_t>(sorted[i])];
     }
 
     bool hasRepeatedKey() const
@@ -338,8 +430,7 @@ void Table::placeInKeyedIndexes(Row* row)
 
 void Table::rebuildIndexes()
 {
-    for (Index* index : keyedIndexes())
-        index->rebuildFrom(rowOrder_->rows);
+    Index::rebuildAll(keyedIndexes(), rowOrder_->rows);
     for (const Index& index : declared_)
         if (index.unique && index.hasRepeatedKey())
             throw TableError(duplicateKeyMessage);
