@@ -5,7 +5,8 @@
 
 // The bench is built without the tests' definition of the source folder.
 #ifndef QB_SOURCE_DIR
-static const std::string benchSourceFolder = std::filesystem::path(__FILE__).parent_path().parent_path().string();
+static const std::string benchSourceFolder
+    = std::filesystem::path(__FILE__).parent_path().parent_path().string();
 #define QB_SOURCE_DIR benchSourceFolder
 #endif
 
@@ -34,17 +35,17 @@ constexpr int RowsPerRun = Messages * (1 + ActionsPerMessage);
 class SilentUi : public EditorUi {
 public:
     std::string lastError;
-    void information(const std::string&) override {}
+    void information(const std::string&) override { }
     void error(const std::string& text) override { lastError = text; }
     bool confirm(const std::string&) override { return false; }
-    void focusMessageGrid() override {}
+    void focusMessageGrid() override { }
 };
 
 class NoProgress : public ProgressView {
 public:
-    void showGauge(bool) override {}
-    void setGauge(int) override {}
-    void processEvents() override {}
+    void showGauge(bool) override { }
+    void setGauge(int) override { }
+    void processEvents() override { }
 };
 
 // Every action gets a row: a plain code, a group 8 entry and a group 1 price.
@@ -53,7 +54,8 @@ void fillSchedule(NewsData& data)
     data.openAll();
     data.PeriodFrom = FirstDay;
     data.PeriodTo = FirstDay + Days - 1;
-    const std::int32_t entries[][4] = { { 1, 41, 0, 0 }, { 2, 7, 8, 0 }, { 3, 9, 1, 120 } }; // PK, ID, group, price
+    const std::int32_t entries[][4]
+        = { { 1, 41, 0, 0 }, { 2, 7, 8, 0 }, { 3, 9, 1, 120 } }; // PK, ID, group, price
     for (const auto& entry : entries) {
         data.ActTable.append();
         data.ActTable.setInteger("PK", entry[0]);
@@ -72,7 +74,8 @@ void fillSchedule(NewsData& data)
         Table& messages = data.MessTable;
         messages.append();
         messages.setDate("Date", FirstDay + i / MessagesPerDay);
-        messages.setString("Message", "Grain prices rise again in the northern markets, says the guild " + std::to_string(i));
+        messages.setString("Message",
+            "Grain prices rise again in the northern markets, says the guild " + std::to_string(i));
         const std::int32_t pk = messages.asInteger("PK");
         messages.post();
         for (std::int32_t entry = 1; entry <= ActionsPerMessage; ++entry) {
@@ -143,8 +146,8 @@ void writeCopyFiles(const std::filesystem::path& strings, const std::filesystem:
     std::ofstream newsFile(news);
     for (int i = 0; i < Messages; ++i) {
         const std::string date = timestampText(FirstDay + i / MessagesPerDay);
-        stringsFile << date << ",\"Grain prices rise again in the northern markets, says the guild " << i << "\","
-                    << i % MessagesPerDay << ",0\n";
+        stringsFile << date << ",\"Grain prices rise again in the northern markets, says the guild " << i
+                    << "\"," << i % MessagesPerDay << ",0\n";
         newsFile << date << ",41," << i << "\n" << date << ",1," << i << "\n" << date << ",9,180\n";
     }
 }
@@ -153,9 +156,9 @@ int runPsql(const PreviewTestDatabase& database, const std::string& command)
 {
     // The password reaches psql through its environment, never its command line.
     ::setenv("PGPASSWORD", database.settings().password.c_str(), 1);
-    const std::string line = "psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " + std::string(std::getenv("QB_TEST_PG_PORT"))
-        + " -U orvan -d " + database.settings().catalog + " -c \"set search_path to " + database.schema() + "\" "
-        + command + " >/dev/null";
+    const std::string line = "psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "
+        + std::string(std::getenv("QB_TEST_PG_PORT")) + " -U orvan -d " + database.settings().catalog
+        + " -c \"set search_path to " + database.schema() + "\" " + command + " >/dev/null";
     const int status = std::system(line.c_str());
     ::unsetenv("PGPASSWORD");
     return status;
@@ -173,8 +176,8 @@ void BM_PsqlCopy(benchmark::State& state)
     writeCopyFiles(strings, news);
     const std::string command = "-c \"delete from orvanianews\" -c \"delete from OrvaniaNewsStrings\" "
                                 "-c \"\\copy OrvaniaNewsStrings (date, string, veght, type) from '"
-        + strings.string() + "' csv\" -c \"\\copy orvanianews (date, param_name, param_value) from '" + news.string()
-        + "' csv\"";
+        + strings.string() + "' csv\" -c \"\\copy orvanianews (date, param_name, param_value) from '"
+        + news.string() + "' csv\"";
     for (auto _ : state) {
         if (runPsql(database, command) != 0) {
             state.SkipWithError("psql \\copy failed");

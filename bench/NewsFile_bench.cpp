@@ -42,10 +42,12 @@ struct Month {
         data.PeriodTo = first + Days - 1;
         for (int i = 0; i < ParameterRows; ++i)
             rowsOfGroup[i % ParameterGroups].push_back(insertRow(data.AllParamTable,
-                { { "NGroup", Value { i % ParameterGroups } }, { "Val", Value { i } }, { "Name", Value { std::to_string(i) } } }));
+                { { "NGroup", Value { i % ParameterGroups } }, { "Val", Value { i } },
+                    { "Name", Value { std::to_string(i) } } }));
         for (int i = 0; i < CatalogueEntries; ++i)
             entriesOfType[i % 2].push_back(insertRow(data.ActTable,
-                { { "Type", Value { i % 2 } }, { "ID", Value { i } }, { "NParamGroup", Value { (i / 2) % ParameterGroups } },
+                { { "Type", Value { i % 2 } }, { "ID", Value { i } },
+                    { "NParamGroup", Value { (i / 2) % ParameterGroups } },
                     { "Name", Value { std::to_string(i) } } }));
         for (int m = 0; m < Messages; ++m)
             addMessage(m, first + m % Days);

@@ -36,8 +36,9 @@ std::string inQuotes(const std::string& text)
 // The cell text of a message: quotes doubled and "%" and line feeds escaped, as the writer does.
 std::string messageCell(std::mt19937& random, int i)
 {
-    static const char* const words[] = { "grain", "harvest", "Harrowgate", "crowns", "\"Sunday\"", "market", "sells",
-        "at", "5%", "the", "Zimbits", "were", "seen", "near", "Mirefen", "price", "rises,", "falls", "\n" };
+    static const char* const words[]
+        = { "grain", "harvest", "Harrowgate", "crowns", "\"Sunday\"", "market", "sells", "at", "5%", "the",
+              "Zimbits", "were", "seen", "near", "Mirefen", "price", "rises,", "falls", "\n" };
     std::string text = "News " + std::to_string(i) + ":";
     const int length = 8 + static_cast<int>(random() % 12);
     for (int w = 0; w < length; ++w) {
@@ -69,9 +70,9 @@ std::string generateMessFile()
         const int type = (i / 4) % 3;
         const int rank = type == 2 ? 0 : type + 1;
         const long long sortX = static_cast<long long>(day) * 64 + rank * 16;
-        file += inQuotes(std::to_string(i)) + "," + inQuotes(std::to_string(i % 4)) + "," + messageCell(random, i) + ","
-            + inQuotes(fileDate(day)) + "," + inQuotes(std::to_string(type)) + "," + inQuotes(std::to_string(sortX)) + ","
-            + inQuotes("0") + ",\r\n";
+        file += inQuotes(std::to_string(i)) + "," + inQuotes(std::to_string(i % 4)) + ","
+            + messageCell(random, i) + "," + inQuotes(fileDate(day)) + "," + inQuotes(std::to_string(type))
+            + "," + inQuotes(std::to_string(sortX)) + "," + inQuotes("0") + ",\r\n";
     }
     return file;
 }
@@ -79,12 +80,14 @@ std::string generateMessFile()
 std::string generateActsFile()
 {
     std::mt19937 random(2);
-    std::string file = "\"PK\",\"PKMess\",\"PKAct\",\"PKParam\",\"Param\",\"Action Param\",\"Action\",\"LookMasterParam\",\r\n";
+    std::string file = "\"PK\",\"PKMess\",\"PKAct\",\"PKParam\",\"Param\",\"Action "
+                       "Param\",\"Action\",\"LookMasterParam\",\r\n";
     for (int pk = actionCount - 1; pk >= 0; --pk) {
         const int param = static_cast<int>(random() % 1000);
         file += inQuotes(std::to_string(pk)) + "," + inQuotes(std::to_string(random() % messageCount)) + ","
             + inQuotes(std::to_string(random() % 30)) + "," + inQuotes(std::to_string(random() % 50)) + ","
-            + inQuotes(std::to_string(param)) + "," + inQuotes("Grain Price = " + std::to_string(param)) + ",,,\r\n";
+            + inQuotes(std::to_string(param)) + "," + inQuotes("Grain Price = " + std::to_string(param))
+            + ",,,\r\n";
     }
     return file;
 }
@@ -98,7 +101,8 @@ struct Layout {
 std::filesystem::path benchFolder()
 {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("qb-bench-tables-" + std::to_string(::getpid()));
+        auto path
+            = std::filesystem::temp_directory_path() / ("qb-bench-tables-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();

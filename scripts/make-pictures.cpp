@@ -15,7 +15,8 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
-bool save(const QString& folder, const QString& name, QSize size, const QColor& background, const Drawing& draw)
+bool save(
+    const QString& folder, const QString& name, QSize size, const QColor& background, const Drawing& draw)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
@@ -116,14 +117,15 @@ void drawAbout(QPainter& p)
     p.drawText(QRectF(110, 14, 185, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillbox v1.5.6"));
     p.setPen(QColor(170, 170, 170));
     p.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    p.drawText(QRectF(112, 44, 180, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("The daily news of Orvania"));
+    p.drawText(QRectF(112, 44, 180, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("The daily news of Orvania"));
 }
 
 void drawOutFolder(QPainter& p)
 {
     p.setPen(outline(QColor(140, 100, 20)));
     p.setBrush(QColor(250, 210, 90));
-    QPolygonF folder({{1.5, 4.5}, {6, 4.5}, {7.5, 6}, {14.5, 6}, {14.5, 13.5}, {1.5, 13.5}});
+    QPolygonF folder({ { 1.5, 4.5 }, { 6, 4.5 }, { 7.5, 6 }, { 14.5, 6 }, { 14.5, 13.5 }, { 1.5, 13.5 } });
     p.drawPolygon(folder);
     p.setPen(outline(QColor(0, 110, 0), 1.6));
     p.drawLine(QPointF(6, 10), QPointF(12, 2.5));
@@ -167,10 +169,10 @@ void drawZimbits(QPainter& p)
 {
     p.setPen(outline(QColor(0, 90, 0)));
     p.setBrush(QColor(120, 220, 120));
-    QPolygonF gem({{8, 1.5}, {14.5, 6}, {8, 14.5}, {1.5, 6}});
+    QPolygonF gem({ { 8, 1.5 }, { 14.5, 6 }, { 8, 14.5 }, { 1.5, 6 } });
     p.drawPolygon(gem);
     p.setPen(outline(QColor(0, 70, 0), 1.4));
-    p.drawPolyline(QPolygonF({{5.5, 5.5}, {10.5, 5.5}, {5.5, 10.5}, {10.5, 10.5}}));
+    p.drawPolyline(QPolygonF({ { 5.5, 5.5 }, { 10.5, 5.5 }, { 5.5, 10.5 }, { 10.5, 10.5 } }));
 }
 
 void drawHint(QPainter& p)
@@ -240,7 +242,7 @@ void drawEdit(QPainter& p)
     p.setBrush(QColor(240, 140, 150));
     p.drawRect(QRectF(-2, -8.5, 4, 1.5));
     p.setBrush(QColor(240, 220, 180));
-    p.drawPolygon(QPolygonF({{-2, 3}, {2, 3}, {0, 7}}));
+    p.drawPolygon(QPolygonF({ { -2, 3 }, { 2, 3 }, { 0, 7 } }));
     p.restore();
 }
 
@@ -270,21 +272,23 @@ int main(int argc, char** argv)
         QColor background;
         Drawing draw;
     } pictures[] = {
-        {"splash.png", {299, 124}, Qt::white, drawSplash},
-        {"about.png", {300, 150}, QColor(53, 53, 53), drawAbout},
-        {"out_folder.png", icon, Qt::transparent, drawOutFolder},
-        {"period.png", icon, Qt::transparent, drawPeriod},
-        {"economic.png", icon, Qt::transparent, drawEconomic},
-        {"zimbits.png", icon, Qt::transparent, drawZimbits},
-        {"hint.png", icon, Qt::transparent, drawHint},
-        {"copy.png", icon, Qt::transparent, drawCopy},
-        {"remove.png", icon, Qt::transparent, drawRemove},
-        {"insert.png", icon, Qt::transparent, drawInsert},
-        {"edit.png", icon, Qt::transparent, drawEdit},
-        {"remove_action.png", icon, Qt::transparent, drawRemoveAction},
+        { "splash.png", { 299, 124 }, Qt::white, drawSplash },
+        { "about.png", { 300, 150 }, QColor(53, 53, 53), drawAbout },
+        { "out_folder.png", icon, Qt::transparent, drawOutFolder },
+        { "period.png", icon, Qt::transparent, drawPeriod },
+        { "economic.png", icon, Qt::transparent, drawEconomic },
+        { "zimbits.png", icon, Qt::transparent, drawZimbits },
+        { "hint.png", icon, Qt::transparent, drawHint },
+        { "copy.png", icon, Qt::transparent, drawCopy },
+        { "remove.png", icon, Qt::transparent, drawRemove },
+        { "insert.png", icon, Qt::transparent, drawInsert },
+        { "edit.png", icon, Qt::transparent, drawEdit },
+        { "remove_action.png", icon, Qt::transparent, drawRemoveAction },
     };
     bool allSaved = true;
     for (const auto& picture : pictures)
-        allSaved = save(folder, QString::fromLatin1(picture.name), picture.size, picture.background, picture.draw) && allSaved;
+        allSaved
+            = save(folder, QString::fromLatin1(picture.name), picture.size, picture.background, picture.draw)
+            && allSaved;
     return allSaved ? 0 : 1;
 }

@@ -135,8 +135,9 @@ void LocalPreviewRun::processEvents()
 std::optional<std::string> LocalPreviewRun::askPassword(const PreviewSettings& refused)
 {
     bool ok = false;
-    const QString label = QStringLiteral("The server refused the password of \"%1\" for \"%2\".\nPassword:")
-                              .arg(QString::fromStdString(refused.user), QString::fromStdString(refused.dataSource));
+    const QString label
+        = QStringLiteral("The server refused the password of \"%1\" for \"%2\".\nPassword:")
+              .arg(QString::fromStdString(refused.user), QString::fromStdString(refused.dataSource));
     const QString password = QInputDialog::getText(
         window_, QStringLiteral("Preview Database"), label, QLineEdit::Password, QString(), &ok);
     if (!ok)

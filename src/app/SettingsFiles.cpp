@@ -61,8 +61,8 @@ std::optional<RangeValues> readRange(const std::filesystem::path& file)
         return std::nullopt;
     unsigned char bytes[24] = {};
     stream.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    return RangeValues { usableDateValue(fromLittleEndian(bytes)), usableDateValue(fromLittleEndian(bytes + 8)),
-        usableDateValue(fromLittleEndian(bytes + 16)) };
+    return RangeValues { usableDateValue(fromLittleEndian(bytes)),
+        usableDateValue(fromLittleEndian(bytes + 8)), usableDateValue(fromLittleEndian(bytes + 16)) };
 }
 
 bool writeRange(const std::filesystem::path& file, const RangeValues& values)

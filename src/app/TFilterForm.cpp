@@ -24,10 +24,11 @@ void styleCalendar(QCalendarWidget* calendar, const QColor& background, const QC
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     const QColor text = background == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
     // Days of the neighbouring months are drawn in the view's disabled text colour: grey.
-    calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }"
-                                           "QCalendarWidget QAbstractItemView:enabled { background-color: %2; color: %3; }"
-                                           "QCalendarWidget QAbstractItemView:disabled { color: rgb(128, 128, 128); }")
-                                .arg(title.name(), background.name(), text.name()));
+    calendar->setStyleSheet(
+        QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }"
+                       "QCalendarWidget QAbstractItemView:enabled { background-color: %2; color: %3; }"
+                       "QCalendarWidget QAbstractItemView:disabled { color: rgb(128, 128, 128); }")
+            .arg(title.name(), background.name(), text.name()));
     QTextCharFormat header;
     header.setForeground(text);
     header.setBackground(background);

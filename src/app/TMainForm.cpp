@@ -175,8 +175,8 @@ TMainForm::~TMainForm()
 
 // ---- building ----
 
-ShapedButton* TMainForm::toolButton(QWidget* parent, const char* name, const QString& caption, const QColor& color1,
-    const char* picture)
+ShapedButton* TMainForm::toolButton(
+    QWidget* parent, const char* name, const QString& caption, const QColor& color1, const char* picture)
 {
     auto* button = new ShapedButton(caption, parent);
     button->setObjectName(name);
@@ -239,7 +239,8 @@ void TMainForm::buildToolPanel(QWidget* panel)
     IAeverButton8->setCommand(ActionInsC);
     IAeverButton9 = toolButton(panel, "IAeverButton9", "Hint", QColor(147, 147, 255), "hint.png");
     IAeverButton9->setCaptionColor(QColor(0, 0, 128));
-    connect(IAeverButton9, &QAbstractButton::clicked, this, [this] { run([this] { messageCommands_->InsH(); }); });
+    connect(IAeverButton9, &QAbstractButton::clicked, this,
+        [this] { run([this] { messageCommands_->InsH(); }); });
     CopyMess = toolButton(panel, "CopyMess", "Copy", QColor(255, 164, 255), "copy.png");
     CopyMess->setButtonKind(ShapedButton::RoundRect);
     CopyMess->setCaptionColor(QColor(128, 0, 128));
@@ -248,8 +249,8 @@ void TMainForm::buildToolPanel(QWidget* panel)
     IAeverButton11->setCommand(RemAction);
 
     for (QWidget* control : std::initializer_list<QWidget*> { IAeverButton1, IAeverButton2, IAeverButton3,
-             IAeverButton13, IAeverButton14, DateTimePicker, IAeverButton4, IAeverButton8, IAeverButton9, CopyMess,
-             IAeverButton11 })
+             IAeverButton13, IAeverButton14, DateTimePicker, IAeverButton4, IAeverButton8, IAeverButton9,
+             CopyMess, IAeverButton11 })
         row->addWidget(control, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
@@ -292,13 +293,15 @@ void TMainForm::buildActionBar(QWidget* bar)
     IAeverButton6->setFixedSize(34, 32);
     IAeverButton6->setCommand(ActionActDown);
     IAeverButton10 = toolButton(bar, "IAeverButton10", "Insert...", QColor(255, 128, 0), "insert.png");
-    connect(IAeverButton10, &QAbstractButton::clicked, this, [this] { runActionCommand(&ActionCommands::ActIns); });
+    connect(IAeverButton10, &QAbstractButton::clicked, this,
+        [this] { runActionCommand(&ActionCommands::ActIns); });
     IAeverButton7 = toolButton(bar, "IAeverButton7", "Edit...", Qt::yellow, "edit.png");
-    connect(IAeverButton7, &QAbstractButton::clicked, this, [this] { runActionCommand(&ActionCommands::ActEdit); });
+    connect(IAeverButton7, &QAbstractButton::clicked, this,
+        [this] { runActionCommand(&ActionCommands::ActEdit); });
     IAeverButton12 = toolButton(bar, "IAeverButton12", "Remove", QColor(255, 128, 192), "remove_action.png");
     IAeverButton12->setCommand(RemActAction);
-    for (QWidget* button : std::initializer_list<QWidget*> { IAeverButton5, IAeverButton6, IAeverButton10,
-             IAeverButton7, IAeverButton12 })
+    for (QWidget* button : std::initializer_list<QWidget*> {
+             IAeverButton5, IAeverButton6, IAeverButton10, IAeverButton7, IAeverButton12 })
         row->addWidget(button, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
@@ -415,7 +418,8 @@ void TMainForm::buildMenus()
     options->addAction("Create", this, [this] { Create(); })->setObjectName("Create1");
     options->addAction("Period...", this, [this] { SetPeriod(); })->setObjectName("Period1");
     options->addAction("Folder...", this, [this] { SetOutFolder(); })->setObjectName("Folder1");
-    options->addAction("Preview Database...", this, [this] { PreviewDatabase1Click(); })->setObjectName("PreviewDatabase1");
+    options->addAction("Preview Database...", this, [this] { PreviewDatabase1Click(); })
+        ->setObjectName("PreviewDatabase1");
 
     QMenu* actions = bar->addMenu("Actions");
     actions->setObjectName("Actions1");
@@ -428,7 +432,8 @@ void TMainForm::buildMenus()
     actions->addAction(RemActAction);
     actions->addAction(RemAction);
     actions->addSeparator();
-    actions->addAction("Make Local Preview", this, [this] { UpdateSite1Click(); })->setObjectName("UpdateSite1");
+    actions->addAction("Make Local Preview", this, [this] { UpdateSite1Click(); })
+        ->setObjectName("UpdateSite1");
     QAction* updateSite = actions->addAction("Update Site");
     updateSite->setObjectName("UpdateSite2");
     updateSite->setEnabled(false);
@@ -453,15 +458,17 @@ void TMainForm::bindGrids()
     MessGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     MessGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     MessGrid->setKeyDownHook([this](QKeyEvent* event) { return MessGridKeyDown(event); });
-    MessGrid->setDrawCellHook([this](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
-        return MessGridDrawColumnCell(painter, option, index);
-    });
+    MessGrid->setDrawCellHook(
+        [this](QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+            return MessGridDrawColumnCell(painter, option, index);
+        });
 
     ActionGridModel = new TableModel(data.ActionSource, actionColumns(), this);
     ActionGridModel->setErrorReporter(report);
     DBGrid2->setTableModel(ActionGridModel);
     DBGrid2->setKeyDownHook([this](QKeyEvent* event) { return DBGrid2KeyDown(event); });
-    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { runActionCommand(&ActionCommands::ActEdit); });
+    connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
+        [this] { runActionCommand(&ActionCommands::ActEdit); });
 }
 
 void TMainForm::bindHover()
@@ -583,7 +590,8 @@ bool TMainForm::DBGrid2KeyDown(QKeyEvent* event)
     return true;
 }
 
-bool TMainForm::MessGridDrawColumnCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+bool TMainForm::MessGridDrawColumnCell(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (data.MessTable.isEmpty())
         return true;

@@ -119,7 +119,8 @@ public:
     void Exit1Click();
     bool MessGridKeyDown(QKeyEvent* event);
     bool DBGrid2KeyDown(QKeyEvent* event);
-    bool MessGridDrawColumnCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool MessGridDrawColumnCell(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
     void IAeverButton1MouseEnter(ShapedButton* sender);
     void IAeverButton1MouseExit(ShapedButton* sender);
     void IAeverButton13MouseEnter(ShapedButton* sender);

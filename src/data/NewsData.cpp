@@ -51,8 +51,8 @@ PersistenceSettings persistentIn(std::string file, SaveOptionSet extra = 0)
     PersistenceSettings settings;
     settings.Persistent = true;
     settings.PersistentFile = std::move(file);
-    settings.PersistentSaveOptions
-        = mtfSaveData | mtfSaveNonVisible | mtfSaveFiltered | mtfSaveIgnoreRange | mtfSaveIgnoreMasterDetail | extra;
+    settings.PersistentSaveOptions = mtfSaveData | mtfSaveNonVisible | mtfSaveFiltered | mtfSaveIgnoreRange
+        | mtfSaveIgnoreMasterDetail | extra;
     return settings;
 }
 
@@ -167,7 +167,8 @@ void NewsData::defineCatalogueTables()
     param.addIndex(index("NGroup"));
     param.addIndex(index("Val"));
     param.SortFields = "PK";
-    param.SortOptions = mtcoDescending | mtcoCaseInsensitive | mtcoPartialKey | mtcoIgnoreNullKey | mtcoIgnoreLocale;
+    param.SortOptions
+        = mtcoDescending | mtcoCaseInsensitive | mtcoPartialKey | mtcoIgnoreNullKey | mtcoIgnoreLocale;
     param.persistence = persistentIn("PARAML.CSV");
     param.setFiltered(true);
     param.AfterOpen = [this](Table& table) { ParamTableAfterOpen(table); };

@@ -67,8 +67,7 @@ std::vector<std::string> splitFieldNames(const std::string& names)
 }
 
 // Restores a mutable pointer member when a filter or calculation call ends, also by an exception.
-template <typename T>
-class Restore {
+template <typename T> class Restore {
 public:
     Restore(T& slot, T value)
         : slot_(slot)
@@ -141,7 +140,7 @@ std::vector<std::uint64_t> sortedKeyPositions(const std::vector<std::int64_t>& k
         const std::int64_t key = keys[i];
         const std::uint64_t relative = key == noneFirst ? 0
             : key == noneLast                           ? span
-                                                        : static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(low) + 1;
+                              : static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(low) + 1;
         packed[i] = relative << 32 | i;
     }
     if (packed.size() < radixLimit)
@@ -170,8 +169,8 @@ struct Table::Index {
     int compare(const std::vector<Value>& a, const std::vector<Value>& b) const
     {
         for (int field : fields) {
-            const int result = compareValues(a[static_cast<std::size_t>(field)],
-                b[static_cast<std::size_t>(field)], caseInsensitive);
+            const int result = compareValues(
+                a[static_cast<std::size_t>(field)], b[static_cast<std::size_t>(field)], caseInsensitive);
             if (result != 0)
                 return descending ? -result : result;
         }
@@ -182,8 +181,10 @@ struct Table::Index {
     std::size_t placeFor(const std::vector<Value>& values) const
     {
         if (rows.size() > linearSearchLimit) {
-            auto it = std::lower_bound(rows.begin(), rows.end(), &values,
-                [this](const Row* row, const std::vector<Value>* key) { return compare(row->values, *key) < 0; });
+            auto it = std::lower_bound(
+                rows.begin(), rows.end(), &values, [this](const Row* row, const std::vector<Value>* key) {
+                    return compare(row->values, *key) < 0;
+                });
             return static_cast<std::size_t>(it - rows.begin());
         }
         std::size_t position = 0;
@@ -263,7 +264,8 @@ struct Table::Index {
         else if (!std::holds_alternative<std::monostate>(value))
             return false;
         if (descending)
-            key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
+            key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                                  : -key;
         keys.push_back(key);
         return true;
     }
@@ -425,7 +427,8 @@ std::optional<std::size_t> Table::positionOf(const Row* row) const
 void Table::placeInKeyedIndexes(Row* row)
 {
     for (Index* index : keyedIndexes())
-        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
+        index->rows.insert(
+            index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
 }
 
 void Table::rebuildIndexes()
@@ -546,7 +549,8 @@ int Table::GetRecordCount() const
     const auto& rows = currentIndex().rows;
     if (!filtered_ || !OnFilterRecord)
         return static_cast<int>(rows.size());
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [this](const Row* row) { return passes(*row); }));
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [this](const Row* row) { return passes(*row); }));
 }
 
 void Table::setFiltered(bool on)
@@ -922,7 +926,8 @@ void Table::storeEdit()
     }
     row->values = std::move(buffer_);
     for (Index* index : moved)
-        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
+        index->rows.insert(
+            index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
     raiseCounter(row->values);
     state_ = TableState::Browse;
     editRow_ = nullptr;

@@ -142,7 +142,10 @@ public:
     void set(const std::string& fieldName, Value value);
     void set(int fieldIndex, Value value);
     void setInteger(const std::string& fieldName, std::int32_t number) { set(fieldName, Value { number }); }
-    void setString(const std::string& fieldName, std::string text) { set(fieldName, Value { std::move(text) }); }
+    void setString(const std::string& fieldName, std::string text)
+    {
+        set(fieldName, Value { std::move(text) });
+    }
     void setDate(const std::string& fieldName, double days) { set(fieldName, Value { DateValue { days } }); }
     void clear(const std::string& fieldName) { set(fieldName, Value {}); }
 

@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t readBlockSize = 8192;
 constexpr std::size_t writeFlushSize = 1 << 16;
 
-std::string withLine(const std::string& file, std::size_t line, const std::string& message, const std::string& detail)
+std::string withLine(
+    const std::string& file, std::size_t line, const std::string& message, const std::string& detail)
 {
     std::string text = file;
     if (line > 0)
@@ -158,7 +159,8 @@ void appendRow(std::string& out, const Table& table, std::size_t position, SaveO
         if (delimiterPending)
             out += settings.CSVFieldDelimiter;
         if (written)
-            appendValue(out, fields[i], table.storedValueAt(position, static_cast<int>(i)), settings.CSVQuote);
+            appendValue(
+                out, fields[i], table.storedValueAt(position, static_cast<int>(i)), settings.CSVQuote);
         delimiterPending = true;
     }
     appendLineEnd(out, settings);
@@ -411,7 +413,8 @@ Value fieldValue(const FieldDef& field, std::string_view text)
             return {};
         if (const auto number = parseInteger(text))
             return Value { *number };
-        throw TableError("'" + std::string(text) + "' is not a valid integer value for field '" + field.displayName() + "'");
+        throw TableError("'" + std::string(text) + "' is not a valid integer value for field '"
+            + field.displayName() + "'");
     }
     case FieldKind::Date: {
         if (text.empty())
@@ -534,7 +537,8 @@ std::filesystem::path temporaryFileFor(const std::filesystem::path& file)
     return temporary;
 }
 
-void SaveToFile(Table& table, const std::filesystem::path& path, SaveOptionSet options, FileSystem& fileSystem)
+void SaveToFile(
+    Table& table, const std::filesystem::path& path, SaveOptionSet options, FileSystem& fileSystem)
 {
     auto file = fileSystem.create(path);
     try {
@@ -582,7 +586,8 @@ void LoadPersistent(Table& table, FileSystem& fileSystem)
     const PersistenceSettings& settings = table.persistence;
     table.persistentSaved = false;
     table.persistentLoadFailed = false;
-    if (!settings.Persistent || settings.PersistentFile.empty() || !fileSystem.exists(settings.PersistentFile))
+    if (!settings.Persistent || settings.PersistentFile.empty()
+        || !fileSystem.exists(settings.PersistentFile))
         return;
     try {
         LoadFromFile(table, settings.PersistentFile, fileSystem);

@@ -38,7 +38,8 @@ void SaveToFile(Table& table, const std::filesystem::path& path, SaveOptionSet o
 
 // Appends the rows of `path` to the table, matching cells to fields by position. Throws
 // TableLoadError; the rows before the bad line stay in the table.
-void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& fileSystem = FileSystem::local());
+void LoadFromFile(
+    Table& table, const std::filesystem::path& path, FileSystem& fileSystem = FileSystem::local());
 
 // Writes a persistent table to its file by way of a temporary file beside it, once per run.
 // A table that failed to load, or was never opened, is not written. Throws FileError/TableError

@@ -23,7 +23,8 @@ std::string timestamp()
 }
 
 // MESS.CSV -> MESS-2026-12-22T13-05-01.CSV, with a counter when two copies share a second.
-std::filesystem::path recoveryPathFor(const std::string& file, const std::filesystem::path& folder, FileSystem& fileSystem)
+std::filesystem::path recoveryPathFor(
+    const std::string& file, const std::filesystem::path& folder, FileSystem& fileSystem)
 {
     const std::filesystem::path name(file);
     const std::string base = name.stem().string() + "-" + timestamp();
@@ -33,7 +34,8 @@ std::filesystem::path recoveryPathFor(const std::string& file, const std::filesy
     return path;
 }
 
-void writeRecoveryCopy(Table& table, SaveFailure& failure, const std::filesystem::path& folder, FileSystem& fileSystem)
+void writeRecoveryCopy(
+    Table& table, SaveFailure& failure, const std::filesystem::path& folder, FileSystem& fileSystem)
 {
     try {
         // The seam has no folder creation; the state folder is outside the tables' folder anyway.
@@ -75,7 +77,8 @@ std::filesystem::path defaultRecoveryFolder()
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "state" / "quillbox";
 }
 
-std::vector<SaveFailure> saveAllTables(NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder)
+std::vector<SaveFailure> saveAllTables(
+    NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder)
 {
     std::vector<SaveFailure> failures;
     auto order = data.openingOrder();

@@ -26,8 +26,8 @@ std::filesystem::path defaultRecoveryFolder();
 // then by AllParamTable). A table that cannot be saved is written to a dated copy in
 // `recoveryFolder` (made if missing) and the others are still saved. A file that a later table
 // wrote after all is not reported.
-std::vector<SaveFailure> saveAllTables(
-    NewsData& data, FileSystem& fileSystem = FileSystem::local(), const std::filesystem::path& recoveryFolder = defaultRecoveryFolder());
+std::vector<SaveFailure> saveAllTables(NewsData& data, FileSystem& fileSystem = FileSystem::local(),
+    const std::filesystem::path& recoveryFolder = defaultRecoveryFolder());
 
 // One paragraph per failure, for the message the editor is shown.
 std::string describeSaveFailures(const std::vector<SaveFailure>& failures);

@@ -104,7 +104,8 @@ void ActionCommands::ActEdit()
     runGuarded([this] { editedInDialog(); });
 }
 
-// Shows the dialog over the current action; OK stores the row at once, anything else undoes the dialog's changes.
+// Shows the dialog over the current action; OK stores the row at once, anything else undoes the dialog's
+// changes.
 bool ActionCommands::editedInDialog()
 {
     FormShow();

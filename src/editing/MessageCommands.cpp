@@ -9,7 +9,8 @@ namespace qb {
 
 namespace {
 
-const char* const OutsidePeriodText = "The message you want to insert must be in the range of current period.";
+const char* const OutsidePeriodText
+    = "The message you want to insert must be in the range of current period.";
 const char* const SecondHintText = "One day may have only one hint!";
 const char* const RemoveQuestion = "Remove message?";
 const char* const EmptyListText = "Cannot perform this operation on an empty dataset";
@@ -49,8 +50,7 @@ std::optional<std::size_t> neighbourInList(const Table& table, std::size_t posit
     return std::nullopt;
 }
 
-template <typename Matches>
-std::optional<std::size_t> findInList(const Table& table, Matches matches)
+template <typename Matches> std::optional<std::size_t> findInList(const Table& table, Matches matches)
 {
     for (std::size_t p = 0; p < table.rowCount(); ++p)
         if (table.passesFilterAt(p) && matches(p))
@@ -313,7 +313,8 @@ void MessageCommands::copyScratchActionsTo(std::int32_t messageKey, std::vector<
     }
 }
 
-void MessageCommands::undoCopy(const std::optional<std::int32_t>& copyKey, const std::vector<std::int32_t>& copiedActions)
+void MessageCommands::undoCopy(
+    const std::optional<std::int32_t>& copyKey, const std::vector<std::int32_t>& copiedActions)
 {
     try {
         data_.ActionTable.cancel();

@@ -36,7 +36,8 @@ class PreviewView {
 public:
     virtual ~PreviewView() = default;
     virtual void setMemoLines(const std::vector<std::string>& lines) = 0; // OvMemo; empty vector clears it
-    virtual void showHintStrip(const HintStrip& strip) = 0; // Panel5 caption, Label5 caption/width/left/colour
+    virtual void showHintStrip(const HintStrip& strip)
+        = 0; // Panel5 caption, Label5 caption/width/left/colour
     virtual void setHintPanelVisible(bool visible) = 0; // Panel5
     virtual int hintPanelWidth() const = 0; // Panel5's width, 213 on the main window
 };

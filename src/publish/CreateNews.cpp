@@ -15,7 +15,8 @@ CreateNews::CreateNews(NewsData& data, EditorUi& ui, FileSystem& files, Archiver
 {
 }
 
-void CreateNews::Create(const OutputSettings& output, const std::filesystem::path& workingFolder, BusyIndicator* busy)
+void CreateNews::Create(
+    const OutputSettings& output, const std::filesystem::path& workingFolder, BusyIndicator* busy)
 {
     // Dates always read dd.mm.yyyy here (displayDate), so the period folder name needs no format switch.
     NewsWriteResult written;

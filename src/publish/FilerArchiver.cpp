@@ -1,8 +1,8 @@
 #include "publish/FilerArchiver.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +107,9 @@ int FilerArchiver::start(const std::filesystem::path& workingFolder, const std::
 
     SpawnActions actions;
     // Only the child changes folder; the program's own current folder stays as it is.
-    int error = workingFolder.empty() ? 0 : ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
+    int error = workingFolder.empty()
+        ? 0
+        : ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
     pid_t child = 0;
     if (error == 0)
         error = ::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ);

@@ -110,14 +110,16 @@ std::int32_t parameterValue(const ActionRead& action)
 std::size_t wordCount(const MessageRead& message)
 {
     return message.actions.size()
-        + static_cast<std::size_t>(std::count_if(message.actions.begin(), message.actions.end(), hasPriceWord));
+        + static_cast<std::size_t>(
+            std::count_if(message.actions.begin(), message.actions.end(), hasPriceWord));
 }
 
 std::optional<std::string> messageProblem(const MessageRead& message)
 {
     const std::size_t words = wordCount(message);
     if (words > MaxWordsPerRecord)
-        return "it has " + std::to_string(words) + " words of actions and prices, and a news record holds at most "
+        return "it has " + std::to_string(words)
+            + " words of actions and prices, and a news record holds at most "
             + std::to_string(MaxWordsPerRecord);
     for (std::size_t i = 0; i < message.actions.size(); ++i)
         if (auto problem = actionProblem(message.actions[i], i + 1))
@@ -224,8 +226,8 @@ private:
     }
 
     template <typename Match>
-    static std::optional<Match> find(const std::unordered_map<std::int32_t, Match>& index,
-        const std::optional<std::int32_t>& key)
+    static std::optional<Match> find(
+        const std::unordered_map<std::int32_t, Match>& index, const std::optional<std::int32_t>& key)
     {
         if (!key)
             return std::nullopt;
@@ -238,7 +240,8 @@ private:
         Table& table = data_.AllParamTable;
         for (table.first(); !table.eof(); table.next())
             if (const auto key = integerOrNothing(table.value("PK")))
-                parameters_.try_emplace(*key, ParameterMatch { table.asInteger("Val"), table.asInteger("NGroup") });
+                parameters_.try_emplace(
+                    *key, ParameterMatch { table.asInteger("Val"), table.asInteger("NGroup") });
     }
 
     void indexActions()
@@ -259,7 +262,8 @@ private:
             Table& table = data_.ActTable;
             for (table.first(); !table.eof(); table.next())
                 if (const auto key = integerOrNothing(table.value("PK")))
-                    entry->second.try_emplace(*key, CatalogueMatch { table.asInteger("ID"), table.asInteger("NParamGroup") });
+                    entry->second.try_emplace(
+                        *key, CatalogueMatch { table.asInteger("ID"), table.asInteger("NParamGroup") });
         }
         return entry->second;
     }
@@ -280,7 +284,8 @@ NewsFile::NewsFile(NewsData& data, FileSystem& files)
 std::vector<MessageRead> NewsFile::readPeriod()
 {
     EnabledStateKept actionSourceState(data_.ActionSource);
-    ControlsDetachedInOrder detached({ &data_.ActionTable, &data_.ActTable, &data_.AllParamTable, &data_.MessTable });
+    ControlsDetachedInOrder detached(
+        { &data_.ActionTable, &data_.ActTable, &data_.AllParamTable, &data_.MessTable });
     Lookups lookups(data_);
     std::vector<MessageRead> messages;
     Table& table = data_.MessTable;

@@ -65,7 +65,8 @@ bool Cp1252::canEncode(const QString& text)
 }
 
 Cp1252Validator::Cp1252Validator(QObject* parent, int maxLength)
-    : QValidator(parent), m_maxLength(maxLength)
+    : QValidator(parent)
+    , m_maxLength(maxLength)
 {
 }
 

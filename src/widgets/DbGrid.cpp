@@ -42,7 +42,7 @@ void DbGrid::setReadOnly(bool readOnly)
     readOnly_ = readOnly;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+                | QAbstractItemView::AnyKeyPressed);
     setSelectionBehavior(readOnly ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
@@ -132,14 +132,16 @@ DbGridDelegate::DbGridDelegate(DbGrid* grid)
 {
 }
 
-void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void DbGridDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (grid_->drawCellHook() && grid_->drawCellHook()(painter, option, index))
         return;
     QStyledItemDelegate::paint(painter, option, index);
 }
 
-QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+QWidget* DbGridDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);

@@ -18,8 +18,8 @@ public:
     // Returns true when the key is handled and must not reach the grid.
     using KeyHook = std::function<bool(QKeyEvent* event)>;
     // Returns true when the cell is drawn; false leaves it to the grid's standard drawing.
-    using DrawCellHook = std::function<bool(QPainter* painter, const QStyleOptionViewItem& option,
-        const QModelIndex& index)>;
+    using DrawCellHook = std::function<bool(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)>;
 
     explicit DbGrid(QWidget* parent = nullptr);
 
@@ -63,8 +63,10 @@ class DbGridDelegate : public QStyledItemDelegate {
 public:
     explicit DbGridDelegate(DbGrid* grid);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     DbGrid* grid_;

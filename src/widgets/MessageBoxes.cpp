@@ -5,12 +5,15 @@
 
 namespace qb {
 
-MessageBoxes::MessageBoxes(QWidget* parent) : m_parent(parent) {}
+MessageBoxes::MessageBoxes(QWidget* parent)
+    : m_parent(parent)
+{
+}
 
 void MessageBoxes::information(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
-    m_shown.push_back({Kind::Information, message});
+    m_shown.push_back({ Kind::Information, message });
     if (!m_scripted)
         QMessageBox::information(m_parent, QApplication::applicationName(), message, QMessageBox::Ok);
 }
@@ -18,7 +21,7 @@ void MessageBoxes::information(const std::string& text)
 void MessageBoxes::error(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
-    m_shown.push_back({Kind::Error, message});
+    m_shown.push_back({ Kind::Error, message });
     if (!m_scripted)
         QMessageBox::critical(m_parent, QApplication::applicationName(), message, QMessageBox::Ok);
 }
@@ -26,11 +29,11 @@ void MessageBoxes::error(const std::string& text)
 bool MessageBoxes::confirm(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
-    m_shown.push_back({Kind::Confirmation, message});
+    m_shown.push_back({ Kind::Confirmation, message });
     if (m_scripted)
         return nextScriptedAnswer();
     const auto answer = QMessageBox::question(m_parent, QStringLiteral("Confirmation"), message,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
 }
 

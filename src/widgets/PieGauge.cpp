@@ -7,7 +7,10 @@
 
 namespace qb {
 
-PieGauge::PieGauge(QWidget* parent) : QWidget(parent) {}
+PieGauge::PieGauge(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void PieGauge::setMaxValue(int maxValue)
 {
@@ -81,8 +84,8 @@ void PieGauge::paintEvent(QPaintEvent* /*event*/)
     drawTextClipped(painter, slice, m_background, percent);
 }
 
-void PieGauge::drawTextClipped(QPainter& painter, const QPainterPath& clip, const QColor& color,
-                               const QString& text) const
+void PieGauge::drawTextClipped(
+    QPainter& painter, const QPainterPath& clip, const QColor& color, const QString& text) const
 {
     painter.save();
     painter.setClipPath(clip);

@@ -27,7 +27,7 @@ public:
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
 
-    QSize sizeHint() const override { return {137, 49}; }
+    QSize sizeHint() const override { return { 137, 49 }; }
 
 signals:
     void progressChanged(int progress);
@@ -37,8 +37,8 @@ protected:
 
 private:
     QPainterPath slicePath(const QRectF& pie) const;
-    void drawTextClipped(QPainter& painter, const QPainterPath& clip, const QColor& color,
-                         const QString& text) const;
+    void drawTextClipped(
+        QPainter& painter, const QPainterPath& clip, const QColor& color, const QString& text) const;
 
     int m_maxValue = 100;
     int m_progress = 0;

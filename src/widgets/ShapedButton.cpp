@@ -14,9 +14,9 @@ namespace qb {
 
 namespace {
 
-constexpr int kFullTurn = 3600;   // ButtonAngle units in a full turn
-constexpr int kMargin = 6;        // space between the outline and the caption
-constexpr int kPictureGap = 4;    // space between the picture and the caption
+constexpr int kFullTurn = 3600; // ButtonAngle units in a full turn
+constexpr int kMargin = 6; // space between the outline and the caption
+constexpr int kPictureGap = 4; // space between the picture and the caption
 constexpr qreal kStarInnerRatio = 0.6;
 
 QColor greyed(const QColor& color)
@@ -27,12 +27,15 @@ QColor greyed(const QColor& color)
 
 } // namespace
 
-ShapedButton::ShapedButton(QWidget* parent) : ShapedButton(QString(), parent) {}
+ShapedButton::ShapedButton(QWidget* parent)
+    : ShapedButton(QString(), parent)
+{
+}
 
 ShapedButton::ShapedButton(const QString& caption, QWidget* parent)
-    : QAbstractButton(parent),
-      m_color(palette().color(QPalette::Button)),
-      m_captionColor(palette().color(QPalette::ButtonText))
+    : QAbstractButton(parent)
+    , m_color(palette().color(QPalette::Button))
+    , m_captionColor(palette().color(QPalette::ButtonText))
 {
     setText(caption);
     m_rotationTimer.setInterval(40);
@@ -310,7 +313,8 @@ void ShapedButton::drawCaption(QPainter& painter) const
     painter.rotate(-m_captionAngle);
     if (!m_picture.isNull())
         painter.drawPixmap(QPointF(left, -picture.height() / 2.0), shownPicture());
-    const QRectF textBox(left + picture.width() + gap, -metrics.height() / 2.0, textWidth + 1, metrics.height());
+    const QRectF textBox(
+        left + picture.width() + gap, -metrics.height() / 2.0, textWidth + 1, metrics.height());
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     painter.restore();
 }
@@ -333,14 +337,14 @@ QSize ShapedButton::sizeHint() const
     if (m_kind == Polygon || m_kind == Star) {
         // Pointed shapes leave little room at the corners, so they need more space round the caption.
         const int side = std::max(width, height) * 3 / 2;
-        return {side, side};
+        return { side, side };
     }
-    return {width, height};
+    return { width, height };
 }
 
 QSize ShapedButton::minimumSizeHint() const
 {
-    return {16, 16};
+    return { 16, 16 };
 }
 
 void ShapedButton::enterEvent(QEnterEvent* event)

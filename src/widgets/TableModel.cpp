@@ -187,7 +187,8 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         if (role == Qt::DisplayRole)
             return column(section).title;
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue((column(section).alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+            return QVariant::fromValue(
+                (column(section).alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         return {};
     }
     // The row indicator: the current row, and whether it is being edited or inserted.

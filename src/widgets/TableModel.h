@@ -63,7 +63,10 @@ public:
     bool postPending();
 
     // Where refusals of the table (a required field, a duplicate key) are told.
-    void setErrorReporter(std::function<void(const std::string&)> reporter) { reportError_ = std::move(reporter); }
+    void setErrorReporter(std::function<void(const std::string&)> reporter)
+    {
+        reportError_ = std::move(reporter);
+    }
 
 signals:
     // The table's cursor now stands on grid row `row` (-1: no row).

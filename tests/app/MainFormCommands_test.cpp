@@ -105,7 +105,6 @@ private slots:
         QCOMPARE(form.data.MessTable.asInteger("Type"), int(EconomicMessage));
         QTRY_VERIFY(form.MessGrid->hasFocus());
         QCOMPARE(form.MessGrid->currentIndex().row(), 1);
-
     }
 
     void hintButtonRefusesASecondHintAndKeepsTheFirst()

@@ -54,7 +54,8 @@ private slots:
         const PreviewSettings settings = database.settings();
         QFile preview("preview");
         QVERIFY(preview.open(QIODevice::WriteOnly));
-        preview.write(QByteArray::fromStdString(settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
+        preview.write(QByteArray::fromStdString(
+            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
         preview.close();
 
         TMainForm form;

@@ -99,7 +99,8 @@ private slots:
         if (!wayland.isEmpty())
             qputenv("WAYLAND_DISPLAY", wayland);
         QVERIFY(problem.has_value());
-        QCOMPARE(*problem, std::string("Quillbox needs a graphical display (set DISPLAY, or run it under xvfb-run)"));
+        QCOMPARE(*problem,
+            std::string("Quillbox needs a graphical display (set DISPLAY, or run it under xvfb-run)"));
         QVERIFY(withDisplay);
     }
 

@@ -1,8 +1,8 @@
 #include "app/StartUp.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
-#include "app/TWorkFolderForm.h"
 #include "app/TMainForm.h"
+#include "app/TWorkFolderForm.h"
 #include "widgets/DbGrid.h"
 #include "widgets/PieGauge.h"
 #include "widgets/ShapedButton.h"
@@ -16,11 +16,11 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QEnterEvent>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -99,7 +99,8 @@ QStringList menuItems(QMenu* menu)
 {
     QStringList items;
     for (QAction* action : menu->actions())
-        items << (action->isSeparator() ? QString("-") : action->text() + (action->isEnabled() ? "" : " (disabled)"));
+        items << (action->isSeparator() ? QString("-")
+                                        : action->text() + (action->isEnabled() ? "" : " (disabled)"));
     return items;
 }
 
@@ -193,7 +194,8 @@ private slots:
         QCOMPARE(columnWidths(form.DBGrid2), QList<int>({ 384, 507 }));
         QVERIFY(form.DBGrid2->isReadOnly());
         QCOMPARE(form.DBGrid2->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(form.MessGridModel->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+        QCOMPARE(form.MessGridModel->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            Qt::AlignCenter);
 
         QCOMPARE(form.DateTimePicker->objectName(), QString("DateTimePicker"));
         QCOMPARE(form.DateTimePicker->toolTip(), QString("Insert date"));
@@ -210,7 +212,8 @@ private slots:
         QVERIFY(form.SiteGauge->isHidden());
         QCOMPARE(form.findChild<QWidget*>("Panel4")->width(), 241);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(form.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->width(), (QList<int> { 300, 200, 50 })[i]);
+            QCOMPARE(form.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->width(),
+                (QList<int> { 300, 200, 50 })[i]);
     }
 
     void toolButtonsHaveTheirShapesAndCaptions()
@@ -246,16 +249,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("RemAction") << "RemAction" << "Remove Message";
-        QTest::newRow("RemActAction") << "RemActAction" << "Remove Action";
-        QTest::newRow("ActionMessUp") << "ActionMessUp" << "UP";
-        QTest::newRow("ActionMessDown") << "ActionMessDown" << "DN";
-        QTest::newRow("ActionActUo") << "ActionActUo" << "UP";
-        QTest::newRow("ActionActDown") << "ActionActDown" << "DN";
-        QTest::newRow("ActionInsE") << "ActionInsE" << "Ins. Economic Message";
-        QTest::newRow("ActionInsC") << "ActionInsC" << "Ins. Zimbits Message";
-        QTest::newRow("ActionCopy") << "ActionCopy" << "Copy Message";
-        QTest::newRow("ActionInsH") << "ActionInsH" << "Ins. Hint Of The Day";
+        QTest::newRow("RemAction") << "RemAction"
+                                   << "Remove Message";
+        QTest::newRow("RemActAction") << "RemActAction"
+                                      << "Remove Action";
+        QTest::newRow("ActionMessUp") << "ActionMessUp"
+                                      << "UP";
+        QTest::newRow("ActionMessDown") << "ActionMessDown"
+                                        << "DN";
+        QTest::newRow("ActionActUo") << "ActionActUo"
+                                     << "UP";
+        QTest::newRow("ActionActDown") << "ActionActDown"
+                                       << "DN";
+        QTest::newRow("ActionInsE") << "ActionInsE"
+                                    << "Ins. Economic Message";
+        QTest::newRow("ActionInsC") << "ActionInsC"
+                                    << "Ins. Zimbits Message";
+        QTest::newRow("ActionCopy") << "ActionCopy"
+                                    << "Copy Message";
+        QTest::newRow("ActionInsH") << "ActionInsH"
+                                    << "Ins. Hint Of The Day";
     }
 
     void commandsHaveTheirCaptions()
@@ -276,7 +289,8 @@ private slots:
             titles << action->text();
         QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "E&xit" }));
-        QCOMPARE(menuItems(menuTitled(form, "&Options")), QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
+        QCOMPARE(menuItems(menuTitled(form, "&Options")),
+            QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)" }));
@@ -323,8 +337,10 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<int>("rowAfter");
         // Row 0 is the hint of 01.09, rows 1 and 2 its economic group, row 3 the Zimbits message.
-        QTest::newRow("first of its group") << 1 << QStringList { "Hint of the day", "second", "first", "zimbits" } << 2;
-        QTest::newRow("last of its group") << 2 << QStringList { "Hint of the day", "first", "second", "zimbits" } << 2;
+        QTest::newRow("first of its group")
+            << 1 << QStringList { "Hint of the day", "second", "first", "zimbits" } << 2;
+        QTest::newRow("last of its group")
+            << 2 << QStringList { "Hint of the day", "first", "second", "zimbits" } << 2;
     }
 
     void ctrlDownInTheMessageGridMovesTheMessageAndNotTheGrid()
@@ -398,8 +414,8 @@ private slots:
         // A double click is the second press of a click, as the windowing system delivers it.
         QTest::mousePress(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseRelease(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
-        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, cell, form.DBGrid2->viewport()->mapToGlobal(cell),
-            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, cell,
+            form.DBGrid2->viewport()->mapToGlobal(cell), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form.DBGrid2->viewport(), &doubleClick);
         QCOMPARE(dialog_.shown, 1);
     }

@@ -209,7 +209,8 @@ private slots:
     {
         QCOMPARE(qDateFromValue(36769.0), QDate(2000, 8, 31));
         QCOMPARE(valueFromQDate(QDate(1899, 12, 30)), 0.0);
-        QVERIFY(std::fabs(valueFromQDateTime(qDateTimeFromValue(InitialInsertDate)) - InitialInsertDate) < 1e-8);
+        QVERIFY(
+            std::fabs(valueFromQDateTime(qDateTimeFromValue(InitialInsertDate)) - InitialInsertDate) < 1e-8);
     }
 
 private:

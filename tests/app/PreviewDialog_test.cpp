@@ -80,7 +80,8 @@ void postClick(QWidget* widget)
             new QMouseEvent(type, centre, global, Qt::LeftButton,
                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
     QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+    QCoreApplication::postEvent(
+        widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
 }
 
 // A main window as the run sees it: the gauge, and a command button that must stay deaf while it runs.
@@ -132,7 +133,8 @@ int stringRows(PreviewTestDatabase& database)
 void writePreviewFileFor(const PreviewSettings& settings)
 {
     writeFile("preview",
-        QByteArray::fromStdString(settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
+        QByteArray::fromStdString(
+            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
 }
 
 } // namespace
@@ -166,13 +168,16 @@ private slots:
         QTest::addColumn<QString>("dataSource");
         QTest::addColumn<QString>("catalog");
         QTest::addColumn<QString>("user");
-        QTest::newRow("all three") << QByteArray("Varnix\r\nVarnix2001\r\neditor\r\n") << QString("Varnix") << QString("Varnix2001")
-                                   << QString("editor");
-        QTest::newRow("the demo's") << readFile(QStringLiteral(QB_SOURCE_DIR "/demo/preview")) << QString("QuillboxPreview")
-                                    << QString("") << QString("orvan");
-        QTest::newRow("data source only") << QByteArray("Varnix\r\n") << QString("Varnix") << QString("Varnix2001") << QString("orvan");
-        QTest::newRow("LF lines, no last end") << QByteArray("A b\nC\nd") << QString("A b") << QString("C") << QString("d");
-        QTest::newRow("empty file") << QByteArray() << QString("") << QString("Varnix2001") << QString("orvan");
+        QTest::newRow("all three") << QByteArray("Varnix\r\nVarnix2001\r\neditor\r\n") << QString("Varnix")
+                                   << QString("Varnix2001") << QString("editor");
+        QTest::newRow("the demo's") << readFile(QStringLiteral(QB_SOURCE_DIR "/demo/preview"))
+                                    << QString("QuillboxPreview") << QString("") << QString("orvan");
+        QTest::newRow("data source only")
+            << QByteArray("Varnix\r\n") << QString("Varnix") << QString("Varnix2001") << QString("orvan");
+        QTest::newRow("LF lines, no last end")
+            << QByteArray("A b\nC\nd") << QString("A b") << QString("C") << QString("d");
+        QTest::newRow("empty file") << QByteArray() << QString("") << QString("Varnix2001")
+                                    << QString("orvan");
     }
 
     void thePreviewFileFillsTheDialog()
@@ -248,7 +253,8 @@ private slots:
         QCOMPARE(stringRows(database), 1);
         QCOMPARE(main.commandClicks, 0);
         QVERIFY(main.gauge->isHidden());
-        QCOMPARE(main.gaugeSeen, (std::vector<std::pair<int, bool>> { { 2, true }, { 6, true }, { 9, true }, { 10, true } }));
+        QCOMPARE(main.gaugeSeen,
+            (std::vector<std::pair<int, bool>> { { 2, true }, { 6, true }, { 9, true }, { 10, true } }));
         QVERIFY(!run.isRunning());
 
         // Once the run is over the window takes input again.
@@ -262,7 +268,8 @@ private slots:
         // As scripts/run sets the demo up: its data source in an odbc.ini of the working folder.
         QVERIFY(QFile::copy(QStringLiteral(QB_SOURCE_DIR "/demo/preview"), "preview"));
         const std::string database = QDir::current().filePath("preview.db").toStdString();
-        writeFile("odbc.ini", QByteArray::fromStdString("[QuillboxPreview]\nDriver=SQLite3\nDatabase=" + database + "\n"));
+        writeFile("odbc.ini",
+            QByteArray::fromStdString("[QuillboxPreview]\nDriver=SQLite3\nDatabase=" + database + "\n"));
         const QByteArray previousIni = qgetenv("ODBCINI");
         qputenv("ODBCINI", QDir::current().filePath("odbc.ini").toLocal8Bit());
         {

@@ -43,7 +43,8 @@ public:
     {
         const auto found = files.find(key(from));
         if (found == files.end())
-            throw FileError("Cannot rename " + from.string() + " to " + to.string() + ": No such file or directory");
+            throw FileError(
+                "Cannot rename " + from.string() + " to " + to.string() + ": No such file or directory");
         std::string content = std::move(found->second);
         files.erase(found);
         files[key(to)] = std::move(content);
@@ -99,10 +100,19 @@ public:
     {
     }
 
-    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override { return local().create(in(path)); }
-    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override { return local().openRead(in(path)); }
+    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override
+    {
+        return local().create(in(path));
+    }
+    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override
+    {
+        return local().openRead(in(path));
+    }
     bool exists(const std::filesystem::path& path) override { return local().exists(in(path)); }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override { local().rename(in(from), in(to)); }
+    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        local().rename(in(from), in(to));
+    }
     void remove(const std::filesystem::path& path) override { local().remove(in(path)); }
     void syncFolder(const std::filesystem::path& folder) override { local().syncFolder(in(folder)); }
 
@@ -149,7 +159,8 @@ public:
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         if (failRename)
-            throw FileError("Cannot rename " + from.string() + " to " + to.string() + ": Device or resource busy");
+            throw FileError(
+                "Cannot rename " + from.string() + " to " + to.string() + ": Device or resource busy");
         inner_.rename(from, to);
         renamedTo.push_back(to.string());
     }

@@ -56,10 +56,8 @@ TEST_F(NewsDataTest, SortKeysAndDayNumbersOfTheEpochDay)
         const char* ovDay;
     };
     const Case cases[] = {
-        { Aug31, HintOfTheDay, 2353216, "0" },
-        { Aug31, EconomicMessage, 2353232, "0" },
-        { Aug31, ZimbitsMessage, 2353248, "0" },
-        { Aug31 - 1, EconomicMessage, 2353168, "-1" },
+        { Aug31, HintOfTheDay, 2353216, "0" }, { Aug31, EconomicMessage, 2353232, "0" },
+        { Aug31, ZimbitsMessage, 2353248, "0" }, { Aug31 - 1, EconomicMessage, 2353168, "-1" },
         { Aug31, 3, 2353216 + 64, "0" }, // an unknown code ranks as code + 1
     };
     for (const Case& c : cases) {
@@ -182,9 +180,8 @@ TEST_F(NewsDataTest, RenumberStartPKCountsWithinEachRun)
     std::vector<std::pair<std::string, int>> rows;
     for (t.first(); !t.eof(); t.next())
         rows.emplace_back(t.asString("Message"), t.asInteger("StartPK"));
-    const std::vector<std::pair<std::string, int>> expected {
-        { "C", 0 }, { "B", 1 }, { "A", 2 }, { "alone, outside the period", 0 }
-    };
+    const std::vector<std::pair<std::string, int>> expected { { "C", 0 }, { "B", 1 }, { "A", 2 },
+        { "alone, outside the period", 0 } };
     EXPECT_EQ(rows, expected);
 }
 

@@ -53,7 +53,8 @@ TEST(TableFileGolden, WorkedExamplesLoadAndWriteBackByteIdentically)
         (std::vector<Value> { text("Feed your pets twice a day"), text("Market \"Sunday\": grain +5%"),
             text("Second news of the day") }));
     EXPECT_EQ(column(data.MessTable, "StartPK"), (std::vector<Value> { number(0), number(0), none }));
-    EXPECT_EQ(column(data.ActionTable, "DysplayParam"), (std::vector<Value> { text("Grain Price = 120"), text("15") }));
+    EXPECT_EQ(column(data.ActionTable, "DysplayParam"),
+        (std::vector<Value> { text("Grain Price = 120"), text("15") }));
 
     EXPECT_TRUE(saveAllTables(data, fileSystem, folder / "recovery").empty());
     for (const char* name : tableFileNames) {
@@ -92,9 +93,10 @@ struct AwkwardSchedule {
         // A period that shows every message keeps the action filter's scans short.
         data.PeriodTo = March5th2001 + 7;
         data.MessTable.refresh();
-        const std::vector<std::optional<std::string>> texts = { "plain", "", std::nullopt,
-            "He said \"yes\", then \"no\"", "100% sure %% %0 %n %c", "line\r\nbreak\nand\rreturn", "nul\0byte"s,
-            "commas, commas,,", "\xE9t\xE9 \xFC\xDF \xA4 \xFF", "trailing %", "\"", ",", "%", "\"\"\",\"" };
+        const std::vector<std::optional<std::string>> texts
+            = { "plain", "", std::nullopt, "He said \"yes\", then \"no\"", "100% sure %% %0 %n %c",
+                  "line\r\nbreak\nand\rreturn", "nul\0byte"s, "commas, commas,,",
+                  "\xE9t\xE9 \xFC\xDF \xA4 \xFF", "trailing %", "\"", ",", "%", "\"\"\",\"" };
         // Enough rows to span many of the reader's 8192-byte blocks.
         for (int round = 0; round < 30; ++round)
             for (std::size_t i = 0; i < texts.size(); ++i)
@@ -171,11 +173,14 @@ TEST(TableFileWriting, ValuesAreQuotedEscapedAndOnOneLine)
     EXPECT_NE(file.find(R"("100%% sure %%%% %%0 %%n %%c0")"), std::string::npos);
     EXPECT_NE(file.find(R"("line%c%nbreak%nand%creturn0")"), std::string::npos);
     EXPECT_NE(file.find(R"("nul%0byte0")"), std::string::npos);
-    EXPECT_NE(file.find("\"\xE9t\xE9 \xFC\xDF \xA4 \xFF" "0\""), std::string::npos);
+    EXPECT_NE(file.find("\"\xE9t\xE9 \xFC\xDF \xA4 \xFF"
+                        "0\""),
+        std::string::npos);
     EXPECT_NE(file.find(R"(,"","05/03/2001",)"), std::string::npos) << "empty text is a quoted empty cell";
     EXPECT_NE(file.find(R"(",,"05/03/2001",)"), std::string::npos) << "no value is an empty cell";
     // Every line break in the file ends a line: exactly one per row plus the header.
-    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(schedule.data.MessTable.rowCount() + 1));
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'),
+        static_cast<long>(schedule.data.MessTable.rowCount() + 1));
     EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), std::count(file.begin(), file.end(), '\n'));
     EXPECT_EQ(file.find('\0'), std::string::npos);
 }
@@ -245,32 +250,41 @@ const std::string header = "\"A\",\"B\",\"C\",\r\n";
 std::vector<QuirkCase> quirkCases()
 {
     return {
-        { "cells go to fields by position, header names unread", crlf({ R"("C","B","A",)", R"("1","x","2",)" }),
+        { "cells go to fields by position, header names unread",
+            crlf({ R"("C","B","A",)", R"("1","x","2",)" }), { { number(1), text("x"), number(2) } } },
+        { "fewer cells leave the new-row values", header + crlf({ R"("1",)" }),
+            { { number(1), none, number(7) } } },
+        { "extra cells are ignored", header + crlf({ R"("1","x","2","3","4",)" }),
             { { number(1), text("x"), number(2) } } },
-        { "fewer cells leave the new-row values", header + crlf({ R"("1",)" }), { { number(1), none, number(7) } } },
-        { "extra cells are ignored", header + crlf({ R"("1","x","2","3","4",)" }), { { number(1), text("x"), number(2) } } },
-        { "an empty cell clears a default", header + crlf({ R"(,"x","2",)" }), { { none, text("x"), number(2) } } },
+        { "an empty cell clears a default", header + crlf({ R"(,"x","2",)" }),
+            { { none, text("x"), number(2) } } },
         { "unquoted cells have no value", header + crlf({ R"(12,"x",9,)" }), { { none, text("x"), none } } },
         { "unquoted text at the line's end has no value", header + crlf({ R"("1","x",junk)" }),
             { { number(1), text("x"), none } } },
         { "an empty last cell keeps the new-row value", header + crlf({ R"("1","x",,)" }),
             { { number(1), text("x"), number(7) } } },
-        { "empty quoted cells: empty text, no number", header + crlf({ R"("","","",)" }), { { none, text(""), none } } },
-        { "doubled quotes", header + crlf({ R"("1","say ""hi""","2",)" }), { { number(1), text("say \"hi\""), number(2) } } },
+        { "empty quoted cells: empty text, no number", header + crlf({ R"("","","",)" }),
+            { { none, text(""), none } } },
+        { "doubled quotes", header + crlf({ R"("1","say ""hi""","2",)" }),
+            { { number(1), text("say \"hi\""), number(2) } } },
         { "escapes are undone", header + crlf({ R"("1","a%%b%cc%nd%0e","2",)" }),
             { { number(1), text("a%b\rc\nd\0e"s), number(2) } } },
-        { "a per cent sign before another character or last is kept", header + crlf({ R"("1","50%x 7%","2",)" }),
-            { { number(1), text("50%x 7%"), number(2) } } },
+        { "a per cent sign before another character or last is kept",
+            header + crlf({ R"("1","50%x 7%","2",)" }), { { number(1), text("50%x 7%"), number(2) } } },
         { "an open quote takes the rest of the line", header + crlf({ R"("1","open, still open)" }),
             { { number(1), text("open, still open"), number(7) } } },
-        { "what follows a closing quote up to the next comma is skipped", header + crlf({ R"("1","closed "here,"2",)" }),
-            { { number(1), text("closed "), none } } },
-        { "strings are cut to their size", header + crlf({ R"("1","0123456789012345678901234567890123456789",)" }),
+        { "what follows a closing quote up to the next comma is skipped",
+            header + crlf({ R"("1","closed "here,"2",)" }), { { number(1), text("closed "), none } } },
+        { "strings are cut to their size",
+            header + crlf({ R"("1","0123456789012345678901234567890123456789",)" }),
             { { number(1), text("01234567890123456789012345678901"), number(7) } } },
         { "blank lines and any mix of CR and LF; a last line without a break",
-            header + "\n\n\r\r\n\"1\",\r\n\r\n\n\"2\",", { { number(1), none, number(7) }, { number(2), none, number(7) } } },
-        { "zero bytes break lines", "h\0\"1\",\0\0\"2\",\r\n"s, { { number(1), none, number(7) }, { number(2), none, number(7) } } },
-        { "a file beginning with line breaks", "\r\n\r\n" + header + crlf({ R"("1",)" }), { { number(1), none, number(7) } } },
+            header + "\n\n\r\r\n\"1\",\r\n\r\n\n\"2\",",
+            { { number(1), none, number(7) }, { number(2), none, number(7) } } },
+        { "zero bytes break lines", "h\0\"1\",\0\0\"2\",\r\n"s,
+            { { number(1), none, number(7) }, { number(2), none, number(7) } } },
+        { "a file beginning with line breaks", "\r\n\r\n" + header + crlf({ R"("1",)" }),
+            { { number(1), none, number(7) } } },
         { "a header alone", header, {} },
         { "an empty file", "", {} },
         { "signs", header + crlf({ R"("-12","","+3",)" }), { { number(-12), text(""), number(3) } } },
@@ -318,7 +332,8 @@ TEST(TableFileReading, NextKeyFollowsTheLargestLoaded)
     const std::string goldenMess = readBytes(fixtureFolder() / "MESS.CSV");
     const std::vector<Case> cases = {
         { "MESS.CSV up to 14", { { "MESS.CSV", goldenMess } }, &NewsData::MessTable, 15 },
-        { "MESS.CSV empty", { { "MESS.CSV", goldenMess.substr(0, goldenMess.find('\n') + 1) } }, &NewsData::MessTable, -1 },
+        { "MESS.CSV empty", { { "MESS.CSV", goldenMess.substr(0, goldenMess.find('\n') + 1) } },
+            &NewsData::MessTable, -1 },
         { "MESS.CSV missing", {}, &NewsData::MessTable, -1 },
         { "ACTS.CSV empty", { { "ACTS.CSV", "h\r\n" } }, &NewsData::ActionTable, 0 },
     };
@@ -352,9 +367,12 @@ TEST(TableFileReading, BadCellsNameTheFileTheLineAndTheField)
             "'12x' is not a valid integer value for field 'PK'", 4 },
         { "MESS.CSV", crlf({ mess, goodRow, R"("2","0","m","05/03/2001","0","0","yes",)" }),
             "'yes' is not a valid integer value for field 'F'", 3 },
-        { "MESS.CSV", crlf({ mess, goodRow, R"("2","0","m","31/02/2001","0","0","0",)" }), "'31/02/2001' is not a valid date", 3 },
-        { "MESS.CSV", crlf({ mess, goodRow, R"("2","0","m",,"0","0","0",)" }), "Field 'Date' must have a value", 3 },
-        { "ACTS.CSV", crlf({ "h", R"("1","1.5",)" }), "'1.5' is not a valid integer value for field 'PKMess'", 2 },
+        { "MESS.CSV", crlf({ mess, goodRow, R"("2","0","m","31/02/2001","0","0","0",)" }),
+            "'31/02/2001' is not a valid date", 3 },
+        { "MESS.CSV", crlf({ mess, goodRow, R"("2","0","m",,"0","0","0",)" }),
+            "Field 'Date' must have a value", 3 },
+        { "ACTS.CSV", crlf({ "h", R"("1","1.5",)" }), "'1.5' is not a valid integer value for field 'PKMess'",
+            2 },
         { "ACTL.CSV", crlf({ "h", R"("1","0","0","1","0","Grain",)", R"("2","0","0","2","0","Grain",)" }),
             "Duplicate index value. Operation aborted.", 0 },
         { "PARAML.CSV", crlf({ "h", R"("1","0","0","a",)", R"("1","0","0","b",)" }),
@@ -381,8 +399,8 @@ TEST(TableFileReading, BadCellsNameTheFileTheLineAndTheField)
 TEST(TableFileReading, RowsBeforeTheBadLineStayAndTheTableIsMarked)
 {
     MemoryFileSystem fileSystem;
-    fileSystem.files["ACTL.CSV"] = crlf({ "h", R"("1","0","0","1","0","Grain",)", R"("2","0","0","2","0","Salt",)",
-        R"("x",)" });
+    fileSystem.files["ACTL.CSV"]
+        = crlf({ "h", R"("1","0","0","1","0","Grain",)", R"("2","0","0","2","0","Salt",)", R"("x",)" });
     NewsData data;
     EXPECT_THROW(openWithFiles(data, fileSystem), TableLoadError);
     EXPECT_EQ(column(data.ActTable, "Name"), (std::vector<Value> { text("Grain"), text("Salt") }));
@@ -416,7 +434,8 @@ TEST(TableFileReading, AMissingFileLeavesTheTableEmptyAndIsCreatedAtTheEnd)
     EXPECT_EQ(data.MessTable.rowCount(), 0u);
     EXPECT_FALSE(data.MessTable.persistentSaved);
     SavePersistent(data.MessTable, fileSystem);
-    EXPECT_EQ(fileSystem.files["MESS.CSV"], crlf({ R"("PK","StartPK","Message","Date","Type","SortX","F",,)" }));
+    EXPECT_EQ(
+        fileSystem.files["MESS.CSV"], crlf({ R"("PK","StartPK","Message","Date","Type","SortX","F",,)" }));
     EXPECT_TRUE(data.MessTable.persistentSaved);
 }
 

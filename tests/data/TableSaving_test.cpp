@@ -61,9 +61,10 @@ protected:
         return memory.files["x"];
     }
 
-    // Rows out of PK order, so that ParamTable (PK descending) and AllParamTable (as loaded) write differently.
-    const std::string paramFile
-        = crlf({ R"("PK","NGroup","Val","Name",)", R"("17","8","3","Grain",)", R"("3","8","1","Salt",)", R"("25","9","2","Fish",)" });
+    // Rows out of PK order, so that ParamTable (PK descending) and AllParamTable (as loaded) write
+    // differently.
+    const std::string paramFile = crlf({ R"("PK","NGroup","Val","Name",)", R"("17","8","3","Grain",)",
+        R"("3","8","1","Salt",)", R"("25","9","2","Fish",)" });
     TempFolder work;
     TempFolder state;
     const std::filesystem::path recovery = state / "nested/quillbox";
@@ -86,7 +87,8 @@ TEST_F(SavingTest, ASaveReplacesTheFileLeavesNoTemporaryAndHappensOnce)
 
 TEST_F(SavingTest, AWriteFailingAfterSomeBytesLeavesTheOldFileUntouched)
 {
-    for (std::size_t room : { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 100 }, std::size_t { 300 } }) {
+    for (std::size_t room :
+        { std::size_t { 0 }, std::size_t { 1 }, std::size_t { 100 }, std::size_t { 300 } }) {
         SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
         FaultyFileSystem full(disk);
         full.failWriteAfter = room;
@@ -94,8 +96,10 @@ TEST_F(SavingTest, AWriteFailingAfterSomeBytesLeavesTheOldFileUntouched)
             SavePersistent(data.MessTable, full);
             ADD_FAILURE() << "the save did not fail";
         } catch (const FileError& error) {
-            EXPECT_NE(std::string(error.what()).find("Stream write error"), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("Stream write error"), std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+                << error.what();
         }
         EXPECT_EQ(filesOnDisk(), before);
         EXPECT_FALSE(data.MessTable.persistentSaved);
@@ -110,7 +114,8 @@ TEST_F(SavingTest, AFailingRenameLeavesTheOldFileUntouched)
         SavePersistent(data.MessTable, busy);
         ADD_FAILURE() << "the save did not fail";
     } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find("Device or resource busy"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Device or resource busy"), std::string::npos)
+            << error.what();
     }
     EXPECT_EQ(filesOnDisk(), before);
 }
@@ -145,12 +150,14 @@ bool isDatedCopyName(const std::string& name)
     const std::string counter = name.substr(dash + 1 + stamp.size(), dot - dash - 1 - stamp.size());
     return counter.empty()
         || (counter.size() > 1 && counter[0] == '-'
-            && std::all_of(counter.begin() + 1, counter.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }));
+            && std::all_of(counter.begin() + 1, counter.end(),
+                [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }));
 }
 
 // Every file stays as it was, and each table's rows are in a dated copy in the state folder.
-void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<std::string, std::string>& before,
-    const std::map<std::string, std::string>& after, const std::vector<std::string>& copies)
+void expectNothingLost(const std::vector<SaveFailure>& failures,
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after,
+    const std::vector<std::string>& copies)
 {
     EXPECT_EQ(after, before);
     ASSERT_EQ(failures.size(), 4u);
@@ -169,8 +176,9 @@ void expectNothingLost(const std::vector<SaveFailure>& failures, const std::map<
 TEST_F(SavingTest, AReadOnlyFolderAtExitKeepsTheOldFilesAndWritesRecoveryCopies)
 {
     namespace fs = std::filesystem;
-    fs::permissions(work.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-            | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(work.path(),
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
     // Root writes into read-only folders; as root the save runs as "nobody" for the moment.
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
@@ -198,7 +206,8 @@ TEST_F(SavingTest, AFolderThatRefusesNewFilesAtExitKeepsTheOldFilesAndWritesReco
     EXPECT_EQ(mess.table, "MessTable");
     EXPECT_EQ(readBytes(mess.recoveryPath), expectedFile(data.MessTable));
     const std::string message = describeSaveFailures(failures);
-    EXPECT_NE(message.find("MESS.CSV could not be saved: Cannot create file MESS.$$$: Permission denied"), std::string::npos)
+    EXPECT_NE(message.find("MESS.CSV could not be saved: Cannot create file MESS.$$$: Permission denied"),
+        std::string::npos)
         << message;
     EXPECT_NE(message.find(mess.recoveryPath.string()), std::string::npos) << message;
 }
@@ -211,7 +220,8 @@ TEST_F(SavingTest, OneTableThatCannotBeSavedDoesNotStopTheOthers)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, "MESS.CSV");
     EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
-    EXPECT_EQ(messRefused.renamedTo, (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
+    EXPECT_EQ(messRefused.renamedTo,
+        (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
     EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
 }
 
@@ -219,7 +229,8 @@ TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
 {
     FaultyFileSystem firstRefused(disk);
     int paramlAttempts = 0;
-    firstRefused.refuseCreate = [&](const std::filesystem::path& path) { return path == "PARAML.$$$" && ++paramlAttempts == 1; };
+    firstRefused.refuseCreate
+        = [&](const std::filesystem::path& path) { return path == "PARAML.$$$" && ++paramlAttempts == 1; };
     EXPECT_TRUE(saveAllTables(data, firstRefused, recovery).empty());
     EXPECT_EQ(paramlAttempts, 2);
     EXPECT_EQ(readBytes(work / "PARAML.CSV"), paramFile);
@@ -229,12 +240,14 @@ TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
 TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)
 {
     FaultyFileSystem nothingWritable(disk);
-    nothingWritable.refuseCreate = [](const std::filesystem::path& path) { return path.filename() != "PARAML.$$$"; };
+    nothingWritable.refuseCreate
+        = [](const std::filesystem::path& path) { return path.filename() != "PARAML.$$$"; };
     const auto failures = saveAllTables(data, nothingWritable, recovery);
     ASSERT_EQ(failures.size(), 3u);
     for (const SaveFailure& failure : failures) {
         EXPECT_TRUE(failure.recoveryPath.empty());
-        EXPECT_NE(failure.recoveryError.find("Permission denied"), std::string::npos) << failure.recoveryError;
+        EXPECT_NE(failure.recoveryError.find("Permission denied"), std::string::npos)
+            << failure.recoveryError;
     }
     EXPECT_NE(describeSaveFailures(failures).find("A copy could not be written either"), std::string::npos);
     EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
@@ -246,7 +259,8 @@ TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
     TempFolder state;
     for (const char* name : tableFileNames)
         std::filesystem::copy_file(fixtureFolder() / name, work / name);
-    const std::string broken = readBytes(fixtureFolder() / "ACTL.CSV") + crlf({ R"("5","8","0","x7","100","Salt",)" });
+    const std::string broken
+        = readBytes(fixtureFolder() / "ACTL.CSV") + crlf({ R"("5","8","0","x7","100","Salt",)" });
     writeBytes(work / "ACTL.CSV", broken);
     FolderFileSystem disk(work.path());
     NewsData data;

@@ -194,8 +194,12 @@ TEST_F(ActionCommandsTest, ChoosingAnActionResetsTheParameterToItsGroupsFirst)
         return false;
     };
     commands.ActEdit();
-    EXPECT_EQ(pkParams, (std::vector<Value> { Value { Autumn }, Value { Autumn }, Value { Iron }, Value { 0 }, Value { 0 } }));
-    EXPECT_EQ(layouts, (std::vector<Panels> { groupMinus1Layout, groupMinus1Layout, group8Layout, group3Layout, group0Layout }));
+    EXPECT_EQ(pkParams,
+        (std::vector<Value> {
+            Value { Autumn }, Value { Autumn }, Value { Iron }, Value { 0 }, Value { 0 } }));
+    EXPECT_EQ(layouts,
+        (std::vector<Panels> {
+            groupMinus1Layout, groupMinus1Layout, group8Layout, group3Layout, group0Layout }));
 }
 
 TEST_F(ActionCommandsTest, OpeningLaysOutForTheActionsOwnEntryAndKeepsItsParameter)
@@ -228,7 +232,9 @@ TEST_F(ActionCommandsTest, EditOkStoresAtOnce)
     EXPECT_EQ(t.state(), TableState::Browse);
     EXPECT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(t.asInteger("PK"), key);
-    EXPECT_EQ(currentContents(), (std::vector<Value> { Value { economic }, Value { Weather }, Value { Rainy }, Value { 2 }, Value { "Rainy" } }));
+    EXPECT_EQ(currentContents(),
+        (std::vector<Value> {
+            Value { economic }, Value { Weather }, Value { Rainy }, Value { 2 }, Value { "Rainy" } }));
 }
 
 TEST_F(ActionCommandsTest, CancelAfterEditingRestoresTheRow)

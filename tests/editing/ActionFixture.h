@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ActionCatalogue.h"
+#include "ScriptedUi.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
 #include "editing/ActionDialog.h"
-#include "ScriptedUi.h"
 
 #include <gtest/gtest.h>
 

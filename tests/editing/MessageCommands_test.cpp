@@ -100,7 +100,8 @@ TEST_F(MessageCommandsTest, InsertDateMustLieInThePeriod)
             EXPECT_EQ(listed().size(), before + 1) << c.insertDate;
             EXPECT_EQ(data.MessTable.asDate("Date"), static_cast<double>(wholeDays(c.insertDate)));
         } else {
-            EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", OutsidePeriod } })) << c.insertDate;
+            EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", OutsidePeriod } }))
+                << c.insertDate;
             EXPECT_EQ(listed().size(), before) << c.insertDate;
         }
         expectDisplayResumed();
@@ -230,7 +231,8 @@ TEST_F(MessageCommandsTest, ARowTheTableRefusesToStoreStaysOpenAndNothingRuns)
         data.MessTable.cancel();
         expectUntouchedExcept(start);
         EXPECT_FALSE(data.MessTable.ControlsDisabled()) << name;
-        ui.shown.erase(std::remove(ui.shown.begin(), ui.shown.end(), ScriptedUi::Shown { "confirm", "Remove message?" }),
+        ui.shown.erase(
+            std::remove(ui.shown.begin(), ui.shown.end(), ScriptedUi::Shown { "confirm", "Remove message?" }),
             ui.shown.end());
         EXPECT_TRUE(ui.shown.empty()) << name;
     }
@@ -274,8 +276,8 @@ TEST_F(MessageCommandsTest, RemoveFromAnEmptyListIsRefusedByTheTable)
     ui.answers = { true };
     commands.MessRem();
     EXPECT_EQ(ui.shown,
-        (std::vector<ScriptedUi::Shown> {
-            { "confirm", "Remove message?" }, { "error", "Cannot perform this operation on an empty dataset" } }));
+        (std::vector<ScriptedUi::Shown> { { "confirm", "Remove message?" },
+            { "error", "Cannot perform this operation on an empty dataset" } }));
     setPeriod(Sep01, Sep30);
     expectUntouchedExcept(start);
 }

@@ -81,7 +81,8 @@ struct ActionContent {
     bool operator==(const ActionContent&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ActionContent& a)
     {
-        return out << "{act " << a.pkAct << " param " << a.pkParam << "/" << a.param << " '" << a.display << "'}";
+        return out << "{act " << a.pkAct << " param " << a.pkParam << "/" << a.param << " '" << a.display
+                   << "'}";
     }
 };
 
@@ -125,8 +126,10 @@ protected:
         for (std::size_t p = 0; p < t.rowCount(); ++p) {
             if (!t.passesFilterAt(p))
                 continue;
-            rows.push_back({ asInteger(t.valueAt(p, t.fieldIndex("PK"))), asString(t.valueAt(p, t.fieldIndex("Message"))),
-                asInteger(t.valueAt(p, t.fieldIndex("Type"))), wholeDays(asDate(t.valueAt(p, t.fieldIndex("Date")))) });
+            rows.push_back({ asInteger(t.valueAt(p, t.fieldIndex("PK"))),
+                asString(t.valueAt(p, t.fieldIndex("Message"))),
+                asInteger(t.valueAt(p, t.fieldIndex("Type"))),
+                wholeDays(asDate(t.valueAt(p, t.fieldIndex("Date")))) });
         }
         return rows;
     }
@@ -158,7 +161,8 @@ protected:
             if (t.valueAt(p, t.fieldIndex("PKMess")) != Value { messageKey })
                 continue;
             actions.push_back({ asInteger(t.valueAt(p, t.fieldIndex("PKAct"))),
-                asInteger(t.valueAt(p, t.fieldIndex("PKParam"))), asInteger(t.valueAt(p, t.fieldIndex("Param"))),
+                asInteger(t.valueAt(p, t.fieldIndex("PKParam"))),
+                asInteger(t.valueAt(p, t.fieldIndex("Param"))),
                 asString(t.valueAt(p, t.fieldIndex("DysplayParam"))) });
         }
         return actions;

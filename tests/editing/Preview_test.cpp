@@ -29,7 +29,8 @@ TEST(CharWidths, SampleRowsAndTheSumOfTheTable)
     };
     for (const Row& row : rows)
         for (int low = 0; low < 16; ++low)
-            EXPECT_EQ(CharWidths[static_cast<std::size_t>(row.high * 16 + low)], row.widths[static_cast<std::size_t>(low)])
+            EXPECT_EQ(CharWidths[static_cast<std::size_t>(row.high * 16 + low)],
+                row.widths[static_cast<std::size_t>(low)])
                 << std::hex << "code 0x" << row.high * 16 + low;
     for (int code = 0; code < 32; ++code)
         EXPECT_EQ(CharWidths[static_cast<std::size_t>(code)], 0) << code;
@@ -88,7 +89,8 @@ TEST(PreviewLines, BreaksAtTheSpaceBeforeTheWordThatReachesTheLineWidth)
         { "twelve words of 24 units", repeated("aaaa", 12), { five, five, "aaaa aaaa" } },
         { "reaching 160 breaks", w10 + " " + to160 + " end", { w10 + " ", to160 + " end" } },
         { "159 still fits", w10 + " " + to159 + " end", { w10 + " " + to159 + " ", "end" } },
-        { "long first word, no empty line", std::string(20, 'W') + " aa", { std::string(20, 'W') + " ", "aa" } },
+        { "long first word, no empty line", std::string(20, 'W') + " aa",
+            { std::string(20, 'W') + " ", "aa" } },
         { "one word longer than a line", std::string(25, 'W'), { std::string(25, 'W') } },
     };
     for (const Case& c : cases) {
@@ -164,8 +166,9 @@ protected:
     }
 
     const std::string hintText = "Buy low, sell high";
-    const std::string economicText = "The Orvania Central Bank raises the rate of the gold zimbit again; traders "
-                                     "expect further rises";
+    const std::string economicText
+        = "The Orvania Central Bank raises the rate of the gold zimbit again; traders "
+          "expect further rises";
     std::int32_t hint = 0;
     std::int32_t economic = 0;
     std::int32_t zimbits = 0;

@@ -1,6 +1,6 @@
-#include "PublishTesting.h"
 #include "../data/MemoryFileSystem.h"
 #include "../editing/ScriptedUi.h"
+#include "PublishTesting.h"
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/NewsFile.h"
@@ -70,7 +70,8 @@ protected:
     fs::path unpacked()
     {
         const fs::path folder = working.path() / "unpacked";
-        const std::string command = "7z x -y -bso0 -bsp0 -o'" + folder.string() + "' '" + archive().string() + "'";
+        const std::string command
+            = "7z x -y -bso0 -bsp0 -o'" + folder.string() + "' '" + archive().string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return folder;
     }
@@ -179,7 +180,8 @@ TEST_F(CreateNewsNotWritten, RefusedPeriodLeavesNewsAsItWas)
 {
     writeFile(news(), "last month's news");
     const auto zimbitsEntry = addCatalogueEntry(ZimbitsMessage, 3, 0);
-    addAction(addMessage(calendarDay(2001, 11, 9), EconomicMessage, "Wrong kind of action"), zimbitsEntry, std::nullopt);
+    addAction(addMessage(calendarDay(2001, 11, 9), EconomicMessage, "Wrong kind of action"), zimbitsEntry,
+        std::nullopt);
 
     create(archiver);
 

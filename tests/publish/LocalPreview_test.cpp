@@ -39,10 +39,23 @@ TEST(LocalPreviewRulesTest, BasePriceScalesByValMultiplyingFirstAndTruncatingTow
         std::optional<std::int32_t> expected;
     };
     const Case cases[] = {
-        { 100, 6, 33 }, { 101, 7, 50 }, { 100, 8, 66 }, { 100, 9, 75 }, { 100, 10, 100 },
-        { 100, 11, 150 }, { 100, 12, 200 }, { 100, 13, 300 }, { 100, 14, 400 },
-        { -7, 7, -3 }, { -100, 8, -66 }, { -5, 6, -1 }, { 0, 9, 0 },
-        { 100, 15, std::nullopt }, { 100, 5, std::nullopt }, { 100, 0, std::nullopt }, { 100, -10, std::nullopt },
+        { 100, 6, 33 },
+        { 101, 7, 50 },
+        { 100, 8, 66 },
+        { 100, 9, 75 },
+        { 100, 10, 100 },
+        { 100, 11, 150 },
+        { 100, 12, 200 },
+        { 100, 13, 300 },
+        { 100, 14, 400 },
+        { -7, 7, -3 },
+        { -100, 8, -66 },
+        { -5, 6, -1 },
+        { 0, 9, 0 },
+        { 100, 15, std::nullopt },
+        { 100, 5, std::nullopt },
+        { 100, 0, std::nullopt },
+        { 100, -10, std::nullopt },
         // The product wraps around in 32 bits before the division, as 32-bit arithmetic does.
         { 1'500'000'000, 12, static_cast<std::int32_t>(3'000'000'000LL - (1LL << 32)) },
         { 1'000'000'000, 14, static_cast<std::int32_t>(4'000'000'000LL - (1LL << 32)) },
@@ -236,7 +249,8 @@ protected:
         return pk;
     }
 
-    void addCatalogueEntry(std::int32_t pk, MessageType type, std::int32_t id, std::int32_t group, std::int32_t price)
+    void addCatalogueEntry(
+        std::int32_t pk, MessageType type, std::int32_t id, std::int32_t group, std::int32_t price)
     {
         Table& catalogue = data.ActTable;
         catalogue.append();
@@ -301,11 +315,13 @@ protected:
     std::vector<StringRow> stringRows()
     {
         auto connection = database->connect();
-        OdbcStatement select(*connection, "select date, string, veght, type from OrvaniaNewsStrings order by pk");
+        OdbcStatement select(
+            *connection, "select date, string, veght, type from OrvaniaNewsStrings order by pk");
         select.execute();
         std::vector<StringRow> rows;
         while (select.fetch())
-            rows.push_back({ toString(select.getTimestamp(1)), select.getText(2), select.getInt(3), select.getInt(4) });
+            rows.push_back(
+                { toString(select.getTimestamp(1)), select.getText(2), select.getInt(3), select.getInt(4) });
         return rows;
     }
 
@@ -344,8 +360,8 @@ TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
     const Contents after = contents();
     EXPECT_EQ(after.strings, stringsOutsideThePeriod());
     EXPECT_EQ(after.news, (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep04), 3, 3 } }));
-    const std::vector<std::string> steps { "gauge 0", "show", "gauge 2", "events", "gauge 6", "gauge 9", "events",
-        "gauge 10", "hide" };
+    const std::vector<std::string> steps { "gauge 0", "show", "gauge 2", "events", "gauge 6", "gauge 9",
+        "events", "gauge 10", "hide" };
     EXPECT_EQ(progress.steps, steps);
     EXPECT_TRUE(passwords.asked.empty());
 }
@@ -372,9 +388,11 @@ TEST_P(LocalPreviewTest, MessagesCountWithinTheirDayAndHintsGetType1)
         { day(Sep02), "Next day", 0, 0 },
     };
     EXPECT_EQ(stringRows(), expected);
-    EXPECT_EQ(detachedWhileWriting, 5) << "after each of the four messages and at the end, not after the delete";
+    EXPECT_EQ(detachedWhileWriting, 5)
+        << "after each of the four messages and at the end, not after the delete";
     EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 6);
-    EXPECT_EQ(data.MessTable.asString("Message"), "Next day") << "the cursor ends on the period's last message";
+    EXPECT_EQ(data.MessTable.asString("Message"), "Next day")
+        << "the cursor ends on the period's last message";
 }
 
 TEST_P(LocalPreviewTest, ActionRowsFollowTheRulesInTheirMessagesDays)
@@ -420,8 +438,14 @@ TEST_P(LocalPreviewTest, ActionRowsFollowTheRulesInTheirMessagesDays)
 
     expectCompleted();
     std::vector<NewsDbRow> expected {
-        { day(Sep01), 41, 17 }, { day(Sep01), 42, -4 }, { day(Sep01), 43, 3 }, { day(Sep01), 55, 12 },
-        { day(Sep01), 9, 50 }, { day(Sep01), 10, -3 }, { day(Sep03), 55, 8 }, { day(Sep03), 13, 100 },
+        { day(Sep01), 41, 17 },
+        { day(Sep01), 42, -4 },
+        { day(Sep01), 43, 3 },
+        { day(Sep01), 55, 12 },
+        { day(Sep01), 9, 50 },
+        { day(Sep01), 10, -3 },
+        { day(Sep03), 55, 8 },
+        { day(Sep03), 13, 100 },
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(newsRows(), expected);
@@ -455,8 +479,8 @@ TEST_P(LocalPreviewTest, RowsOfOtherDatesStayAndASecondRunReplacesTheFirst)
     std::vector<StringRow> strings = after.strings;
     std::sort(strings.begin(), strings.end());
     EXPECT_EQ(strings,
-        (std::vector<StringRow> {
-            { day(Aug31), "before", 0, 0 }, { day(Sep01), "First, edited", 0, 0 }, { day(Sep04), "after", 0, 1 } }));
+        (std::vector<StringRow> { { day(Aug31), "before", 0, 0 }, { day(Sep01), "First, edited", 0, 0 },
+            { day(Sep04), "after", 0, 1 } }));
     EXPECT_EQ(after.news,
         (std::vector<NewsDbRow> {
             { day(Aug31), 1, 1 }, { day(Sep01), 41, 1 }, { day(Sep01), 41, 3 }, { day(Sep04), 3, 3 } }));
@@ -467,7 +491,8 @@ TEST_P(LocalPreviewTest, ARejectedMessageAfterSomeInsertsLeavesTheDatabaseAsBefo
     seedAroundThePeriod();
     auto connection = database->connect();
     if (database->isPostgres())
-        connection->execute("alter table OrvaniaNewsStrings add constraint no_rejects check (string <> 'REJECT ME')");
+        connection->execute(
+            "alter table OrvaniaNewsStrings add constraint no_rejects check (string <> 'REJECT ME')");
     else
         connection->execute("create trigger no_rejects before insert on OrvaniaNewsStrings when new.string = "
                             "'REJECT ME' begin select raise(abort, 'no_rejects: text refused'); end");
@@ -501,7 +526,8 @@ TEST_P(LocalPreviewTest, AMissingTableIsReportedAndChangesNothing)
 
     const std::string text = shownError();
     EXPECT_NE(text.find("delete from OrvaniaNewsStrings"), std::string::npos) << text;
-    EXPECT_NE(text.find(database->isPostgres() ? "does not exist" : "no such table"), std::string::npos) << text;
+    EXPECT_NE(text.find(database->isPostgres() ? "does not exist" : "no such table"), std::string::npos)
+        << text;
     EXPECT_EQ(newsRows(),
         (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep03), 2, 2 }, { day(Sep04), 3, 3 } }))
         << "the delete of orvanianews that ran first was rolled back";
@@ -582,7 +608,8 @@ TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBefore)
             return;
         OdbcStatement terminate(*admin,
             "select pg_terminate_backend(l.pid) from pg_locks l join pg_class c on c.oid = l.relation "
-            "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> pg_backend_pid()");
+            "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> "
+            "pg_backend_pid()");
         terminate.bindText(1, utf8ToUtf16(database->schema()));
         terminate.execute();
         ASSERT_TRUE(terminate.fetch()) << "the run's session holds no lock";

@@ -1,5 +1,5 @@
-#include "PublishTesting.h"
 #include "../data/MemoryFileSystem.h"
+#include "PublishTesting.h"
 #include "publish/NewsFile.h"
 
 #include <gmock/gmock.h>
@@ -39,7 +39,8 @@ std::string bytesOf(std::initializer_list<unsigned> values, const std::string& t
 
 // ---- the record, from what the walk read ----
 
-ActionRead action(std::int32_t id, std::int32_t catalogueGroup, std::optional<ParameterMatch> row, std::int32_t param)
+ActionRead action(
+    std::int32_t id, std::int32_t catalogueGroup, std::optional<ParameterMatch> row, std::int32_t param)
 {
     ActionRead read;
     read.pkAct = 1;
@@ -126,7 +127,8 @@ TEST(NewsFileProblems, RefusalNamesTheFirstMessageByDateAndTextStartAndCountsThe
     ActionRead orphan = action(1, 3, std::nullopt, 0);
     orphan.pkParam = 41;
     MessageRead fine { mar7_2002, 0, "Fine", { action(1, 3, ParameterMatch { 1, 3 }, 0) } };
-    MessageRead first { mar7_2002, 0, "A rather long text for the device screen", { fine.actions[0], orphan } };
+    MessageRead first { mar7_2002, 0, "A rather long text for the device screen",
+        { fine.actions[0], orphan } };
     MessageRead second { mar7_2002 + 1, 1, "Other", { orphan } };
     EXPECT_EQ(periodRefusal({ fine }), "");
     EXPECT_EQ(periodRefusal({ fine, first, second }),
@@ -141,7 +143,8 @@ TEST(NewsFileProblems, MessageTextIsShownAsUtf8)
     unknown.pkAct.reset();
     const std::string refusal = periodRefusal({ { mar7_2002, 0, "Caf\xE9", { unknown } } });
     EXPECT_THAT(refusal, HasSubstr("\"Caf\xC3\xA9\""));
-    EXPECT_THAT(refusal, HasSubstr("action 1 names catalogue entry (none), which is not among the catalogue entries"));
+    EXPECT_THAT(refusal,
+        HasSubstr("action 1 names catalogue entry (none), which is not among the catalogue entries"));
 }
 
 // ---- the walk through the tables ----
@@ -209,7 +212,8 @@ TEST_F(NewsFileWalk, MessagesComeInGridOrderWithinThePeriod)
     const Table& t = data.MessTable;
     for (std::size_t p = 0; p < t.rowCount(); ++p)
         if (t.passesFilterAt(p))
-            expected += bare(asDate(t.valueAt(p, t.fieldIndex("Date"))), asInteger(t.valueAt(p, t.fieldIndex("Type"))),
+            expected += bare(asDate(t.valueAt(p, t.fieldIndex("Date"))),
+                asInteger(t.valueAt(p, t.fieldIndex("Type"))),
                 asString(t.valueAt(p, t.fieldIndex("Message"))));
 
     write();
@@ -218,7 +222,8 @@ TEST_F(NewsFileWalk, MessagesComeInGridOrderWithinThePeriod)
     const std::string economy = news().find("Economy one") < news().find("Economy two")
         ? bare(day, 0, "Economy one") + bare(day, 0, "Economy two")
         : bare(day, 0, "Economy two") + bare(day, 0, "Economy one");
-    EXPECT_EQ(hex(news()), hex(bare(day, 2, "Hint") + economy + bare(day, 1, "Zimbits") + bare(day + 1, 2, "Next day")));
+    EXPECT_EQ(hex(news()),
+        hex(bare(day, 2, "Hint") + economy + bare(day, 1, "Zimbits") + bare(day + 1, 2, "Next day")));
 }
 
 TEST_F(NewsFileWalk, EachMessageGetsItsOwnActions)
@@ -232,8 +237,9 @@ TEST_F(NewsFileWalk, EachMessageGetsItsOwnActions)
 
     write();
 
-    EXPECT_EQ(hex(news()), hex(bytesOf({ 0x01, 0x0B, 0x05, 0x01, 0x01, 0x07, 0x01 }, "A")
-                               + bytesOf({ 0x01, 0x0B, 0x06, 0x02, 0x01, 0x07, 0x03, 0x07, 0x02 }, "B")));
+    EXPECT_EQ(hex(news()),
+        hex(bytesOf({ 0x01, 0x0B, 0x05, 0x01, 0x01, 0x07, 0x01 }, "A")
+            + bytesOf({ 0x01, 0x0B, 0x06, 0x02, 0x01, 0x07, 0x03, 0x07, 0x02 }, "B")));
 }
 
 TEST_F(NewsFileWalk, Group0ActionWithoutParameterRowGetsOneWord)
@@ -250,7 +256,8 @@ TEST_F(NewsFileWalk, LeavesTheCursorAtTheEndAndEveryTableAttached)
 {
     const auto entry = addCatalogueEntry(EconomicMessage, 7, 0);
     addAction(addMessage(calendarDay(2001, 11, 5), EconomicMessage, "First"), entry, std::nullopt);
-    const auto last = addAction(addMessage(calendarDay(2001, 11, 6), EconomicMessage, "Last"), entry, std::nullopt);
+    const auto last
+        = addAction(addMessage(calendarDay(2001, 11, 6), EconomicMessage, "Last"), entry, std::nullopt);
     addAction(addMessage(calendarDay(2001, 12, 6), EconomicMessage, "Outside"), entry, std::nullopt);
     data.MessTable.first();
     data.ActionTable.refresh();
@@ -292,7 +299,8 @@ TEST_F(NewsFileWalk, ControlsHearNothingDuringTheWalkAndAreReattachedInOrder)
     write();
 
     EXPECT_EQ(movesSeenDetached, 3); // first, next, next past the end
-    EXPECT_EQ(log.seen, (std::vector<std::string> { "ActionTable", "ActTable", "AllParamTable", "MessTable" }));
+    EXPECT_EQ(
+        log.seen, (std::vector<std::string> { "ActionTable", "ActTable", "AllParamTable", "MessTable" }));
     for (Table* table : tables)
         table->removeObserver(&log);
 }
@@ -306,16 +314,16 @@ TEST_P(ActionSourceState, IsGivenBackAndTheBytesDoNotDependOnIt)
     addAction(addMessage(calendarDay(2001, 11, 5), EconomicMessage, "Econ"), entry, parameter);
     addMessage(calendarDay(2001, 11, 6), HintOfTheDay, "Hint");
     // As the preview hub does: the action list is off on a hint and on on any other message.
-    data.MessTable.AfterScroll = [this](Table& table) {
-        data.ActionSource.setEnabled(table.asInteger("Type") != HintOfTheDay);
-    };
+    data.MessTable.AfterScroll
+        = [this](Table& table) { data.ActionSource.setEnabled(table.asInteger("Type") != HintOfTheDay); };
     data.ActionSource.setEnabled(GetParam());
 
     write();
 
     EXPECT_EQ(data.ActionSource.Enabled(), GetParam());
     EXPECT_EQ(hex(news()),
-        hex(bytesOf({ 0x01, 0x0B, 0x05, 0x01, 0x04, 0x07, 0x04 }, "Econ") + bare(calendarDay(2001, 11, 6), 2, "Hint")));
+        hex(bytesOf({ 0x01, 0x0B, 0x05, 0x01, 0x04, 0x07, 0x04 }, "Econ")
+            + bare(calendarDay(2001, 11, 6), 2, "Hint")));
 }
 
 INSTANTIATE_TEST_SUITE_P(NewsFile, ActionSourceState, ::testing::Bool());
@@ -342,7 +350,8 @@ TEST_P(NewsFileRefusal, LeavesNewsAsItWasAndNamesTheMessage)
 {
     files.files["news"] = "old news";
     addMessage(calendarDay(2001, 11, 4), EconomicMessage, "A good one");
-    const auto message = addMessage(calendarDay(2001, 11, 5), EconomicMessage, "Market falls in Orvania city");
+    const auto message
+        = addMessage(calendarDay(2001, 11, 5), EconomicMessage, "Market falls in Orvania city");
     GetParam().fault(*this, message);
 
     const NewsWriteResult result = write();
@@ -355,15 +364,14 @@ TEST_P(NewsFileRefusal, LeavesNewsAsItWasAndNamesTheMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(NewsFile, NewsFileRefusal,
-    ::testing::Values(
-        RefusalCase { "MoreThan255Words",
-            [](NewsFileRefusal& t, std::int32_t message) {
-                const auto entry = t.addCatalogueEntry(EconomicMessage, 1, 8);
-                const auto price = t.addParameter(8, 1);
-                for (int i = 0; i < 128; ++i)
-                    t.addAction(message, entry, price, i);
-            },
-            "256 words" },
+    ::testing::Values(RefusalCase { "MoreThan255Words",
+                          [](NewsFileRefusal& t, std::int32_t message) {
+                              const auto entry = t.addCatalogueEntry(EconomicMessage, 1, 8);
+                              const auto price = t.addParameter(8, 1);
+                              for (int i = 0; i < 128; ++i)
+                                  t.addAction(message, entry, price, i);
+                          },
+                          "256 words" },
         RefusalCase { "CatalogueEntryOfAnotherType",
             [](NewsFileRefusal& t, std::int32_t message) {
                 const auto entry = t.addCatalogueEntry(ZimbitsMessage, 1, 0);

@@ -1,5 +1,5 @@
-#include "PublishTesting.h"
 #include "../editing/ScriptedUi.h"
+#include "PublishTesting.h"
 #include "publish/FilerArchiver.h"
 #include "publish/Packing.h"
 
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Packing, PeriodFolderName,
     ::testing::Values(FolderNameCase { nov1, nov30, "01.11.2001-30.11.2001" },
         FolderNameCase { calendarDay(2001, 11, 5), calendarDay(2001, 11, 5), "05.11.2001-05.11.2001" },
         FolderNameCase { calendarDay(1999, 12, 31), calendarDay(2000, 1, 2), "31.12.1999-02.01.2000" },
-        FolderNameCase { calendarDay(2099, 2, 28) + 0.75, calendarDay(2099, 3, 1), "28.02.2099-01.03.2099" }));
+        FolderNameCase {
+            calendarDay(2099, 2, 28) + 0.75, calendarDay(2099, 3, 1), "28.02.2099-01.03.2099" }));
 
 struct OutputPathCase {
     OutputSettings output;
@@ -54,7 +55,8 @@ TEST_P(OutputPath, JoinsTheSettingsAsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Packing, OutputPath,
-    ::testing::Values(OutputPathCase { { "/srv/out", "orvan.news" }, "/srv/out/01.11.2001-30.11.2001/orvan.news" },
+    ::testing::Values(
+        OutputPathCase { { "/srv/out", "orvan.news" }, "/srv/out/01.11.2001-30.11.2001/orvan.news" },
         OutputPathCase { { "/srv/out/", "orvan.news" }, "/srv/out//01.11.2001-30.11.2001/orvan.news" },
         OutputPathCase { { "my out", "two words.news" }, "my out/01.11.2001-30.11.2001/two words.news" },
         OutputPathCase { { " out ", " x " }, " out /01.11.2001-30.11.2001/ x " },
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Packing, PeriodFolderRefused,
     ::testing::Values(RefusedFolderCase { "EmptyOutputFolder", "", {} },
         RefusedFolderCase { "MissingOutputFolder", "missing", {} },
         RefusedFolderCase { "MissingParentOfOutputFolder", "missing/deeper", {} },
-        RefusedFolderCase { "OutputFolderIsAFile", "plain", [](const fs::path& w) { writeFile(w / "plain", "x"); } },
+        RefusedFolderCase {
+            "OutputFolderIsAFile", "plain", [](const fs::path& w) { writeFile(w / "plain", "x"); } },
         RefusedFolderCase { "PeriodFolderNameIsTakenByAFile", "out",
             [](const fs::path& w) {
                 fs::create_directory(w / "out");
@@ -142,7 +145,10 @@ protected:
         archiver.watched = &busy;
     }
 
-    bool pack(const OutputSettings& output) { return Packing(ui, archiver).Pack(nov1, nov30, output, working.path(), &busy); }
+    bool pack(const OutputSettings& output)
+    {
+        return Packing(ui, archiver).Pack(nov1, nov30, output, working.path(), &busy);
+    }
 
     ScriptedUi ui;
     RecordingArchiver archiver;
@@ -153,10 +159,12 @@ TEST_F(PackingRun, ExitStatus0TellsOfSuccess)
 {
     EXPECT_TRUE(pack({ "out", "orvan.news" }));
 
-    EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
+    EXPECT_EQ(ui.shown,
+        (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
     EXPECT_EQ(archiver.runs, 1);
     EXPECT_EQ(archiver.workingFolder, working.path());
-    EXPECT_EQ(archiver.arguments, (std::vector<std::string> { "a", "out/" + november + "/orvan.news", "news", "main.e" }));
+    EXPECT_EQ(archiver.arguments,
+        (std::vector<std::string> { "a", "out/" + november + "/orvan.news", "news", "main.e" }));
     EXPECT_TRUE(archiver.busyDuringRun);
     EXPECT_EQ(busy.changes, (std::vector<bool> { true, false }));
 }
@@ -169,7 +177,8 @@ TEST_P(PackingFailedStatus, TellsOfTheArchiverAndKeepsThePeriodFolder)
 
     EXPECT_FALSE(pack({ "out", "orvan.news" }));
 
-    EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", "Error: incorrect terminate Filer.exe " } }));
+    EXPECT_EQ(ui.shown,
+        (std::vector<ScriptedUi::Shown> { { "information", "Error: incorrect terminate Filer.exe " } }));
     EXPECT_TRUE(fs::is_directory(working.path() / "out" / november));
     EXPECT_FALSE(busy.busy);
 }
@@ -182,7 +191,8 @@ TEST_F(PackingRun, MissingOutputFolderIsCannotCreateWithoutRunningTheArchiver)
 
     EXPECT_FALSE(pack({ "not there", "orvan.news" }));
 
-    EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", "Cannot create 01.11.2001-30.11.2001" } }));
+    EXPECT_EQ(ui.shown,
+        (std::vector<ScriptedUi::Shown> { { "information", "Cannot create 01.11.2001-30.11.2001" } }));
     EXPECT_EQ(archiver.runs, 0);
     EXPECT_TRUE(busy.changes.empty());
     EXPECT_EQ(folderListing(working.path()), before);
@@ -215,7 +225,10 @@ private:
 
 class FilerRun : public PeriodFolder {
 protected:
-    int run(const std::vector<std::string>& arguments) { return FilerArchiver().run(working.path(), arguments); }
+    int run(const std::vector<std::string>& arguments)
+    {
+        return FilerArchiver().run(working.path(), arguments);
+    }
     std::vector<std::string> recordedArguments() const { return fileLines(working.path() / "args.txt"); }
     std::string recordedFolder() const
     {
@@ -240,13 +253,15 @@ TEST_F(FilerRun, RunsTheWorkingFoldersBatchFileThroughTheShellInThatFolder)
 TEST_F(FilerRun, ShellMetacharactersAndSpacesStayOneArgumentAndRunNothing)
 {
     writeRecordingScript(working.path() / "filer.bat", 0);
-    const std::vector<std::string> arguments { "a", "out dir;$(touch pwned)/01.11.2001-30.11.2001/`touch pwned2`; touch pwned3",
-        "two  spaces", "'quoted' \"double\" \\ & | > redirected", "main.e" };
+    const std::vector<std::string> arguments { "a",
+        "out dir;$(touch pwned)/01.11.2001-30.11.2001/`touch pwned2`; touch pwned3", "two  spaces",
+        "'quoted' \"double\" \\ & | > redirected", "main.e" };
 
     EXPECT_EQ(run(arguments), 0);
 
     EXPECT_EQ(recordedArguments(), arguments);
-    EXPECT_EQ(folderListing(working.path()), (std::vector<std::string> { "args.txt", "filer.bat", "pwd.txt" }));
+    EXPECT_EQ(
+        folderListing(working.path()), (std::vector<std::string> { "args.txt", "filer.bat", "pwd.txt" }));
 }
 
 TEST_F(FilerRun, ExitStatusComesBack)
@@ -320,10 +335,13 @@ TEST_F(FilerRun, PackingHandsTheSettingsOverUnparsed)
     EXPECT_TRUE(Packing(ui, archiver).Pack(nov1, nov30, output, working.path()));
 
     EXPECT_EQ(recordedArguments(),
-        (std::vector<std::string> { "a", output.folder + "/" + november + "/" + output.fileName, "news", "main.e" }));
+        (std::vector<std::string> {
+            "a", output.folder + "/" + november + "/" + output.fileName, "news", "main.e" }));
     EXPECT_EQ(folderListing(working.path()),
-        (std::vector<std::string> { "args.txt", "filer.bat", output.folder, output.folder + "/" + november, "pwd.txt" }));
-    EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
+        (std::vector<std::string> {
+            "args.txt", "filer.bat", output.folder, output.folder + "/" + november, "pwd.txt" }));
+    EXPECT_EQ(ui.shown,
+        (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
 }
 
 } // namespace

@@ -36,7 +36,8 @@ inline std::string uniqueTestSuffix()
 {
     static std::atomic<int> counter { 0 };
     std::random_device random;
-    return std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(random() % 100000);
+    return std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_"
+        + std::to_string(random() % 100000);
 }
 
 // The statements of a schema script: comment lines dropped, split at semicolons.
@@ -128,7 +129,8 @@ private:
     void setUpSQLite()
     {
         std::ofstream ini(folder_ / "odbc.ini");
-        ini << "[" << dataSource_ << "]\nDriver=SQLite3\nDatabase=" << (folder_ / "preview.db").string() << "\n"
+        ini << "[" << dataSource_ << "]\nDriver=SQLite3\nDatabase=" << (folder_ / "preview.db").string()
+            << "\n"
             << dataSourceLines_;
         settings_ = { dataSource_, "", "orvan", "Quill7boxSecret" };
     }
@@ -160,7 +162,8 @@ private:
 
     std::filesystem::path schemaFile() const
     {
-        return std::filesystem::path(QB_SOURCE_DIR) / "sql" / (isPostgres() ? "postgresql.sql" : "sqlite.sql");
+        return std::filesystem::path(QB_SOURCE_DIR) / "sql"
+            / (isPostgres() ? "postgresql.sql" : "sqlite.sql");
     }
 
     Backend backend_;

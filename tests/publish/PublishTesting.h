@@ -23,7 +23,8 @@ namespace qb::test {
 
 inline double calendarDay(int year, unsigned month, unsigned day)
 {
-    return fromCalendarDay(std::chrono::year { year } / std::chrono::month { month } / std::chrono::day { day });
+    return fromCalendarDay(
+        std::chrono::year { year } / std::chrono::month { month } / std::chrono::day { day });
 }
 
 // The news tables opened empty with no preview hub bound, as the publishing commands see them
@@ -59,7 +60,8 @@ protected:
     std::int32_t addCatalogueEntry(int type, std::int32_t id, std::int32_t group)
     {
         return insertRow(data.ActTable,
-            { { "Type", type }, { "ID", id }, { "NParamGroup", group }, { "Name", "entry " + std::to_string(id) } });
+            { { "Type", type }, { "ID", id }, { "NParamGroup", group },
+                { "Name", "entry " + std::to_string(id) } });
     }
 
     std::int32_t addParameter(std::int32_t group, std::int32_t val)

@@ -105,7 +105,9 @@ private slots:
     {
         const auto bytes = Cp1252::fromQString(QStringLiteral("Prix: 5 € – «café»"));
         QVERIFY(bytes.has_value());
-        QVERIFY(*bytes == "Prix: 5 \x80 \x96 \xAB" "caf\xE9\xBB");
+        QVERIFY(*bytes
+            == "Prix: 5 \x80 \x96 \xAB"
+               "caf\xE9\xBB");
         QVERIFY(Cp1252::canEncode(QChar(0x20AC)));
         QVERIFY(!Cp1252::canEncode(QChar(0x2192)));
     }

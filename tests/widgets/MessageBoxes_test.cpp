@@ -43,14 +43,15 @@ private slots:
     void scriptedConfirmationsTakeTheAnswersInOrder()
     {
         MessageBoxes boxes;
-        boxes.setScriptedAnswers({true, false});
+        boxes.setScriptedAnswers({ true, false });
         QVERIFY(boxes.isScripted());
         QVERIFY(boxes.confirm("Remove message?"));
         QVERIFY(!boxes.confirm("Remove action?"));
         // Nothing left to answer with: the safe answer.
         QVERIFY(!boxes.confirm("Again?"));
         QCOMPARE(boxes.shown().size(), std::size_t(3));
-        QCOMPARE(boxes.shown().at(1), (MessageBoxes::Shown{Kind::Confirmation, QStringLiteral("Remove action?")}));
+        QCOMPARE(boxes.shown().at(1),
+            (MessageBoxes::Shown { Kind::Confirmation, QStringLiteral("Remove action?") }));
     }
 
     void scriptedBoxesRecordKindAndExactText()
@@ -61,9 +62,9 @@ private slots:
         boxes.error("Error: incorrect terminate Filer.exe ");
         boxes.information("Prix 5 \xE2\x82\xAC");
         const std::vector<MessageBoxes::Shown> expected = {
-            {Kind::Information, QStringLiteral(" Creating is succesfully completed ")},
-            {Kind::Error, QStringLiteral("Error: incorrect terminate Filer.exe ")},
-            {Kind::Information, QStringLiteral("Prix 5 €")},
+            { Kind::Information, QStringLiteral(" Creating is succesfully completed ") },
+            { Kind::Error, QStringLiteral("Error: incorrect terminate Filer.exe ") },
+            { Kind::Information, QStringLiteral("Prix 5 €") },
         };
         QVERIFY(boxes.shown() == expected);
         boxes.clearShown();
@@ -105,7 +106,7 @@ private slots:
         boxes.error("Broken");
         QCOMPARE(answerer.caption, QStringLiteral("Quillbox"));
         QCOMPARE(answerer.text, QStringLiteral("Broken"));
-        QCOMPARE(boxes.shown().back(), (MessageBoxes::Shown{Kind::Error, QStringLiteral("Broken")}));
+        QCOMPARE(boxes.shown().back(), (MessageBoxes::Shown { Kind::Error, QStringLiteral("Broken") }));
     }
 
     void focusGoesToTheMessageGrid()

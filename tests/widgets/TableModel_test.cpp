@@ -169,7 +169,9 @@ private slots:
 
         QVERIFY(model.setData(model.index(1, MessageColumn), QString::fromUtf8("Caf\u00e9 \u20ac5")));
         QCOMPARE(t.state(), TableState::Browse);
-        QCOMPARE(t.asString("Message"), std::string("Caf\xe9 \x80" "5"));
+        QCOMPARE(t.asString("Message"),
+            std::string("Caf\xe9 \x80"
+                        "5"));
         QCOMPARE(t.asInteger("DayFlag"), dayFlag);
         QCOMPARE(cell(model, 1, MessageColumn), QString::fromUtf8("Caf\u00e9 \u20ac5"));
     }
@@ -201,8 +203,10 @@ private slots:
         QTest::keyClicks(editor, QString(130, QChar('x')));
         QCOMPARE(editor->text().size(), 125);
         editor->setText("abc");
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("\u03a9"), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("\u00e9"), Qt::NoModifier);
+        QTest::sendKeyEvent(
+            QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("\u03a9"), Qt::NoModifier);
+        QTest::sendKeyEvent(
+            QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("\u00e9"), Qt::NoModifier);
         QCOMPARE(editor->text(), QString::fromUtf8("abc\u00e9"));
         editor->setText(QString(125, QChar('x')));
         QVERIFY(grid.postPendingEdit());
