@@ -1,9 +1,11 @@
 #include "publish/FilerArchiver.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,18 +40,66 @@ std::optional<std::filesystem::path> onSearchPath(const std::string& name)
     return std::nullopt;
 }
 
-// Owns the spawn's file actions, so every path destroys them.
-class SpawnActions {
+// The last lines an archiver wrote to its error output, kept for the error box.
+class ErrorTail {
 public:
-    SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    void add(const char* bytes, std::size_t size)
+    {
+        text_.append(bytes, size);
+        // Only the tail is shown; the rest of a chatty archiver's output is not kept.
+        if (text_.size() > 2 * KeptBytes)
+            text_.erase(0, text_.size() - KeptBytes);
+    }
+
+    std::string lastLines() const
+    {
+        std::string text = text_;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        std::size_t begin = text.size();
+        for (int line = 0; line < KeptLines && begin > 0; ++line) {
+            const std::size_t newline = text.rfind('\n', begin - 1);
+            begin = newline == std::string::npos ? 0 : newline;
+        }
+        return begin == 0 ? text : text.substr(begin + 1);
+    }
 
 private:
-    posix_spawn_file_actions_t actions_;
+    static constexpr std::size_t KeptBytes = 4096;
+    static constexpr int KeptLines = 5;
+    std::string text_;
 };
+
+// Reads the child's error output to its end, passing it on to ours, so a terminal still sees it.
+void collectErrorOutput(int fd, ErrorTail& tail)
+{
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        tail.add(buffer, static_cast<std::size_t>(got));
+        [[maybe_unused]] const ssize_t shown = ::write(STDERR_FILENO, buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The child's side of the fork: only async-signal-safe calls until exec.
+[[noreturn]] void execArchiver(char* const* argv, const char* folder, int errorPipe, pid_t parent)
+{
+    // An archiver left running after the program is gone would keep writing a half archive.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    if (::dup2(errorPipe, STDERR_FILENO) < 0 || (folder && ::chdir(folder) != 0))
+        ::_exit(127);
+    ::close(errorPipe);
+    ::execve(argv[0], argv, environ);
+    const char message[] = "filer.bat could not be started: exec failed\n";
+    [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(127);
+}
 
 // The exit status, or -1 with the reason when the child did not end by exiting.
 int waitForExit(pid_t child, std::string& reason)
@@ -61,8 +111,11 @@ int waitForExit(pid_t child, std::string& reason)
             return -1;
         }
     }
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
+        if (WEXITSTATUS(status) != 0)
+            reason = "filer.bat ended with exit status " + std::to_string(WEXITSTATUS(status));
         return WEXITSTATUS(status);
+    }
     reason = WIFSIGNALED(status) ? "filer.bat was ended by signal " + std::to_string(WTERMSIG(status))
                                  : std::string("filer.bat did not end normally");
     return -1;
@@ -105,19 +158,32 @@ int FilerArchiver::start(const std::filesystem::path& workingFolder, const std::
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    SpawnActions actions;
-    // Only the child changes folder; the program's own current folder stays as it is.
-    int error = workingFolder.empty()
-        ? 0
-        : ::posix_spawn_file_actions_addchdir_np(actions.get(), workingFolder.c_str());
-    pid_t child = 0;
-    if (error == 0)
-        error = ::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
-    if (error != 0) {
-        failureReason_ = "filer.bat could not be started: " + std::string(std::strerror(error));
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        failureReason_ = "filer.bat could not be started: " + std::string(std::strerror(errno));
         return -1;
     }
-    return waitForExit(child, failureReason_);
+    // Only the child changes folder; the program's own current folder stays as it is.
+    const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0)
+        execArchiver(argv.data(), folder, errorPipe[1], parent);
+    const int forkError = errno;
+    ::close(errorPipe[1]);
+    if (child < 0) {
+        ::close(errorPipe[0]);
+        failureReason_ = "filer.bat could not be started: " + std::string(std::strerror(forkError));
+        return -1;
+    }
+    ErrorTail tail;
+    collectErrorOutput(errorPipe[0], tail);
+    ::close(errorPipe[0]);
+    const int status = waitForExit(child, failureReason_);
+    const std::string lastLines = tail.lastLines();
+    if (status != 0 && !lastLines.empty())
+        failureReason_ += ":\n" + lastLines;
+    return status;
 }
 
 } // namespace qb

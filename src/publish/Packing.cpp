@@ -42,18 +42,30 @@ std::string outputPath(const OutputSettings& output, const std::string& periodFo
 }
 
 bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
-    const std::string& periodFolder)
+    const std::string& periodFolder, std::string* reason)
 {
-    if (outputFolder.empty())
+    const auto refuse = [reason](std::string why) {
+        if (reason)
+            *reason = std::move(why);
         return false;
+    };
+    if (outputFolder.empty())
+        return refuse("No output folder is set. Choose one in Options, Folder...");
     std::error_code error;
     // operator/ keeps an absolute output folder as it is.
-    const std::filesystem::path parent = workingFolder / outputFolder;
-    if (!std::filesystem::is_directory(parent, error))
-        return false;
+    const std::filesystem::path parent = std::filesystem::absolute(workingFolder / outputFolder, error);
     const std::filesystem::path folder = parent / periodFolder;
+    if (!std::filesystem::is_directory(parent, error)) {
+        const std::string why = std::filesystem::exists(parent) ? "it is not a folder" : "it does not exist";
+        return refuse(folder.string() + ": the output folder " + parent.string() + " cannot be used, " + why
+            + ". Choose an existing folder in Options, Folder...");
+    }
     std::filesystem::create_directory(folder, error);
-    return std::filesystem::is_directory(folder, error);
+    if (error)
+        return refuse(folder.string() + ": " + error.message());
+    if (!std::filesystem::is_directory(folder, error))
+        return refuse(folder.string() + ": a file of that name is in the way");
+    return true;
 }
 
 std::vector<std::string> archiverArguments(const std::string& archivePath)
@@ -71,8 +83,9 @@ bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& out
     const std::filesystem::path& workingFolder, BusyIndicator* busy)
 {
     const std::string periodFolder = periodFolderName(periodFrom, periodTo);
-    if (!makePeriodFolder(workingFolder, output.folder, periodFolder)) {
-        ui_.information(CannotCreatePrefix + periodFolder);
+    std::string reason;
+    if (!makePeriodFolder(workingFolder, output.folder, periodFolder, &reason)) {
+        ui_.information(CannotCreatePrefix + periodFolder + "\n" + reason);
         return false;
     }
     int status = -1;

@@ -21,9 +21,10 @@ std::string outputPath(const OutputSettings& output, const std::string& periodFo
 
 // Makes the period folder directly under the output folder, or finds it there; a relative output
 // folder is taken in the working folder. False when the output folder is empty, does not exist
-// or is no folder, or when the period folder cannot be made; then nothing is made.
+// or is no folder, or when the period folder cannot be made; then nothing is made and `reason`
+// gets the full path, why, and what the editor can do about it.
 bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
-    const std::string& periodFolder);
+    const std::string& periodFolder, std::string* reason = nullptr);
 
 // What the archiver is handed: its add command, the archive, and the two files it packs.
 std::vector<std::string> archiverArguments(const std::string& archivePath);

@@ -136,12 +136,14 @@ TEST_F(CreateNewsRun, ArchiverGetsTheOutputPathAndRunsWhileTheWindowIsBusy)
 TEST_F(CreateNewsRun, FailingArchiverIsReportedAndLeavesNewsAndThePeriodFolder)
 {
     addMonthOfNews();
-    writeFile(working.path() / "filer.bat", "exit 2\n");
+    writeFile(working.path() / "filer.bat", "echo 'filer.bat: no such file: main.e' >&2\nexit 2\n");
     FilerArchiver filer;
 
     create(filer);
 
-    EXPECT_EQ(ui.shown, told("Error: incorrect terminate Filer.exe "));
+    EXPECT_EQ(ui.shown,
+        told("Error: incorrect terminate Filer.exe \nfiler.bat ended with exit status 2:\n"
+             "filer.bat: no such file: main.e"));
     EXPECT_EQ(fs::file_size(news()), 41u);
     EXPECT_TRUE(fs::is_directory(periodFolder()));
 }
@@ -155,7 +157,10 @@ TEST_F(CreateNewsRun, MissingOutputFolderIsCannotCreateAndMakesNoFolder)
 
     create(archiver);
 
-    EXPECT_EQ(ui.shown, told("Cannot create 01.11.2001-30.11.2001"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_THAT(ui.shown[0].text,
+        ::testing::StartsWith(
+            "Cannot create 01.11.2001-30.11.2001\n" + output.folder + "/01.11.2001-30.11.2001: "));
     EXPECT_EQ(archiver.runs, 0);
     std::vector<std::string> expected = before;
     expected.push_back("news");

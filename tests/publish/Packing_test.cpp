@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qb::test {
@@ -117,9 +121,15 @@ TEST_P(PeriodFolderRefused, MakesNothingAnywhere)
         GetParam().prepare(working.path());
     const std::vector<std::string> before = folderListing(working.path());
 
-    EXPECT_FALSE(makePeriodFolder(working.path(), GetParam().outputFolder, november));
+    std::string reason;
+    EXPECT_FALSE(makePeriodFolder(working.path(), GetParam().outputFolder, november, &reason));
 
     EXPECT_EQ(folderListing(working.path()), before);
+    // The editor is told where, and why, in words of the system or of ours.
+    const std::string where = GetParam().outputFolder.empty()
+        ? std::string("Options, Folder...")
+        : (fs::absolute(working.path()) / GetParam().outputFolder / november).string() + ": ";
+    EXPECT_THAT(reason, ::testing::StartsWith(GetParam().outputFolder.empty() ? "No output folder" : where));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packing, PeriodFolderRefused,
@@ -191,8 +201,12 @@ TEST_F(PackingRun, MissingOutputFolderIsCannotCreateWithoutRunningTheArchiver)
 
     EXPECT_FALSE(pack({ "not there", "orvan.news" }));
 
+    const fs::path wanted = fs::absolute(working.path()) / "not there" / november;
     EXPECT_EQ(ui.shown,
-        (std::vector<ScriptedUi::Shown> { { "information", "Cannot create 01.11.2001-30.11.2001" } }));
+        (std::vector<ScriptedUi::Shown> { { "information",
+            "Cannot create 01.11.2001-30.11.2001\n" + wanted.string() + ": the output folder "
+                + wanted.parent_path().string()
+                + " cannot be used, it does not exist. Choose an existing folder in Options, Folder..." } }));
     EXPECT_EQ(archiver.runs, 0);
     EXPECT_TRUE(busy.changes.empty());
     EXPECT_EQ(folderListing(working.path()), before);
@@ -278,12 +292,58 @@ TEST_F(FilerRun, ArchiverKilledBySignalCountsAsFailed)
     EXPECT_EQ(archiver.failureReason(), "filer.bat was ended by signal 9");
 }
 
-TEST_F(FilerRun, AnArchiverThatRanToItsOwnExitGivesNoReason)
+TEST_F(FilerRun, AFailingArchiverIsNamedWithItsStatusAndTheLastLinesOfItsErrorOutput)
 {
-    writeFile(working.path() / "filer.bat", "exit 3\n");
+    writeFile(working.path() / "filer.bat",
+        "for i in 1 2 3 4 5 6 7; do echo \"line $i\" >&2; done\necho 'not shown' \nexit 3\n");
     FilerArchiver archiver;
     EXPECT_EQ(archiver.run(working.path(), { "a" }), 3);
+    EXPECT_EQ(archiver.failureReason(),
+        "filer.bat ended with exit status 3:\nline 3\nline 4\nline 5\nline 6\nline 7");
+}
+
+TEST_F(FilerRun, AnArchiverThatSucceedsGivesNoReason)
+{
+    writeFile(working.path() / "filer.bat", "echo chatter >&2\nexit 0\n");
+    FilerArchiver archiver;
+    EXPECT_EQ(archiver.run(working.path(), { "a" }), 0);
     EXPECT_EQ(archiver.failureReason(), "");
+}
+
+// Gone, or a zombie that only waits for whoever adopted it to reap it.
+bool processEnded(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    stat >> pidField >> name >> state;
+    return state == "Z" || state == "X";
+}
+
+TEST_F(FilerRun, TheArchiverDiesWithTheProgram)
+{
+    // A child of ours that starts the archiver and is then killed, as the program would be.
+    const fs::path pidFile = working.path() / "archiver.pid";
+    writeFile(working.path() / "filer.bat", "echo $$ > archiver.pid\nexec sleep 30\n");
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        FilerArchiver().run(working.path(), { "a" });
+        ::_exit(0);
+    }
+    for (int wait = 0; wait < 500 && fileLines(pidFile).empty(); ++wait)
+        ::usleep(10'000);
+    ASSERT_FALSE(fileLines(pidFile).empty());
+    const pid_t archiver = std::stoi(fileLines(pidFile).front());
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    bool gone = false;
+    for (int wait = 0; wait < 500 && !gone; ++wait) {
+        gone = processEnded(archiver);
+        ::usleep(10'000);
+    }
+    EXPECT_TRUE(gone) << "the archiver outlived the program";
 }
 
 TEST_F(FilerRun, AMissingArchiverIsNamedWithWhereItWasLookedFor)
