@@ -52,8 +52,7 @@ public:
 void fillSchedule(NewsData& data)
 {
     data.openAll();
-    data.PeriodFrom = FirstDay;
-    data.PeriodTo = FirstDay + Days - 1;
+    data.setPeriod(FirstDay, FirstDay + Days - 1);
     const std::int32_t entries[][4]
         = { { 1, 41, 0, 0 }, { 2, 7, 8, 0 }, { 3, 9, 1, 120 } }; // PK, ID, group, price
     for (const auto& entry : entries) {

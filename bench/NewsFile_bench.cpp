@@ -38,8 +38,7 @@ struct Month {
     {
         data.openAll();
         const double first = fromCalendarDay(std::chrono::year { 2001 } / 11 / 1);
-        data.PeriodFrom = first;
-        data.PeriodTo = first + Days - 1;
+        data.setPeriod(first, first + Days - 1);
         for (int i = 0; i < ParameterRows; ++i)
             rowsOfGroup[i % ParameterGroups].push_back(insertRow(data.AllParamTable,
                 { { "NGroup", Value { i % ParameterGroups } }, { "Val", Value { i } },

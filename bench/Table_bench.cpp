@@ -20,9 +20,7 @@ void fillMessages(NewsData& data, int count)
 void openedWithPeriod(NewsData& data, int days)
 {
     data.openAll();
-    data.PeriodFrom = firstDay;
-    data.PeriodTo = firstDay + days;
-    data.MessTable.refresh();
+    data.setPeriod(firstDay, firstDay + days);
 }
 
 void BM_InsertMessages(benchmark::State& state)

@@ -85,18 +85,16 @@ void TFilterForm::readRange()
     if (!range)
         return;
     NewsData& data = host_.newsData();
-    data.PeriodFrom = range->periodFrom;
-    data.PeriodTo = range->periodTo;
     const double picker = host_.insertDateValue();
     host_.setInsertDateValue(std::trunc(range->insertDate) + (picker - std::trunc(picker)));
+    data.setPeriod(range->periodFrom, range->periodTo);
     host_.ShowPeriod();
-    data.MessTable.refresh();
 }
 
 void TFilterForm::FormShow()
 {
-    Calendar2->setSelectedDate(qDateFromValue(host_.newsData().PeriodTo));
-    Calendar1->setSelectedDate(qDateFromValue(host_.newsData().PeriodFrom));
+    Calendar2->setSelectedDate(qDateFromValue(host_.newsData().PeriodTo()));
+    Calendar1->setSelectedDate(qDateFromValue(host_.newsData().PeriodFrom()));
     Calendar1Click();
 }
 
@@ -112,8 +110,8 @@ void TFilterForm::Calendar1Click()
 void TFilterForm::FormHide()
 {
     NewsData& data = host_.newsData();
-    data.PeriodTo = std::trunc(valueFromQDate(Calendar2->selectedDate()));
-    data.PeriodFrom = std::trunc(valueFromQDate(Calendar1->selectedDate()));
+    data.setPeriod(std::trunc(valueFromQDate(Calendar1->selectedDate())),
+        std::trunc(valueFromQDate(Calendar2->selectedDate())));
     host_.DateTimePickerChange();
 }
 

@@ -90,8 +90,8 @@ void fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurr
 {
     const QSignalBlocker quiet(box);
     box->clear();
-    const int keyField = view.fieldIndex("PK");
-    const int nameField = view.fieldIndex("Name");
+    const int keyField = view.fieldIndex(KeyField);
+    const int nameField = view.fieldIndex(ActFields::Name);
     for (std::size_t position = 0; position < view.rowCount(); ++position) {
         if (!view.passesFilterAt(position))
             continue;
@@ -99,7 +99,7 @@ void fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurr
             asInteger(view.valueAt(position, keyField)));
     }
     int selected = isNull(wanted) ? -1 : box->findData(asInteger(wanted));
-    const Value current = view.value("PK");
+    const Value current = view.value(KeyField);
     if (selected < 0 && orCurrent && !isNull(current))
         selected = box->findData(asInteger(current));
     box->setCurrentIndex(selected);
@@ -191,7 +191,7 @@ void TForm2::FormShow()
 {
     fillActionBox();
     fillParamBox();
-    DBEdit1->setText(QString::number(data_.ActionTable.asInteger("Param")));
+    DBEdit1->setText(QString::number(data_.ActionTable.asInteger(ActionFields::Param)));
     DBLookupComboBox1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -233,13 +233,13 @@ void TForm2::paramChosen(int index)
 
 void TForm2::fillActionBox()
 {
-    fillBox(DBLookupComboBox1, data_.ActTable, data_.ActionTable.value("PKAct"), false);
+    fillBox(DBLookupComboBox1, data_.ActTable, data_.ActionTable.value(ActionFields::PKAct), false);
 }
 
 // A parameter not chosen yet shows the list's current entry, which OK would store.
 void TForm2::fillParamBox()
 {
-    fillBox(DBLookupComboBox2, data_.ParamTable, data_.ActionTable.value("PKParam"), true);
+    fillBox(DBLookupComboBox2, data_.ParamTable, data_.ActionTable.value(ActionFields::PKParam), true);
 }
 
 } // namespace qb

@@ -93,19 +93,19 @@ std::vector<GridColumn> messageColumns()
 {
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     return {
-        { "DayFlag", ".", 7, left, false },
+        { MessFields::DayFlag, ".", 7, left, false },
         { "Type", ".", 7, left, false },
-        { "CalcOvDay", "OvDay", 38, Qt::AlignCenter, false },
-        { "Date", "Date", 69, Qt::AlignCenter, false },
-        { "Message", "Message", 806, left, true },
+        { MessFields::CalcOvDay, "OvDay", 38, Qt::AlignCenter, false },
+        { MessFields::Date, "Date", 69, Qt::AlignCenter, false },
+        { MessFields::Message, "Message", 806, left, true },
     };
 }
 
 std::vector<GridColumn> actionColumns()
 {
     return {
-        { "LookAct", "Action", 384 },
-        { "DysplayParam", "Action Param", 507 },
+        { ActionFields::LookAct, "Action", 384 },
+        { ActionFields::DysplayParam, "Action Param", 507 },
     };
 }
 
@@ -702,12 +702,12 @@ void TMainForm::pickerEdited()
 
 void TMainForm::DateTimePickerChange()
 {
-    writeRange("range", RangeValues { data.PeriodFrom, data.PeriodTo, insertDate_ });
+    writeRange("range", RangeValues { data.PeriodFrom(), data.PeriodTo(), insertDate_ });
 }
 
 void TMainForm::ShowPeriod()
 {
-    StatusPanel[0]->setText(QString::fromStdString(periodText(data.PeriodFrom, data.PeriodTo)));
+    StatusPanel[0]->setText(QString::fromStdString(periodText(data.PeriodFrom(), data.PeriodTo())));
 }
 
 // ---- commands of the dialogs ----
@@ -716,8 +716,7 @@ void TMainForm::SetPeriod()
 {
     if (!FilterForm)
         return;
-    FilterForm->exec();
-    run([this] { data.MessTable.refresh(); });
+    FilterForm->exec(); // hiding sets the period, which re-filters the grid
     ShowPeriod();
 }
 

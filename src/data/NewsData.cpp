@@ -27,12 +27,13 @@ FieldDef withLabel(FieldDef def, std::string label)
     return def;
 }
 
-FieldDef lookupField(std::string name, std::string label, std::string keyField, Table& table)
+FieldDef lookupField(
+    std::string name, std::string label, std::string keyField, Table& table, const char* nameField)
 {
     FieldDef def = dataField(std::move(name), FieldKind::String, 128);
     def.displayLabel = std::move(label);
     def.role = FieldRole::Lookup;
-    def.lookup = LookupLink { std::move(keyField), &table, "PK", "Name" };
+    def.lookup = LookupLink { std::move(keyField), &table, KeyField, nameField };
     return def;
 }
 
@@ -59,20 +60,20 @@ PersistenceSettings persistentIn(std::string file, SaveOptionSet extra = 0)
 // Fields every action table shares, in their file order.
 void addActionFields(Table& table)
 {
-    table.addField(withDefault(dataField("PK", FieldKind::AutoInc), 0));
-    table.addField(dataField("PKMess", FieldKind::Integer));
-    table.addField(dataField("PKAct", FieldKind::Integer));
-    table.addField(dataField("PKParam", FieldKind::Integer));
-    table.addField(withDefault(dataField("Param", FieldKind::Integer), 0));
-    table.addField(withLabel(dataField("DysplayParam", FieldKind::String, 128), "Action Param"));
+    table.addField(withDefault(dataField(ActionFields::PK, FieldKind::AutoInc), 0));
+    table.addField(dataField(ActionFields::PKMess, FieldKind::Integer));
+    table.addField(dataField(ActionFields::PKAct, FieldKind::Integer));
+    table.addField(dataField(ActionFields::PKParam, FieldKind::Integer));
+    table.addField(withDefault(dataField(ActionFields::Param, FieldKind::Integer), 0));
+    table.addField(withLabel(dataField(ActionFields::DysplayParam, FieldKind::String, 128), "Action Param"));
 }
 
 void addParamFields(Table& table)
 {
-    table.addField(dataField("PK", FieldKind::AutoInc));
-    table.addField(dataField("NGroup", FieldKind::Integer));
-    table.addField(dataField("Val", FieldKind::Integer));
-    table.addField(dataField("Name", FieldKind::String, 128));
+    table.addField(dataField(ParamFields::PK, FieldKind::AutoInc));
+    table.addField(dataField(ParamFields::NGroup, FieldKind::Integer));
+    table.addField(dataField(ParamFields::Val, FieldKind::Integer));
+    table.addField(dataField(ParamFields::Name, FieldKind::String, 128));
     table.AutoIncMinValue = -1;
 }
 
@@ -88,22 +89,22 @@ NewsData::NewsData()
 void NewsData::defineMessTable()
 {
     Table& t = MessTable;
-    t.addField(dataField("PK", FieldKind::AutoInc));
-    t.addField(dataField("StartPK", FieldKind::Integer));
-    t.addField(dataField("Message", FieldKind::String, 125));
-    FieldDef date = dataField("Date", FieldKind::Date);
+    t.addField(dataField(MessFields::PK, FieldKind::AutoInc));
+    t.addField(dataField(MessFields::StartPK, FieldKind::Integer));
+    t.addField(dataField(MessFields::Message, FieldKind::String, 125));
+    FieldDef date = dataField(MessFields::Date, FieldKind::Date);
     date.required = true;
     t.addField(date);
-    t.addField(withDefault(dataField("Type", FieldKind::Integer), 0));
-    t.addField(dataField("SortX", FieldKind::Integer));
-    t.addField(withLabel(dataField("DayFlag", FieldKind::Integer), "F"));
-    FieldDef day = withLabel(dataField("CalcOvDay", FieldKind::String, 16), "OvDay");
+    t.addField(withDefault(dataField(MessFields::Type, FieldKind::Integer), 0));
+    t.addField(dataField(MessFields::SortX, FieldKind::Integer));
+    t.addField(withLabel(dataField(MessFields::DayFlag, FieldKind::Integer), "F"));
+    FieldDef day = withLabel(dataField(MessFields::CalcOvDay, FieldKind::String, 16), "OvDay");
     day.role = FieldRole::Calculated;
     t.addField(day);
-    t.addIndex(index("PK", false, true));
-    t.addIndex(index("Date"));
-    t.addIndex(index("SortX"));
-    t.addIndex(index("StartPK"));
+    t.addIndex(index(MessFields::PK, false, true));
+    t.addIndex(index(MessFields::Date));
+    t.addIndex(index(MessFields::SortX));
+    t.addIndex(index(MessFields::StartPK));
     t.AutoIncMinValue = -1;
     t.AutoReposition = true;
     t.SortOptions = mtcoPartialKey | mtcoIgnoreLocale;
@@ -121,12 +122,13 @@ void NewsData::defineActionTables()
 {
     Table& a = ActionTable;
     addActionFields(a);
-    a.addField(lookupField("LookAct", "Action", "PKAct", ActTable));
-    a.addField(lookupField("LookMasterParam", "", "PKParam", ParamTable));
-    a.addIndex(index("PKMess"));
-    a.addIndex(index("PK"));
+    a.addField(lookupField(ActionFields::LookAct, "Action", ActionFields::PKAct, ActTable, ActFields::Name));
+    a.addField(
+        lookupField(ActionFields::LookMasterParam, "", ActionFields::PKParam, ParamTable, ParamFields::Name));
+    a.addIndex(index(ActionFields::PKMess));
+    a.addIndex(index(ActionFields::PK));
     a.AutoIncMinValue = 0;
-    a.SortFields = "PK";
+    a.SortFields = ActionFields::PK;
     a.SortOptions = mtcoDescending;
     a.persistence = persistentIn("ACTS.CSV");
     a.setFiltered(true);
@@ -135,9 +137,9 @@ void NewsData::defineActionTables()
 
     Table& tmp = TmpActionTable;
     addActionFields(tmp);
-    tmp.addIndex(index("PKMess"));
-    tmp.addIndex(index("PK", false, true));
-    tmp.IndexFieldNames = "PK";
+    tmp.addIndex(index(ActionFields::PKMess));
+    tmp.addIndex(index(ActionFields::PK, false, true));
+    tmp.IndexFieldNames = ActionFields::PK;
     tmp.AutoIncMinValue = 0;
     tmp.AfterOpen = [this](Table& table) { ActionTableAfterOpen(table); };
     tmp.OnFilterRecord = [this](Table& table, bool& accept) { ActionTableFilterRecord(table, accept); };
@@ -146,15 +148,15 @@ void NewsData::defineActionTables()
 void NewsData::defineCatalogueTables()
 {
     Table& act = ActTable;
-    act.addField(dataField("PK", FieldKind::AutoInc));
-    act.addField(withDefault(dataField("NParamGroup", FieldKind::Integer), 0));
-    act.addField(dataField("Type", FieldKind::Integer));
-    act.addField(withDefault(dataField("ID", FieldKind::Integer), 0));
-    act.addField(dataField("BasePrice", FieldKind::Integer));
-    act.addField(dataField("Name", FieldKind::String, 128));
-    act.addIndex(index("PK", true, true));
-    act.addIndex(index("Name", true));
-    act.addIndex(index("ID", true));
+    act.addField(dataField(ActFields::PK, FieldKind::AutoInc));
+    act.addField(withDefault(dataField(ActFields::NParamGroup, FieldKind::Integer), 0));
+    act.addField(dataField(ActFields::Type, FieldKind::Integer));
+    act.addField(withDefault(dataField(ActFields::ID, FieldKind::Integer), 0));
+    act.addField(dataField(ActFields::BasePrice, FieldKind::Integer));
+    act.addField(dataField(ActFields::Name, FieldKind::String, 128));
+    act.addIndex(index(ActFields::PK, true, true));
+    act.addIndex(index(ActFields::Name, true));
+    act.addIndex(index(ActFields::ID, true));
     act.AutoIncMinValue = -1;
     act.persistence = persistentIn("ACTL.CSV");
     act.setFiltered(true);
@@ -163,10 +165,10 @@ void NewsData::defineCatalogueTables()
 
     Table& param = ParamTable;
     addParamFields(param);
-    param.addIndex(index("PK", true, true));
-    param.addIndex(index("NGroup"));
-    param.addIndex(index("Val"));
-    param.SortFields = "PK";
+    param.addIndex(index(ParamFields::PK, true, true));
+    param.addIndex(index(ParamFields::NGroup));
+    param.addIndex(index(ParamFields::Val));
+    param.SortFields = ParamFields::PK;
     param.SortOptions
         = mtcoDescending | mtcoCaseInsensitive | mtcoPartialKey | mtcoIgnoreNullKey | mtcoIgnoreLocale;
     param.persistence = persistentIn("PARAML.CSV");
@@ -176,7 +178,7 @@ void NewsData::defineCatalogueTables()
 
     Table& all = AllParamTable;
     addParamFields(all);
-    all.addIndex(index("PK", true));
+    all.addIndex(index(ParamFields::PK, true));
     all.persistence = persistentIn("PARAML.CSV");
 }
 
@@ -191,6 +193,13 @@ void NewsData::openAll(const Table::Handler& loadPersistent)
         table->open(table->persistence.Persistent ? loadPersistent : Table::Handler {});
 }
 
+void NewsData::setPeriod(double from, double to)
+{
+    periodFrom_ = from;
+    periodTo_ = to;
+    MessTable.refresh();
+}
+
 double NewsData::insertDate() const
 {
     return insertDate_ ? insertDate_->insertDate() : InitialInsertDate;
@@ -199,26 +208,26 @@ double NewsData::insertDate() const
 void NewsData::MessTableBeforePost(Table& table)
 {
     // In 64 bits: a damaged file may hold any 32-bit type code.
-    long long rank = static_cast<long long>(table.asInteger("Type")) + 1;
+    long long rank = static_cast<long long>(table.asInteger(MessFields::Type)) + 1;
     if (rank == 3)
         rank = 0;
-    const long long sortKey = wholeDays(table.asDate("Date")) * 64 + rank * 16;
-    table.setInteger("SortX", static_cast<std::int32_t>(sortKey));
-    table.setInteger("DayFlag", static_cast<std::int32_t>(wholeDays(insertDate()) & 1));
+    const long long sortKey = wholeDays(table.asDate(MessFields::Date)) * 64 + rank * 16;
+    table.setInteger(MessFields::SortX, static_cast<std::int32_t>(sortKey));
+    table.setInteger(MessFields::DayFlag, static_cast<std::int32_t>(wholeDays(insertDate()) & 1));
 }
 
 void NewsData::MessTableCalcFields(Table& table)
 {
-    const Value date = table.value("Date");
+    const Value date = table.value(MessFields::Date);
     if (!isNull(date))
-        table.setString("CalcOvDay", std::to_string(ovDayNumber(qb::asDate(date))));
+        table.setString(MessFields::CalcOvDay, std::to_string(ovDayNumber(qb::asDate(date))));
 }
 
 void NewsData::MessTableFilterRecord(Table& table, bool& accept)
 {
-    const Value date = table.value("Date");
+    const Value date = table.value(MessFields::Date);
     const double day = qb::asDate(date);
-    accept = !isNull(date) && PeriodFrom <= day && day <= PeriodTo;
+    accept = !isNull(date) && periodFrom_ <= day && day <= periodTo_;
 }
 
 void NewsData::MessTableAfterOpen(Table& table)
@@ -230,7 +239,7 @@ void NewsData::MessTableAfterOpen(Table& table)
         table.post();
         table.next();
     }
-    table.SortFields = "SortX";
+    table.SortFields = MessFields::SortX;
     table.Sort(table.SortOptions);
     table.setFiltered(true);
 }
@@ -244,11 +253,11 @@ void NewsData::RenumberStartPK()
     std::optional<std::int32_t> previousKey;
     std::int32_t count = 0;
     while (!table.eof()) {
-        const std::int32_t key = table.asInteger("SortX");
+        const std::int32_t key = table.asInteger(MessFields::SortX);
         count = (previousKey && *previousKey == key) ? count + 1 : 0;
         previousKey = key;
         table.edit();
-        table.setInteger("StartPK", count);
+        table.setInteger(MessFields::StartPK, count);
         table.post();
         table.next();
     }
@@ -264,25 +273,25 @@ void NewsData::ActionTableFilterRecord(Table& table, bool& accept)
 {
     // Asking for the current message only, not walking the message view, keeps this cheap
     // when the period holds no message at all.
-    accept = MessTable.currentRowVisible() && !table.isNull("PKMess")
-        && table.value("PKMess") == MessTable.value("PK");
+    accept = MessTable.currentRowVisible() && !table.isNull(ActionFields::PKMess)
+        && table.value(ActionFields::PKMess) == MessTable.value(MessFields::PK);
 }
 
 void NewsData::ActTableFilterRecord(Table& table, bool& accept)
 {
-    accept = table.asInteger("Type") == MessTable.asInteger("Type");
+    accept = table.asInteger(ActFields::Type) == MessTable.asInteger(MessFields::Type);
 }
 
 void NewsData::ParamTableFilterRecord(Table& table, bool& accept)
 {
-    accept = table.value("NGroup") == ActTable.value("NParamGroup");
+    accept = table.value(ParamFields::NGroup) == ActTable.value(ActFields::NParamGroup);
 }
 
 void NewsData::ActTableAfterScroll(Table& table)
 {
     if (!actionDialog_)
         return;
-    const std::int32_t group = table.asInteger("NParamGroup");
+    const std::int32_t group = table.asInteger(ActFields::NParamGroup);
     actionDialog_->setPanels(group == 0 || group == 8, group == 0, group == -1);
     if (!actionDialog_->isOnScreen())
         return;
@@ -290,7 +299,7 @@ void NewsData::ActTableAfterScroll(Table& table)
     if (ActionTable.state() == TableState::Browse && !ActionTable.isEmpty())
         ActionTable.edit();
     if (ActionTable.state() != TableState::Browse)
-        ActionTable.setInteger("PKParam", ParamTable.asInteger("PK"));
+        ActionTable.setInteger(ActionFields::PKParam, ParamTable.asInteger(ParamFields::PK));
     ParamTable.refresh();
 }
 

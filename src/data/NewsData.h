@@ -10,6 +10,53 @@ namespace qb {
 // Message type codes of MessTable.Type and ActTable.Type.
 enum MessageType : int { EconomicMessage = 0, ZimbitsMessage = 1, HintOfTheDay = 2 };
 
+// Field names, one namespace per table, so that a misspelt name fails to compile. They are the names
+// the table files carry, spelling included.
+
+// Every table's auto-increment key, the name the generic key lookups use.
+inline constexpr const char* KeyField = "PK";
+
+namespace MessFields {
+inline constexpr const char* PK = KeyField;
+inline constexpr const char* StartPK = "StartPK";
+inline constexpr const char* Message = "Message";
+inline constexpr const char* Date = "Date";
+inline constexpr const char* Type = "Type";
+inline constexpr const char* SortX = "SortX";
+inline constexpr const char* DayFlag = "DayFlag";
+inline constexpr const char* CalcOvDay = "CalcOvDay";
+} // namespace MessFields
+
+// ActionTable; TmpActionTable has the first six.
+namespace ActionFields {
+inline constexpr const char* PK = KeyField;
+inline constexpr const char* PKMess = "PKMess";
+inline constexpr const char* PKAct = "PKAct";
+inline constexpr const char* PKParam = "PKParam";
+inline constexpr const char* Param = "Param";
+inline constexpr const char* DysplayParam = "DysplayParam";
+inline constexpr const char* LookAct = "LookAct";
+inline constexpr const char* LookMasterParam = "LookMasterParam";
+} // namespace ActionFields
+
+// ActTable, the action catalogue.
+namespace ActFields {
+inline constexpr const char* PK = KeyField;
+inline constexpr const char* NParamGroup = "NParamGroup";
+inline constexpr const char* Type = "Type";
+inline constexpr const char* ID = "ID";
+inline constexpr const char* BasePrice = "BasePrice";
+inline constexpr const char* Name = "Name";
+} // namespace ActFields
+
+// ParamTable and AllParamTable, the parameter list.
+namespace ParamFields {
+inline constexpr const char* PK = KeyField;
+inline constexpr const char* NGroup = "NGroup";
+inline constexpr const char* Val = "Val";
+inline constexpr const char* Name = "Name";
+} // namespace ParamFields
+
 // The insert-date picker's value before "range" is read: 30.08.2000 17:17:41.
 inline constexpr double InitialInsertDate = 36768.7206161343;
 
@@ -49,8 +96,11 @@ public:
     DataSource ActSource { ActTable };
     DataSource ParamSource { ParamTable };
 
-    double PeriodFrom = 0.0;
-    double PeriodTo = 0.0;
+    // The publication period, whole days, both ends included; it filters MessTable.
+    double PeriodFrom() const { return periodFrom_; }
+    double PeriodTo() const { return periodTo_; }
+    // Sets the period and re-filters the open messages table, so no writer can forget to.
+    void setPeriod(double from, double to);
 
     void setInsertDateSource(const InsertDateSource* source) { insertDate_ = source; }
     double insertDate() const;
@@ -79,6 +129,8 @@ private:
     void defineActionTables();
     void defineCatalogueTables();
 
+    double periodFrom_ = 0.0;
+    double periodTo_ = 0.0;
     const InsertDateSource* insertDate_ = nullptr;
     ActionDialogLayout* actionDialog_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "editing/ActionCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <exception>
 #include <string_view>
@@ -9,12 +10,16 @@ namespace qb {
 
 namespace {
 
+// What the scratch rows carry of an action: everything but its key, which stays with the row.
+constexpr std::array<const char*, 5> ScratchActionFields = { ActionFields::PKMess, ActionFields::PKAct,
+    ActionFields::PKParam, ActionFields::Param, ActionFields::DysplayParam };
+
 // Where the visible row whose PK is `key` stands; a linear scan from the first row.
 std::optional<std::size_t> viewPosition(const Table& table, const Value& key)
 {
     if (isNull(key))
         return std::nullopt;
-    const int keyField = table.fieldIndex("PK");
+    const int keyField = table.fieldIndex(KeyField);
     for (std::size_t position = 0; position < table.rowCount(); ++position)
         if (table.passesFilterAt(position) && table.valueAt(position, keyField) == key)
             return position;
@@ -89,9 +94,10 @@ void ActionCommands::ActIns()
     runGuarded([this] {
         Table& actions = data_.ActionTable;
         actions.insert();
-        actions.set("PKMess", data_.MessTable.value("PK"));
+        actions.set(ActionFields::PKMess, data_.MessTable.value(MessFields::PK));
         data_.ActTable.first(); // lays the dialog out for the type's first entry
-        actions.setInteger("PKAct", data_.ActTable.isEmpty() ? 0 : data_.ActTable.asInteger("PK"));
+        actions.setInteger(
+            ActionFields::PKAct, data_.ActTable.isEmpty() ? 0 : data_.ActTable.asInteger(ActFields::PK));
         if (editedInDialog())
             actions.first(); // the new action has the highest key
     });
@@ -122,9 +128,9 @@ bool ActionCommands::editedInDialog()
 void ActionCommands::FormShow()
 {
     const Table& actions = data_.ActionTable;
-    moveToKey(data_.ActTable, actions.value("PKAct"));
+    moveToKey(data_.ActTable, actions.value(ActionFields::PKAct));
     data_.ParamTable.refresh();
-    if (!moveToKey(data_.ParamTable, actions.value("PKParam")))
+    if (!moveToKey(data_.ParamTable, actions.value(ActionFields::PKParam)))
         data_.ParamTable.first();
 }
 
@@ -140,7 +146,7 @@ bool ActionCommands::chooseAction(std::int32_t actPK)
     if (!position)
         return false;
     editAction();
-    data_.ActionTable.setInteger("PKAct", actPK);
+    data_.ActionTable.setInteger(ActionFields::PKAct, actPK);
     data_.ActTable.moveTo(*position); // the panel rule resets PKParam, even for the same entry
     return true;
 }
@@ -151,7 +157,7 @@ bool ActionCommands::chooseParam(std::int32_t paramPK)
     if (!position)
         return false;
     editAction();
-    data_.ActionTable.setInteger("PKParam", paramPK);
+    data_.ActionTable.setInteger(ActionFields::PKParam, paramPK);
     data_.ParamTable.moveTo(*position);
     return true;
 }
@@ -159,7 +165,7 @@ bool ActionCommands::chooseParam(std::int32_t paramPK)
 bool ActionCommands::Button1Click()
 {
     try {
-        const std::int32_t group = data_.ActTable.asInteger("NParamGroup");
+        const std::int32_t group = data_.ActTable.asInteger(ActFields::NParamGroup);
         const bool numberTyped = group == 0 || group == 8;
         const std::string typed = numberTyped ? dialog_.valueText() : std::string {};
         const auto number = numberTyped ? wholeNumber(typed) : std::optional<std::int32_t> { 0 };
@@ -181,19 +187,20 @@ void ActionCommands::storeChoices(std::int32_t group, std::int32_t number, const
     Table& actions = data_.ActionTable;
     const Table& param = data_.ParamTable;
     if (group == 0) {
-        actions.setString("DysplayParam", typed);
-        actions.setInteger("Param", number);
+        actions.setString(ActionFields::DysplayParam, typed);
+        actions.setInteger(ActionFields::Param, number);
         return;
     }
     // The parameter list's current entry is the one shown, chosen or not; 0 when the group has none.
-    actions.setInteger("PKParam", param.asInteger("PK"));
+    actions.setInteger(ActionFields::PKParam, param.asInteger(ParamFields::PK));
     if (group == 8) {
-        actions.setInteger("Param", number);
-        actions.setString("DysplayParam", param.asString("Name") + " Price = " + std::to_string(number));
+        actions.setInteger(ActionFields::Param, number);
+        actions.setString(ActionFields::DysplayParam,
+            param.asString(ParamFields::Name) + " Price = " + std::to_string(number));
         return;
     }
-    actions.setInteger("Param", param.asInteger("Val"));
-    actions.setString("DysplayParam", param.asString("Name"));
+    actions.setInteger(ActionFields::Param, param.asInteger(ParamFields::Val));
+    actions.setString(ActionFields::DysplayParam, param.asString(ParamFields::Name));
 }
 
 void ActionCommands::ActRem()
@@ -219,12 +226,12 @@ void ActionCommands::move(bool up)
     Table& actions = data_.ActionTable;
     if (!hasActions() || (!up && actions.eof()))
         return;
-    const Value key = actions.value("PK");
+    const Value key = actions.value(ActionFields::PK);
     ControlsDetached detached(actions);
     data_.TmpActionTable.EmptyTable();
     ActToTmp(); // A, the moved action
     step(actions, up);
-    if (actions.value("PK") == key)
+    if (actions.value(ActionFields::PK) == key)
         return; // no neighbour
     ActToTmp(); // B, the neighbour; the scratch cursor stays on A
     TmpToAct();
@@ -238,7 +245,7 @@ void ActionCommands::ActToTmp()
 {
     Table& tmp = data_.TmpActionTable;
     tmp.insert();
-    for (int field = 1; field < static_cast<int>(tmp.fields().size()); ++field)
+    for (const char* field : ScratchActionFields)
         tmp.set(field, data_.ActionTable.value(field));
     tmp.post();
 }
@@ -248,7 +255,7 @@ void ActionCommands::TmpToAct()
     Table& actions = data_.ActionTable;
     const Table& tmp = data_.TmpActionTable;
     actions.edit();
-    for (int field = 1; field < static_cast<int>(tmp.fields().size()); ++field)
+    for (const char* field : ScratchActionFields)
         actions.set(field, tmp.value(field));
     actions.post();
 }

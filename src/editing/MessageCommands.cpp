@@ -16,7 +16,8 @@ const char* const RemoveQuestion = "Remove message?";
 const char* const EmptyListText = "Cannot perform this operation on an empty dataset";
 
 // The fields an action copy takes over; its own key and its message are new.
-const std::array<const char*, 4> CopiedActionFields = { "PKAct", "PKParam", "Param", "DysplayParam" };
+const std::array<const char*, 4> CopiedActionFields
+    = { ActionFields::PKAct, ActionFields::PKParam, ActionFields::Param, ActionFields::DysplayParam };
 
 // Ends a change the grid left open, as any move of the cursor would. False when the table refuses
 // to store it: the row then stays open for the editor to mend, and the command does nothing.
@@ -60,8 +61,8 @@ template <typename Matches> std::optional<std::size_t> findInList(const Table& t
 
 std::optional<std::size_t> hintOfDay(const Table& messages, long long day)
 {
-    const int type = messages.fieldIndex("Type");
-    const int date = messages.fieldIndex("Date");
+    const int type = messages.fieldIndex(MessFields::Type);
+    const int date = messages.fieldIndex(MessFields::Date);
     return findInList(messages, [&](std::size_t p) {
         return asInteger(messages.valueAt(p, type)) == HintOfTheDay
             && wholeDays(asDate(messages.valueAt(p, date))) == day;
@@ -123,9 +124,9 @@ std::int32_t MessageCommands::beginMessage(int type)
 {
     Table& messages = data_.MessTable;
     messages.insert();
-    const std::int32_t key = messages.asInteger("PK");
-    messages.setDate("Date", static_cast<double>(wholeDays(data_.insertDate())));
-    messages.setInteger("Type", type);
+    const std::int32_t key = messages.asInteger(MessFields::PK);
+    messages.setDate(MessFields::Date, static_cast<double>(wholeDays(data_.insertDate())));
+    messages.setInteger(MessFields::Type, type);
     return key;
 }
 
@@ -136,7 +137,7 @@ void MessageCommands::InsMess(int type)
         return;
     try {
         const long long day = wholeDays(data_.insertDate());
-        if (day < wholeDays(data_.PeriodFrom) || day > wholeDays(data_.PeriodTo)) {
+        if (day < wholeDays(data_.PeriodFrom()) || day > wholeDays(data_.PeriodTo())) {
             ui_.information(OutsidePeriodText);
             return;
         }
@@ -207,7 +208,7 @@ void MessageCommands::moveWithinGroup(Direction direction)
         if (!current || !messages.passesFilterAt(*current))
             return;
         const auto neighbour = neighbourInList(messages, *current, direction == Direction::Up);
-        const int sortX = messages.fieldIndex("SortX");
+        const int sortX = messages.fieldIndex(MessFields::SortX);
         if (!neighbour || messages.valueAt(*neighbour, sortX) != messages.valueAt(*current, sortX))
             return; // first or last of its group: nothing moves
         exchangeRows(*current, *neighbour);
@@ -222,8 +223,8 @@ void MessageCommands::moveWithinGroup(Direction direction)
 void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
 {
     Table& messages = data_.MessTable;
-    const int message = messages.fieldIndex("Message");
-    const int key = messages.fieldIndex("PK");
+    const int message = messages.fieldIndex(MessFields::Message);
+    const int key = messages.fieldIndex(MessFields::PK);
     const Value movedText = messages.valueAt(current, message);
     const Value movedKey = messages.valueAt(current, key);
     const Value otherText = messages.valueAt(neighbour, message);
@@ -248,8 +249,8 @@ void MessageCommands::rewriteRow(std::size_t position, const Value& message, con
     Table& messages = data_.MessTable;
     messages.moveTo(position);
     messages.edit();
-    messages.set("Message", message);
-    messages.set("PK", key);
+    messages.set(MessFields::Message, message);
+    messages.set(MessFields::PK, key);
     messages.post();
 }
 
@@ -262,14 +263,14 @@ void MessageCommands::CopyMessClick()
     if (!settlePending(messages))
         return;
     try {
-        const int type = messages.asInteger("Type");
-        const Value text = messages.value("Message");
-        sourceKey = messages.value("PK");
+        const int type = messages.asInteger(MessFields::Type);
+        const Value text = messages.value(MessFields::Message);
+        sourceKey = messages.value(MessFields::PK);
         {
             ControlsDetached detached(messages);
             copyActionsToScratch();
             copyKey = beginMessage(type);
-            messages.set("Message", text);
+            messages.set(MessFields::Message, text);
             messages.post();
         }
         copyScratchActionsTo(*copyKey, copiedActions);
@@ -305,8 +306,8 @@ void MessageCommands::copyScratchActionsTo(std::int32_t messageKey, std::vector<
     Table& actions = data_.ActionTable;
     for (scratch.last(); !scratch.bof(); scratch.prior()) {
         actions.insert();
-        added.push_back(actions.asInteger("PK"));
-        actions.setInteger("PKMess", messageKey);
+        added.push_back(actions.asInteger(ActionFields::PK));
+        actions.setInteger(ActionFields::PKMess, messageKey);
         for (const char* field : CopiedActionFields)
             actions.set(field, scratch.value(field));
         actions.post();
@@ -319,9 +320,9 @@ void MessageCommands::undoCopy(
     try {
         data_.ActionTable.cancel();
         data_.MessTable.cancel();
-        removeRowsWithKeys(data_.ActionTable, "PK", copiedActions);
+        removeRowsWithKeys(data_.ActionTable, ActionFields::PK, copiedActions);
         if (copyKey)
-            removeRowsWithKeys(data_.MessTable, "PK", { *copyKey });
+            removeRowsWithKeys(data_.MessTable, MessFields::PK, { *copyKey });
     } catch (const std::exception&) {
         // The copy's own failure is what the editor is told about.
     }
@@ -331,7 +332,7 @@ void MessageCommands::showListed(std::initializer_list<Value> keys)
 {
     Table& messages = data_.MessTable;
     try {
-        const int keyField = messages.fieldIndex("PK");
+        const int keyField = messages.fieldIndex(MessFields::PK);
         for (const Value& key : keys) {
             if (isNull(key))
                 continue;

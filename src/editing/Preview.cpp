@@ -98,13 +98,13 @@ MessagePreview::~MessagePreview()
 
 void MessagePreview::MessTableAfterScroll(Table& table)
 {
-    const bool isHint = table.asInteger("Type") == HintOfTheDay;
+    const bool isHint = table.asInteger(MessFields::Type) == HintOfTheDay;
     DataSource& actions = data_.ActionSource;
     if (actions.Enabled() == isHint)
         actions.setEnabled(!isHint);
     const bool suspended = table.ControlsDisabled();
     if (!suspended && isHint)
-        view_.showHintStrip(hintStripFor(table.asString("Message"), view_.hintPanelWidth()));
+        view_.showHintStrip(hintStripFor(table.asString(MessFields::Message), view_.hintPanelWidth()));
     view_.setHintPanelVisible(!actions.Enabled());
     if (data_.ActionTable.active() && actions.Enabled() && !suspended) {
         PreviewMess();
@@ -116,7 +116,7 @@ void MessagePreview::MessTableAfterScroll(Table& table)
 
 void MessagePreview::PreviewMess()
 {
-    view_.setMemoLines(PreviewLines(data_.MessTable.asString("Message")));
+    view_.setMemoLines(PreviewLines(data_.MessTable.asString(MessFields::Message)));
 }
 
 void MessagePreview::Label2Click()

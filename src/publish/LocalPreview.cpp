@@ -71,7 +71,7 @@ ActionsByMessage actionsByMessage(Table& actions)
     actions.refresh(); // ends a pending change, as any move of the cursor would
     ActionsByMessage result;
     for (std::size_t position = 0; position < actions.rowCount(); ++position) {
-        const Value message = valueAt(actions, position, "PKMess");
+        const Value message = valueAt(actions, position, ActionFields::PKMess);
         if (!isNull(message))
             result[asInteger(message)].push_back(position);
     }
@@ -215,8 +215,8 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
 void LocalPreview::deletePeriod(Statements& statements)
 {
     for (OdbcStatement* remove : { &statements.deleteNews, &statements.deleteStrings }) {
-        remove->bindDate(1, data_.PeriodFrom);
-        remove->bindDate(2, data_.PeriodTo);
+        remove->bindDate(1, data_.PeriodFrom());
+        remove->bindDate(2, data_.PeriodTo());
         remove->execute();
     }
 }
@@ -231,17 +231,17 @@ void LocalPreview::insertMessages(Statements& statements)
     messages.first();
     while (!messages.eof()) {
         ++dayCounter;
-        const double date = messages.asDate("Date");
+        const double date = messages.asDate(MessFields::Date);
         if (date != currentDay) {
             currentDay = date;
             dayCounter = 0;
         }
         insert.bindDate(1, currentDay);
-        insert.bindText(2, cp1252ToUtf16(messages.asString("Message")));
+        insert.bindText(2, cp1252ToUtf16(messages.asString(MessFields::Message)));
         insert.bindInt(3, dayCounter);
-        insert.bindInt(4, messages.asInteger("Type") == HintOfTheDay ? 1 : 0);
+        insert.bindInt(4, messages.asInteger(MessFields::Type) == HintOfTheDay ? 1 : 0);
         insert.execute();
-        if (const auto found = actions.find(messages.asInteger("PK")); found != actions.end())
+        if (const auto found = actions.find(messages.asInteger(MessFields::PK)); found != actions.end())
             insertActions(statements, found->second, currentDay);
         progress_.processEvents();
         messages.next();
@@ -269,19 +269,22 @@ ActionFacts LocalPreview::actionFactsAt(std::size_t position) const
 {
     const Table& actions = data_.ActionTable;
     ActionFacts facts;
-    if (const auto entry = findInView(data_.ActTable, "PK", valueAt(actions, position, "PKAct")))
+    if (const auto entry
+        = findInView(data_.ActTable, ActFields::PK, valueAt(actions, position, ActionFields::PKAct)))
         facts.entry = catalogueEntryAt(*entry);
-    if (const auto parameter = findInView(data_.AllParamTable, "PK", valueAt(actions, position, "PKParam")))
-        facts.paramVal = integerAt(data_.AllParamTable, *parameter, "Val");
-    facts.param = integerAt(actions, position, "Param");
+    if (const auto parameter
+        = findInView(data_.AllParamTable, ParamFields::PK, valueAt(actions, position, ActionFields::PKParam)))
+        facts.paramVal = integerAt(data_.AllParamTable, *parameter, ParamFields::Val);
+    facts.param = integerAt(actions, position, ActionFields::Param);
     return facts;
 }
 
 ActionFacts::CatalogueEntry LocalPreview::catalogueEntryAt(std::size_t position) const
 {
     const Table& catalogue = data_.ActTable;
-    return { integerAt(catalogue, position, "ID"), integerAt(catalogue, position, "NParamGroup"),
-        integerAt(catalogue, position, "BasePrice") };
+    return { integerAt(catalogue, position, ActFields::ID),
+        integerAt(catalogue, position, ActFields::NParamGroup),
+        integerAt(catalogue, position, ActFields::BasePrice) };
 }
 
 } // namespace qb

@@ -187,8 +187,8 @@ class NewsFile::Lookups {
 public:
     explicit Lookups(NewsData& data)
         : data_(data)
-        , actionFields_ { field(data.ActionTable, "PKAct"), field(data.ActionTable, "PKParam"),
-            field(data.ActionTable, "Param") }
+        , actionFields_ { field(data.ActionTable, ActionFields::PKAct),
+            field(data.ActionTable, ActionFields::PKParam), field(data.ActionTable, ActionFields::Param) }
     {
         indexParameters();
         indexActions();
@@ -198,7 +198,7 @@ public:
     std::vector<ActionRead> actionsOfCurrentMessage()
     {
         std::vector<ActionRead> actions;
-        const std::optional<std::int32_t> key = integerOrNothing(data_.MessTable.value("PK"));
+        const std::optional<std::int32_t> key = integerOrNothing(data_.MessTable.value(MessFields::PK));
         const auto found = key ? actionsByMessage_.find(*key) : actionsByMessage_.end();
         if (found == actionsByMessage_.end())
             return actions;
@@ -239,15 +239,16 @@ private:
     {
         Table& table = data_.AllParamTable;
         for (table.first(); !table.eof(); table.next())
-            if (const auto key = integerOrNothing(table.value("PK")))
-                parameters_.try_emplace(
-                    *key, ParameterMatch { table.asInteger("Val"), table.asInteger("NGroup") });
+            if (const auto key = integerOrNothing(table.value(ParamFields::PK)))
+                parameters_.try_emplace(*key,
+                    ParameterMatch {
+                        table.asInteger(ParamFields::Val), table.asInteger(ParamFields::NGroup) });
     }
 
     void indexActions()
     {
         const Table& table = data_.ActionTable;
-        const int keyField = field(table, "PKMess");
+        const int keyField = field(table, ActionFields::PKMess);
         for (std::size_t position = 0; position < table.rowCount(); ++position)
             if (const auto key = integerOrNothing(table.valueAt(position, keyField)))
                 actionsByMessage_[*key].push_back(position);
@@ -256,14 +257,15 @@ private:
     // The catalogue as filtered for the current message's type, read once per type.
     const std::unordered_map<std::int32_t, CatalogueMatch>& catalogueOfCurrentType()
     {
-        const std::int32_t type = data_.MessTable.asInteger("Type");
+        const std::int32_t type = data_.MessTable.asInteger(MessFields::Type);
         const auto [entry, isNew] = catalogueByType_.try_emplace(type);
         if (isNew) {
             Table& table = data_.ActTable;
             for (table.first(); !table.eof(); table.next())
-                if (const auto key = integerOrNothing(table.value("PK")))
-                    entry->second.try_emplace(
-                        *key, CatalogueMatch { table.asInteger("ID"), table.asInteger("NParamGroup") });
+                if (const auto key = integerOrNothing(table.value(ActFields::PK)))
+                    entry->second.try_emplace(*key,
+                        CatalogueMatch {
+                            table.asInteger(ActFields::ID), table.asInteger(ActFields::NParamGroup) });
         }
         return entry->second;
     }
@@ -300,8 +302,8 @@ std::vector<MessageRead> NewsFile::readPeriod()
 MessageRead NewsFile::readCurrentMessage(Lookups& lookups)
 {
     const Table& message = data_.MessTable;
-    return { message.asDate("Date"), message.asInteger("Type"), message.asString("Message"),
-        lookups.actionsOfCurrentMessage() };
+    return { message.asDate(MessFields::Date), message.asInteger(MessFields::Type),
+        message.asString(MessFields::Message), lookups.actionsOfCurrentMessage() };
 }
 
 NewsWriteResult NewsFile::write(const std::filesystem::path& path)

@@ -553,8 +553,7 @@ void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
     auto* form = new TForm2(main.data, &main);
     main.setActionDialog(form);
     addCatalogue(main.data, Catalogue);
-    main.data.PeriodFrom = Sep01;
-    main.data.PeriodTo = Sep01 + 6;
+    main.data.setPeriod(Sep01, Sep01 + 6);
     addMessageOfSep01(main.data, EconomicMessage, "Grain is cheap");
     main.data.MessTable.refresh();
     main.data.MessTable.first();

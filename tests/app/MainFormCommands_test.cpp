@@ -81,9 +81,7 @@ private slots:
         form_ = std::make_unique<TMainForm>();
         TMainForm& form = *form_;
         form.Boxes.setScriptedAnswers({});
-        form.data.PeriodFrom = Sep1;
-        form.data.PeriodTo = Sep1 + 29;
-        form.data.MessTable.refresh();
+        form.data.setPeriod(Sep1, Sep1 + 29);
         economicB_ = addMessage(form, Sep1, EconomicMessage, "B");
         addAction(form, economicB_, 1);
         addAction(form, economicB_, 2);

@@ -68,8 +68,7 @@ private slots:
             messages.setString("Message", "News of the day");
             messages.post();
         }
-        form.data.PeriodFrom = Sep1;
-        form.data.PeriodTo = Sep1;
+        form.data.setPeriod(Sep1, Sep1);
         messages.refresh();
 
         QVERIFY(menuItem(form, "PreviewDatabase1"));

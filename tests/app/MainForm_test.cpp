@@ -81,9 +81,7 @@ void fillSchedule(TMainForm& form)
     addMessage(form, Sep1, EconomicMessage, "first", 5);
     addMessage(form, Sep1, HintOfTheDay, "Hint of the day", 5);
     addMessage(form, Sep1 + 1, ZimbitsMessage, "zimbits", 5);
-    form.data.PeriodFrom = Sep1;
-    form.data.PeriodTo = Sep1 + 6;
-    form.data.MessTable.refresh();
+    form.data.setPeriod(Sep1, Sep1 + 6);
 }
 
 QStringList gridMessages(TMainForm& form)
@@ -571,7 +569,7 @@ private slots:
             period.close();
         });
         form.SetPeriod();
-        QCOMPARE(form.data.PeriodFrom, Sep1 + 1);
+        QCOMPARE(form.data.PeriodFrom(), Sep1 + 1);
         QCOMPARE(gridMessages(form), QStringList({ "zimbits" }));
         QCOMPARE(form.StatusPanel[0]->text(), QString("Period: 02.09.2000 - 02.09.2000"));
         form.FilterForm = nullptr;

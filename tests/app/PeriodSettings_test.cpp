@@ -36,7 +36,7 @@ struct FakeHost : PeriodHost {
     void DateTimePickerChange() override
     {
         ++rangeWrites;
-        writeRange("range", { data.PeriodFrom, data.PeriodTo, picker });
+        writeRange("range", { data.PeriodFrom(), data.PeriodTo(), picker });
     }
 };
 
@@ -81,8 +81,8 @@ private slots:
         writeFile("range", doubles({ 36770.0, 36776.0 }));
         FakeHost host;
         TFilterForm form(host);
-        QCOMPARE(host.data.PeriodFrom, 36770.0);
-        QCOMPARE(host.data.PeriodTo, 36776.0);
+        QCOMPARE(host.data.PeriodFrom(), 36770.0);
+        QCOMPARE(host.data.PeriodTo(), 36776.0);
         QCOMPARE(std::trunc(host.picker), 0.0); // 30.12.1899
         QVERIFY(std::fabs(host.picker - (InitialInsertDate - 36768.0)) < 1e-9);
         QCOMPARE(host.showPeriodCalls, 1);
@@ -93,7 +93,7 @@ private slots:
         FakeHost host;
         TFilterForm period(host);
         TWorkFolderForm output;
-        QCOMPARE(host.data.PeriodFrom, 0.0);
+        QCOMPARE(host.data.PeriodFrom(), 0.0);
         QCOMPARE(host.picker, InitialInsertDate);
         QCOMPARE(host.showPeriodCalls, 0);
         QCOMPARE(output.NameEdit->text(), QStringLiteral("orvan.news"));
@@ -143,8 +143,8 @@ private slots:
                 QTest::mouseClick(form.Button1, Qt::LeftButton);
         });
         form.exec();
-        QCOMPARE(host.data.PeriodFrom, 36770.0);
-        QCOMPARE(host.data.PeriodTo, 36776.0);
+        QCOMPARE(host.data.PeriodFrom(), 36770.0);
+        QCOMPARE(host.data.PeriodTo(), 36776.0);
         QCOMPARE(readFile("range"), doubles({ 36770.0, 36776.0, 36770.25 }));
     }
 

@@ -105,8 +105,7 @@ struct FakeMainWindow {
         QObject::connect(gauge, &PieGauge::progressChanged,
             [this](int progress) { gaugeSeen.emplace_back(progress, gauge->isVisible()); });
         data.openAll();
-        data.PeriodFrom = Sep01;
-        data.PeriodTo = Sep01 + 6;
+        data.setPeriod(Sep01, Sep01 + 6);
         data.MessTable.append();
         data.MessTable.setDate("Date", Sep01);
         data.MessTable.setString("Message", "Caf\xE9 opens");

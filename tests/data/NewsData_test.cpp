@@ -22,9 +22,7 @@ protected:
     {
         data.setInsertDateSource(&picker);
         data.openAll();
-        data.PeriodFrom = Sep01;
-        data.PeriodTo = Sep01 + 29;
-        data.MessTable.refresh();
+        data.setPeriod(Sep01, Sep01 + 29);
     }
 
     std::int32_t addMessage(double day, int type, const std::string& text)
@@ -47,8 +45,7 @@ protected:
 
 TEST_F(NewsDataTest, SortKeysAndDayNumbersOfTheEpochDay)
 {
-    data.PeriodFrom = Aug31 - 1;
-    data.MessTable.refresh();
+    data.setPeriod(Aug31 - 1, data.PeriodTo());
     struct Case {
         double day;
         int type;
@@ -156,8 +153,7 @@ TEST_F(NewsDataTest, NoActionIsVisibleWhenThePeriodHasNoMessage)
     data.ActionTable.insert();
     data.ActionTable.setInteger("PKMess", owner);
     data.ActionTable.post();
-    data.PeriodFrom = data.PeriodTo = Sep01 + 5;
-    data.MessTable.refresh();
+    data.setPeriod(Sep01 + 5, Sep01 + 5);
     data.ActionTable.refresh();
     EXPECT_TRUE(data.MessTable.isEmpty());
     EXPECT_EQ(data.ActionTable.GetRecordCount(), 0);

@@ -91,8 +91,7 @@ struct AwkwardSchedule {
     {
         openWithFiles(data, fileSystem);
         // A period that shows every message keeps the action filter's scans short.
-        data.PeriodTo = March5th2001 + 7;
-        data.MessTable.refresh();
+        data.setPeriod(data.PeriodFrom(), March5th2001 + 7);
         const std::vector<std::optional<std::string>> texts
             = { "plain", "", std::nullopt, "He said \"yes\", then \"no\"", "100% sure %% %0 %n %c",
                   "line\r\nbreak\nand\rreturn", "nul\0byte"s, "commas, commas,,",
@@ -206,8 +205,7 @@ TEST(TableFileWriting, EveryMessageIsWrittenWhateverThePeriodFilterHides)
 {
     AwkwardSchedule schedule;
     Table& t = schedule.data.MessTable;
-    schedule.data.PeriodFrom = schedule.data.PeriodTo = March5th2001 + 1;
-    t.refresh();
+    schedule.data.setPeriod(March5th2001 + 1, March5th2001 + 1);
     ASSERT_TRUE(t.isFiltered());
     ASSERT_LT(t.GetRecordCount(), static_cast<int>(t.rowCount()) / 2);
     SavePersistent(t, schedule.fileSystem);

@@ -399,8 +399,7 @@ TEST(NewsLookupTest, LookupHiddenByTheCatalogueFilterIsEmpty)
 {
     NewsData data;
     data.openAll();
-    data.PeriodFrom = data.PeriodTo = 36770.0;
-    data.MessTable.refresh();
+    data.setPeriod(36770.0, 36770.0);
     data.ActTable.insert();
     data.ActTable.setInteger("Type", ZimbitsMessage);
     data.ActTable.setString("Name", "Ore");

@@ -84,9 +84,7 @@ inline void openWithCatalogue(NewsData& data, const std::vector<CatalogueEntry>&
 {
     data.openAll();
     addCatalogue(data, entries);
-    data.PeriodFrom = Sep01;
-    data.PeriodTo = Sep01 + 6;
-    data.MessTable.refresh();
+    data.setPeriod(Sep01, Sep01 + 6);
 }
 
 inline std::int32_t addMessageOfSep01(NewsData& data, int type, const std::string& text)

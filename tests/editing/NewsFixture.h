@@ -97,12 +97,7 @@ protected:
         setPeriod(Sep01, Sep30);
     }
 
-    void setPeriod(double from, double to)
-    {
-        data.PeriodFrom = from;
-        data.PeriodTo = to;
-        data.MessTable.refresh();
-    }
+    void setPeriod(double from, double to) { data.setPeriod(from, to); }
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {

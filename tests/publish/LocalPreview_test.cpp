@@ -186,9 +186,7 @@ protected:
             GTEST_SKIP() << database->skipReason();
         settings = database->settings();
         data.openAll();
-        data.PeriodFrom = Sep01;
-        data.PeriodTo = Sep03;
-        data.MessTable.refresh();
+        data.setPeriod(Sep01, Sep03);
     }
 
     void TearDown() override

@@ -37,12 +37,7 @@ protected:
         setPeriod(calendarDay(2001, 11, 1), calendarDay(2001, 11, 30));
     }
 
-    void setPeriod(double from, double to)
-    {
-        data.PeriodFrom = from;
-        data.PeriodTo = to;
-        data.MessTable.refresh();
-    }
+    void setPeriod(double from, double to) { data.setPeriod(from, to); }
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {

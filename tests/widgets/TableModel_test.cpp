@@ -55,12 +55,7 @@ struct Schedule {
         t.post();
     }
 
-    void setPeriod(double from, double to)
-    {
-        data.PeriodFrom = from;
-        data.PeriodTo = to;
-        data.MessTable.refresh();
-    }
+    void setPeriod(double from, double to) { data.setPeriod(from, to); }
 };
 
 QString cell(const TableModel& model, int row, int column)
