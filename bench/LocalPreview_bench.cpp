@@ -11,7 +11,7 @@ static const std::string benchSourceFolder
 #endif
 
 #include "../tests/publish/PreviewTestDatabase.h"
-#include "editing/EditorUi.h"
+#include "ports/EditorUi.h"
 #include "publish/LocalPreview.h"
 
 #include <benchmark/benchmark.h>

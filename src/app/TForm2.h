@@ -2,7 +2,7 @@
 
 // moc cannot parse the std headers that the core headers pull in.
 #ifndef Q_MOC_RUN
-#include "editing/ActionDialog.h"
+#include "ports/ActionDialog.h"
 #endif
 
 #include <QDialog>

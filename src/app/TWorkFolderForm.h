@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publish/CreateNews.h"
+#include "publish/OutputSettings.h"
 
 #include <QDialog>
 

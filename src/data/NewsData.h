@@ -2,6 +2,8 @@
 
 #include "data/DataSource.h"
 #include "data/Table.h"
+#include "ports/ActionDialogLayout.h"
+#include "ports/InsertDateSource.h"
 
 #include <vector>
 
@@ -59,22 +61,6 @@ inline constexpr const char* Name = "Name";
 
 // The insert-date picker's value before "range" is read: 30.08.2000 17:17:41.
 inline constexpr double InitialInsertDate = 36768.7206161343;
-
-// The window's insert-date picker, which the before-post rule reads for DayFlag.
-class InsertDateSource {
-public:
-    virtual ~InsertDateSource() = default;
-    virtual double insertDate() const = 0;
-};
-
-// The action edit dialog as the catalogue's after-scroll rule sees it.
-class ActionDialogLayout {
-public:
-    virtual ~ActionDialogLayout() = default;
-    // Panel1: the number " Val"; Panel2 covers the parameter list; Panel3 covers the number's place.
-    virtual void setPanels(bool panel1Visible, bool panel2Visible, bool panel3Visible) = 0;
-    virtual bool isOnScreen() const = 0;
-};
 
 // The six tables of the news schedule and its catalogues, with the rules that bind them.
 class NewsData {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/NewsData.h"
-#include "editing/ActionDialog.h"
-#include "editing/EditorUi.h"
+#include "ports/ActionDialog.h"
+#include "ports/EditorUi.h"
 
 #include <cstdint>
 #include <functional>

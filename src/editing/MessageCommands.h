@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/NewsData.h"
-#include "editing/EditorUi.h"
+#include "ports/EditorUi.h"
 
 #include <cstddef>
 #include <cstdint>

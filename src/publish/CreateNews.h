@@ -2,37 +2,16 @@
 
 #include "data/FileSystem.h"
 #include "data/NewsData.h"
-#include "editing/EditorUi.h"
+#include "ports/Archiver.h"
+#include "ports/BusyIndicator.h"
+#include "ports/EditorUi.h"
+#include "publish/OutputSettings.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qb {
-
-// The output folder and file name of "Set Output Properties", taken as typed.
-struct OutputSettings {
-    std::string folder;
-    std::string fileName = "orvan.news";
-};
-
-// Shown while the archiver runs (a busy cursor on the window).
-class BusyIndicator {
-public:
-    virtual ~BusyIndicator() = default;
-    virtual void setBusy(bool busy) = 0;
-};
-
-// Runs "filer.bat" with an argument vector in the working folder and waits for it.
-class Archiver {
-public:
-    virtual ~Archiver() = default;
-    // The exit status; -1 when the archiver could not be started or did not exit normally.
-    virtual int run(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments)
-        = 0;
-    // Why the last run could not start or was ended abnormally; empty when it ran to its own exit.
-    virtual std::string failureReason() const { return {}; }
-};
 
 // "Create": writes "news" for the period, makes the period folder and has the archiver pack it.
 class CreateNews {

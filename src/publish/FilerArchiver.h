@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publish/CreateNews.h"
+#include "ports/Archiver.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "publish/LocalPreview.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcError.h"
 #include "publish/OdbcStatement.h"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/NewsData.h"
-#include "editing/EditorUi.h"
+#include "ports/EditorUi.h"
+#include "ports/PasswordSource.h"
+#include "ports/ProgressView.h"
 #include "publish/OdbcEnvironment.h"
 #include "publish/PreviewConnection.h"
 
@@ -17,25 +19,6 @@ namespace qb {
 class OdbcConnection;
 class OdbcError;
 class OdbcStatement;
-
-// The window's pie gauge and event loop, as the run moves them.
-class ProgressView {
-public:
-    virtual ~ProgressView() = default;
-    virtual void showGauge(bool visible) = 0;
-    // 0 to 10.
-    virtual void setGauge(int progress) = 0;
-    // Lets the window repaint; the run goes on afterwards.
-    virtual void processEvents() = 0;
-};
-
-// Asked for a password when the server refuses the connection for want of the right one.
-class PasswordSource {
-public:
-    virtual ~PasswordSource() = default;
-    // nullopt when the editor gives up; the answer is kept in memory for the next runs.
-    virtual std::optional<std::string> askPassword(const PreviewSettings& refused) = 0;
-};
 
 // One row of OrvaniaNews, without its date.
 struct NewsRow {

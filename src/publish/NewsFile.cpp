@@ -1,6 +1,6 @@
 #include "publish/NewsFile.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 
 #include <algorithm>
 #include <map>

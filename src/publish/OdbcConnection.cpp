@@ -1,6 +1,6 @@
 #include "publish/OdbcConnection.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcConnectionString.h"
 #include "publish/OdbcEnvironment.h"
 #include "publish/OdbcStatement.h"

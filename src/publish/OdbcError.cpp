@@ -1,6 +1,6 @@
 #include "publish/OdbcError.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcConnectionString.h"
 
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 #include "publish/OdbcStatement.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 
 #include <sqlext.h>

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "editing/EditorUi.h"
-#include "publish/CreateNews.h"
+#include "ports/Archiver.h"
+#include "ports/BusyIndicator.h"
+#include "ports/EditorUi.h"
+#include "publish/OutputSettings.h"
 
 #include <filesystem>
 #include <string>

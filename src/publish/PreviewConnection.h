@@ -1,17 +1,11 @@
 #pragma once
 
+#include "ports/PreviewSettings.h"
+
 #include <string>
 #include <string_view>
 
 namespace qb {
-
-// Where "Make Local Preview" writes. The password has no built-in value and is kept in memory only.
-struct PreviewSettings {
-    std::string dataSource;
-    std::string catalog = "Varnix2001";
-    std::string user = "orvan";
-    std::string password;
-};
 
 // "DSN=...;UID=...;PWD=...;" and "DATABASE=...;" when the catalog is not empty, each value
 // braced where ODBC needs it. For a SQLite data source leave the catalog empty: that driver

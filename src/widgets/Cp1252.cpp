@@ -1,6 +1,6 @@
 #include "widgets/Cp1252.h"
 
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 
 namespace qb {
 

@@ -4,7 +4,7 @@
 #include "ScriptedUi.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
-#include "editing/ActionDialog.h"
+#include "ports/ActionDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/EditorUi.h"
+#include "ports/EditorUi.h"
 
 #include <deque>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "../editing/ScriptedUi.h"
 #include "PreviewTestDatabase.h"
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcError.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "PreviewTestDatabase.h"
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcEnvironment.h"
 #include "publish/OdbcStatement.h"

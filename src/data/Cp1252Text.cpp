@@ -1,4 +1,4 @@
-#include "publish/Cp1252Text.h"
+#include "data/Cp1252Text.h"
 
 #include <array>
 #include <cstdint>

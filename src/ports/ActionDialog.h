@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/NewsData.h"
+#include "ports/ActionDialogLayout.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace qb {
+
+// Where "Make Local Preview" writes. The password has no built-in value and is kept in memory only.
+struct PreviewSettings {
+    std::string dataSource;
+    std::string catalog = "Varnix2001";
+    std::string user = "orvan";
+    std::string password;
+};
+
+} // namespace qb
