@@ -6,7 +6,6 @@
 #include "publish/OdbcStatement.h"
 
 #include <stdexcept>
-#include <unordered_map>
 
 namespace qb {
 
@@ -40,44 +39,6 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// The first row of the table's view whose `keyField` holds `key`, scanning from the first row.
-std::optional<std::size_t> findInView(const Table& table, const std::string& keyField, const Value& key)
-{
-    if (isNull(key))
-        return std::nullopt;
-    const int keyIndex = table.fieldIndex(keyField);
-    for (std::size_t position = 0; position < table.rowCount(); ++position)
-        if (table.valueAt(position, keyIndex) == key && table.passesFilterAt(position))
-            return position;
-    return std::nullopt;
-}
-
-Value valueAt(const Table& table, std::size_t position, const char* field)
-{
-    return table.valueAt(position, table.fieldIndex(field));
-}
-
-std::int32_t integerAt(const Table& table, std::size_t position, const char* field)
-{
-    return asInteger(valueAt(table, position, field));
-}
-
-// The positions of the actions of each message, in the action table's order. One pass over the
-// actions, instead of filtering all of them again at every message.
-using ActionsByMessage = std::unordered_map<std::int32_t, std::vector<std::size_t>>;
-
-ActionsByMessage actionsByMessage(Table& actions)
-{
-    actions.refresh(); // ends a pending change, as any move of the cursor would
-    ActionsByMessage result;
-    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
-        const Value message = valueAt(actions, position, ActionFields::PKMess);
-        if (!isNull(message))
-            result[asInteger(message)].push_back(position);
-    }
-    return result;
-}
-
 std::string connectionFailure(const PreviewSettings& settings, const OdbcError& error)
 {
     return "Cannot connect to the preview database (data source \"" + settings.dataSource + "\", user \""
@@ -107,20 +68,21 @@ std::optional<std::int32_t> scaledBasePrice(std::int32_t basePrice, std::int32_t
     return std::nullopt;
 }
 
-std::optional<NewsRow> newsRowOf(const ActionFacts& action)
+std::optional<NewsRow> newsRowOf(const ActionRead& action)
 {
     if (!action.entry)
         return std::nullopt;
-    const ActionFacts::CatalogueEntry& entry = *action.entry;
+    const CatalogueMatch& entry = *action.entry;
     if (entry.id >= FirstPlainCode && entry.id <= LastPlainCode)
         return NewsRow { entry.id, action.param };
-    if (!action.paramVal)
+    if (!action.parameterRow)
         return std::nullopt;
+    const std::int32_t val = action.parameterRow->val;
     if (entry.group == ValueNamedGroup)
-        return NewsRow { *action.paramVal, action.param };
+        return NewsRow { val, action.param };
     if (entry.group != PricedGroup)
         return std::nullopt;
-    const std::optional<std::int32_t> price = scaledBasePrice(entry.basePrice, *action.paramVal);
+    const std::optional<std::int32_t> price = scaledBasePrice(entry.basePrice, val);
     if (!price)
         return std::nullopt;
     return NewsRow { entry.id, *price };
@@ -223,39 +185,31 @@ void LocalPreview::deletePeriod(Statements& statements)
 
 void LocalPreview::insertMessages(Statements& statements)
 {
-    Table& messages = data_.MessTable;
     OdbcStatement& insert = statements.insertString;
-    const ActionsByMessage actions = actionsByMessage(data_.ActionTable);
+    PeriodReader reader(data_);
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
-    messages.first();
-    while (!messages.eof()) {
+    reader.forEachMessage([&](const MessageRead& message) {
         ++dayCounter;
-        const double date = messages.asDate(MessFields::Date);
-        if (date != currentDay) {
-            currentDay = date;
+        if (message.date != currentDay) {
+            currentDay = message.date;
             dayCounter = 0;
         }
         insert.bindDate(1, currentDay);
-        insert.bindText(2, cp1252ToUtf16(messages.asString(MessFields::Message)));
+        insert.bindText(2, cp1252ToUtf16(message.text));
         insert.bindInt(3, dayCounter);
-        insert.bindInt(4, messages.asInteger(MessFields::Type) == HintOfTheDay ? 1 : 0);
+        insert.bindInt(4, message.type == HintOfTheDay ? 1 : 0);
         insert.execute();
-        if (const auto found = actions.find(messages.asInteger(MessFields::PK)); found != actions.end())
-            insertActions(statements, found->second, currentDay);
+        insertActions(statements, message, currentDay);
         progress_.processEvents();
-        messages.next();
-    }
-    // The hub that keeps the action list on the current message skips its work while the
-    // controls are detached.
-    data_.ActionTable.refresh();
+    });
 }
 
-void LocalPreview::insertActions(Statements& statements, const std::vector<std::size_t>& actions, double day)
+void LocalPreview::insertActions(Statements& statements, const MessageRead& message, double day)
 {
     OdbcStatement& insert = statements.insertNews;
-    for (const std::size_t position : actions) {
-        const std::optional<NewsRow> row = newsRowOf(actionFactsAt(position));
+    for (const ActionRead& action : message.actions) {
+        const std::optional<NewsRow> row = newsRowOf(action);
         if (!row)
             continue;
         insert.bindDate(1, day);
@@ -263,28 +217,6 @@ void LocalPreview::insertActions(Statements& statements, const std::vector<std::
         insert.bindInt(3, row->paramValue);
         insert.execute();
     }
-}
-
-ActionFacts LocalPreview::actionFactsAt(std::size_t position) const
-{
-    const Table& actions = data_.ActionTable;
-    ActionFacts facts;
-    if (const auto entry
-        = findInView(data_.ActTable, ActFields::PK, valueAt(actions, position, ActionFields::PKAct)))
-        facts.entry = catalogueEntryAt(*entry);
-    if (const auto parameter
-        = findInView(data_.AllParamTable, ParamFields::PK, valueAt(actions, position, ActionFields::PKParam)))
-        facts.paramVal = integerAt(data_.AllParamTable, *parameter, ParamFields::Val);
-    facts.param = integerAt(actions, position, ActionFields::Param);
-    return facts;
-}
-
-ActionFacts::CatalogueEntry LocalPreview::catalogueEntryAt(std::size_t position) const
-{
-    const Table& catalogue = data_.ActTable;
-    return { integerAt(catalogue, position, ActFields::ID),
-        integerAt(catalogue, position, ActFields::NParamGroup),
-        integerAt(catalogue, position, ActFields::BasePrice) };
 }
 
 } // namespace qb

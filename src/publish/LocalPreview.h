@@ -5,6 +5,7 @@
 #include "ports/PasswordSource.h"
 #include "ports/ProgressView.h"
 #include "publish/OdbcEnvironment.h"
+#include "publish/PeriodReader.h"
 #include "publish/PreviewConnection.h"
 
 #include <cstddef>
@@ -27,25 +28,13 @@ struct NewsRow {
     friend bool operator==(const NewsRow&, const NewsRow&) = default;
 };
 
-// What the run reads of an action and of the rows it names; nullopt for a row not found.
-struct ActionFacts {
-    struct CatalogueEntry {
-        std::int32_t id = 0;
-        std::int32_t group = 0;
-        std::int32_t basePrice = 0;
-    };
-    std::optional<CatalogueEntry> entry;
-    std::optional<std::int32_t> paramVal;
-    std::int32_t param = 0;
-};
-
 // The base price scaled by a parameter's Val (6 to 14), in 32-bit arithmetic truncating toward
 // zero, the multiplication first; nullopt for any other Val.
 std::optional<std::int32_t> scaledBasePrice(std::int32_t basePrice, std::int32_t val);
 
 // The news row of an action, if it gets one. Codes 41 to 43 need only their catalogue entry;
 // groups 8 and 1 also need the parameter row.
-std::optional<NewsRow> newsRowOf(const ActionFacts& action);
+std::optional<NewsRow> newsRowOf(const ActionRead& action);
 
 // True when the server refused the user name or password rather than being out of reach.
 bool isAuthenticationRefusal(const OdbcError& error);
@@ -65,9 +54,7 @@ private:
     std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
     void deletePeriod(Statements& statements);
     void insertMessages(Statements& statements);
-    void insertActions(Statements& statements, const std::vector<std::size_t>& actions, double day);
-    ActionFacts actionFactsAt(std::size_t position) const;
-    ActionFacts::CatalogueEntry catalogueEntryAt(std::size_t position) const;
+    void insertActions(Statements& statements, const MessageRead& message, double day);
 
     NewsData& data_;
     EditorUi& ui_;

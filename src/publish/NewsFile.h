@@ -2,6 +2,7 @@
 
 #include "data/FileSystem.h"
 #include "data/NewsData.h"
+#include "publish/PeriodReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,35 +12,6 @@
 #include <vector>
 
 namespace qb {
-
-// The catalogue entry an action names, as found among the entries of its message's type.
-struct CatalogueMatch {
-    std::int32_t id = 0;
-    std::int32_t group = 0; // NParamGroup
-};
-
-// The parameter row an action names.
-struct ParameterMatch {
-    std::int32_t val = 0;
-    std::int32_t group = 0; // NGroup
-};
-
-// One action as the walk read it; nullopt for a row that was not found.
-struct ActionRead {
-    std::optional<std::int32_t> pkAct;
-    std::optional<std::int32_t> pkParam;
-    std::int32_t param = 0;
-    std::optional<CatalogueMatch> entry;
-    std::optional<ParameterMatch> parameterRow;
-};
-
-// One message of the period with its actions in grid order.
-struct MessageRead {
-    double date = 0.0;
-    std::int32_t type = 0;
-    std::string text; // Windows-1252 bytes as stored
-    std::vector<ActionRead> actions;
-};
 
 // Parameter rows of this group carry a 16-bit price word after the action word.
 inline constexpr std::int32_t PriceGroup = 8;
@@ -78,15 +50,7 @@ public:
     // The file is not touched unless the period passes.
     NewsWriteResult write(const std::filesystem::path& path);
 
-    // The period's messages in grid order, read with the tables' controls detached. Leaves the
-    // message cursor at the end of the table and ActionSource as enabled as it was.
-    std::vector<MessageRead> readPeriod();
-
 private:
-    class Lookups;
-
-    MessageRead readCurrentMessage(Lookups& lookups);
-
     NewsData& data_;
     FileSystem& files_;
 };

@@ -65,31 +65,44 @@ TEST(LocalPreviewRulesTest, BasePriceScalesByValMultiplyingFirstAndTruncatingTow
         EXPECT_EQ(scaledBasePrice(c.basePrice, c.val), c.expected) << c.basePrice << " with Val " << c.val;
 }
 
+// An action whose catalogue entry and parameter row were found as given; nullopt for not found.
+ActionRead actionNaming(
+    std::optional<CatalogueMatch> entry, std::optional<std::int32_t> parameterVal, std::int32_t param)
+{
+    ActionRead action;
+    action.param = param;
+    action.entry = entry;
+    if (parameterVal)
+        action.parameterRow = ParameterMatch { *parameterVal, 0 };
+    return action;
+}
+
 TEST(LocalPreviewRulesTest, ActionRowsFollowCodeGroupAndParameter)
 {
-    using Entry = ActionFacts::CatalogueEntry;
+    using Entry = CatalogueMatch;
     struct Case {
         const char* name;
-        ActionFacts action;
+        ActionRead action;
         std::optional<NewsRow> expected;
     };
     const Case cases[] = {
-        { "code 41, group 0", { Entry { 41, 0, 500 }, 9, 17 }, NewsRow { 41, 17 } },
-        { "code 42, group 8", { Entry { 42, 8, 500 }, 9, -4 }, NewsRow { 42, -4 } },
-        { "code 43, group 1", { Entry { 43, 1, 500 }, 10, 3 }, NewsRow { 43, 3 } },
-        { "code 43 without parameter row", { Entry { 43, 5, 0 }, std::nullopt, 8 }, NewsRow { 43, 8 } },
-        { "group 8 names the row by Val", { Entry { 7, 8, 500 }, 55, 12 }, NewsRow { 55, 12 } },
-        { "group 1 scales the base price", { Entry { 9, 1, 101 }, 7, 99 }, NewsRow { 9, 50 } },
-        { "group 1, negative price", { Entry { 9, 1, -7 }, 7, 0 }, NewsRow { 9, -3 } },
-        { "group 1, Val off the scale", { Entry { 9, 1, 101 }, 15, 0 }, std::nullopt },
-        { "group 0", { Entry { 5, 0, 100 }, 10, 1 }, std::nullopt },
-        { "group 5", { Entry { 5, 5, 100 }, 10, 1 }, std::nullopt },
-        { "group -1", { Entry { 5, -1, 100 }, 10, 1 }, std::nullopt },
-        { "code 40 is no plain code", { Entry { 40, 0, 100 }, 10, 1 }, std::nullopt },
-        { "code 44 is no plain code", { Entry { 44, 0, 100 }, 10, 1 }, std::nullopt },
-        { "group 8 without parameter row", { Entry { 7, 8, 100 }, std::nullopt, 1 }, std::nullopt },
-        { "group 1 without parameter row", { Entry { 7, 1, 100 }, std::nullopt, 1 }, std::nullopt },
-        { "no catalogue entry", { std::nullopt, 10, 1 }, std::nullopt },
+        { "code 41, group 0", actionNaming(Entry { 41, 0, 500 }, 9, 17), NewsRow { 41, 17 } },
+        { "code 42, group 8", actionNaming(Entry { 42, 8, 500 }, 9, -4), NewsRow { 42, -4 } },
+        { "code 43, group 1", actionNaming(Entry { 43, 1, 500 }, 10, 3), NewsRow { 43, 3 } },
+        { "code 43 without parameter row", actionNaming(Entry { 43, 5, 0 }, std::nullopt, 8),
+            NewsRow { 43, 8 } },
+        { "group 8 names the row by Val", actionNaming(Entry { 7, 8, 500 }, 55, 12), NewsRow { 55, 12 } },
+        { "group 1 scales the base price", actionNaming(Entry { 9, 1, 101 }, 7, 99), NewsRow { 9, 50 } },
+        { "group 1, negative price", actionNaming(Entry { 9, 1, -7 }, 7, 0), NewsRow { 9, -3 } },
+        { "group 1, Val off the scale", actionNaming(Entry { 9, 1, 101 }, 15, 0), std::nullopt },
+        { "group 0", actionNaming(Entry { 5, 0, 100 }, 10, 1), std::nullopt },
+        { "group 5", actionNaming(Entry { 5, 5, 100 }, 10, 1), std::nullopt },
+        { "group -1", actionNaming(Entry { 5, -1, 100 }, 10, 1), std::nullopt },
+        { "code 40 is no plain code", actionNaming(Entry { 40, 0, 100 }, 10, 1), std::nullopt },
+        { "code 44 is no plain code", actionNaming(Entry { 44, 0, 100 }, 10, 1), std::nullopt },
+        { "group 8 without parameter row", actionNaming(Entry { 7, 8, 100 }, std::nullopt, 1), std::nullopt },
+        { "group 1 without parameter row", actionNaming(Entry { 7, 1, 100 }, std::nullopt, 1), std::nullopt },
+        { "no catalogue entry", actionNaming(std::nullopt, 10, 1), std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(newsRowOf(c.action), c.expected) << c.name;

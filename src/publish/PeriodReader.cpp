@@ -1,0 +1,170 @@
+#include "publish/PeriodReader.h"
+
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+std::optional<std::int32_t> integerOrNothing(const Value& value)
+{
+    if (isNull(value))
+        return std::nullopt;
+    return asInteger(value);
+}
+
+Value valueAt(const Table& table, std::size_t position, const char* field)
+{
+    return table.valueAt(position, table.fieldIndex(field));
+}
+
+template <typename Match>
+std::optional<Match> find(
+    const std::unordered_map<std::int32_t, Match>& index, const std::optional<std::int32_t>& key)
+{
+    if (!key)
+        return std::nullopt;
+    const auto found = index.find(*key);
+    return found == index.end() ? std::nullopt : std::optional<Match>(found->second);
+}
+
+// Detaches the tables' controls in the order given and reattaches them in the same order.
+class ControlsDetachedInOrder {
+public:
+    explicit ControlsDetachedInOrder(std::vector<Table*> tables)
+        : tables_(std::move(tables))
+    {
+        for (Table* table : tables_)
+            table->DisableControls();
+    }
+    ~ControlsDetachedInOrder()
+    {
+        for (Table* table : tables_)
+            table->EnableControls();
+    }
+    ControlsDetachedInOrder(const ControlsDetachedInOrder&) = delete;
+    ControlsDetachedInOrder& operator=(const ControlsDetachedInOrder&) = delete;
+
+private:
+    std::vector<Table*> tables_;
+};
+
+// Gives a data source back the enabled state it had, however the scope ends.
+class EnabledStateKept {
+public:
+    explicit EnabledStateKept(DataSource& source)
+        : source_(source)
+        , enabled_(source.Enabled())
+    {
+    }
+    ~EnabledStateKept() { source_.setEnabled(enabled_); }
+    EnabledStateKept(const EnabledStateKept&) = delete;
+    EnabledStateKept& operator=(const EnabledStateKept&) = delete;
+
+private:
+    DataSource& source_;
+    bool enabled_;
+};
+
+} // namespace
+
+PeriodReader::PeriodReader(NewsData& data)
+    : data_(data)
+{
+    Table& actions = data_.ActionTable;
+    actions.refresh();
+    const int messageField = actions.fieldIndex(ActionFields::PKMess);
+    for (std::size_t position = 0; position < actions.rowCount(); ++position)
+        if (const auto key = integerOrNothing(actions.valueAt(position, messageField)))
+            actionsByMessage_[*key].push_back(position);
+
+    const Table& parameters = data_.AllParamTable;
+    const int keyField = parameters.fieldIndex(ParamFields::PK);
+    for (std::size_t position = 0; position < parameters.rowCount(); ++position) {
+        if (!parameters.passesFilterAt(position))
+            continue;
+        if (const auto key = integerOrNothing(parameters.valueAt(position, keyField)))
+            parameters_.try_emplace(*key,
+                ParameterMatch { asInteger(valueAt(parameters, position, ParamFields::Val)),
+                    asInteger(valueAt(parameters, position, ParamFields::NGroup)) });
+    }
+}
+
+MessageRead PeriodReader::currentMessage()
+{
+    const Table& messages = data_.MessTable;
+    MessageRead message { messages.asDate(MessFields::Date), messages.asInteger(MessFields::Type),
+        messages.asString(MessFields::Message), {} };
+    const std::optional<std::int32_t> key = integerOrNothing(messages.value(MessFields::PK));
+    if (!key)
+        return message;
+    const auto found = actionsByMessage_.find(*key);
+    if (found == actionsByMessage_.end())
+        return message;
+    // The action filter still decides; the index only spares it the other messages' rows.
+    const Table& actions = data_.ActionTable;
+    for (const std::size_t position : found->second)
+        if (actions.passesFilterAt(position))
+            message.actions.push_back(actionAt(position, message.type));
+    return message;
+}
+
+void PeriodReader::forEachMessage(const std::function<void(const MessageRead&)>& each)
+{
+    Table& messages = data_.MessTable;
+    for (messages.first(); !messages.eof(); messages.next())
+        each(currentMessage());
+    // The hub that keeps the action list on the current message skips its work while the
+    // controls are detached.
+    data_.ActionTable.refresh();
+}
+
+std::vector<MessageRead> PeriodReader::readAll()
+{
+    std::vector<MessageRead> messages;
+    forEachMessage([&](const MessageRead& message) { messages.push_back(message); });
+    return messages;
+}
+
+ActionRead PeriodReader::actionAt(std::size_t position, std::int32_t messageType)
+{
+    const Table& actions = data_.ActionTable;
+    ActionRead action;
+    action.pkAct = integerOrNothing(valueAt(actions, position, ActionFields::PKAct));
+    action.pkParam = integerOrNothing(valueAt(actions, position, ActionFields::PKParam));
+    action.param = asInteger(valueAt(actions, position, ActionFields::Param));
+    action.entry = find(catalogueOfType(messageType), action.pkAct);
+    action.parameterRow = find(parameters_, action.pkParam);
+    return action;
+}
+
+// The catalogue as its filter presents it to a message of this type, read once per type. Read by
+// position, so the catalogue's cursor, and the action dialog that follows it, stay where they are.
+const std::unordered_map<std::int32_t, CatalogueMatch>& PeriodReader::catalogueOfType(std::int32_t type)
+{
+    const auto [entry, isNew] = catalogueByType_.try_emplace(type);
+    if (!isNew)
+        return entry->second;
+    const Table& catalogue = data_.ActTable;
+    const int keyField = catalogue.fieldIndex(ActFields::PK);
+    for (std::size_t position = 0; position < catalogue.rowCount(); ++position) {
+        if (!catalogue.passesFilterAt(position))
+            continue;
+        if (const auto key = integerOrNothing(catalogue.valueAt(position, keyField)))
+            entry->second.try_emplace(*key,
+                CatalogueMatch { asInteger(valueAt(catalogue, position, ActFields::ID)),
+                    asInteger(valueAt(catalogue, position, ActFields::NParamGroup)),
+                    asInteger(valueAt(catalogue, position, ActFields::BasePrice)) });
+    }
+    return entry->second;
+}
+
+std::vector<MessageRead> readPeriod(NewsData& data)
+{
+    EnabledStateKept actionSourceState(data.ActionSource);
+    ControlsDetachedInOrder detached(
+        { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable });
+    return PeriodReader(data).readAll();
+}
+
+} // namespace qb

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/NewsData.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qb {
+
+// The catalogue entry an action names, as found among the entries of its message's type.
+struct CatalogueMatch {
+    std::int32_t id = 0;
+    std::int32_t group = 0; // NParamGroup
+    std::int32_t basePrice = 0;
+};
+
+// The parameter row an action names.
+struct ParameterMatch {
+    std::int32_t val = 0;
+    std::int32_t group = 0; // NGroup
+};
+
+// One action as the grid shows it, with the rows it names; nullopt for a row that was not found.
+struct ActionRead {
+    std::optional<std::int32_t> pkAct;
+    std::optional<std::int32_t> pkParam;
+    std::int32_t param = 0;
+    std::optional<CatalogueMatch> entry;
+    std::optional<ParameterMatch> parameterRow;
+};
+
+// One message of the period with its actions in grid order.
+struct MessageRead {
+    double date = 0.0;
+    std::int32_t type = 0;
+    std::string text; // Windows-1252 bytes as stored
+    std::vector<ActionRead> actions;
+};
+
+// Reads the publication period as the grids show it, for every command that publishes or checks
+// it. Lookups go through per-reader indexes that give the same rows, and so the same first match,
+// as scanning each table's view from its first row: for a month of news the scans took minutes.
+// The indexes are taken when the reader is made; a reader is for one walk, with no edits between.
+class PeriodReader {
+public:
+    // Ends a pending change of the action table first, as moving its cursor would.
+    explicit PeriodReader(NewsData& data);
+
+    // The message under the message table's cursor, with its actions in the action grid's order.
+    MessageRead currentMessage();
+
+    // Moves the message cursor over the period from its first message; `each` runs with the cursor
+    // on the message it is given. Ends on the period's last message with the action table in step.
+    void forEachMessage(const std::function<void(const MessageRead&)>& each);
+    std::vector<MessageRead> readAll();
+
+private:
+    ActionRead actionAt(std::size_t position, std::int32_t messageType);
+    const std::unordered_map<std::int32_t, CatalogueMatch>& catalogueOfType(std::int32_t type);
+
+    NewsData& data_;
+    std::unordered_map<std::int32_t, ParameterMatch> parameters_;
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> actionsByMessage_;
+    std::map<std::int32_t, std::unordered_map<std::int32_t, CatalogueMatch>> catalogueByType_;
+};
+
+// The period's messages read with the four tables' controls detached, as "Create" reads them.
+// Leaves the message cursor on the period's last message and ActionSource as enabled as it was.
+std::vector<MessageRead> readPeriod(NewsData& data);
+
+} // namespace qb
