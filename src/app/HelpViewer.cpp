@@ -4,36 +4,53 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+// The help lives in a static library, whose resources the linker keeps only when asked for.
+static void registerHelp()
+{
+    Q_INIT_RESOURCE(help);
+}
+
 namespace qb {
 
 namespace {
 
+// The copy of the help built into the program, for working folders that have none.
+const char* const BuiltInHelp = "qrc:/help/qbx7.hlp";
+
 // One viewer for the whole run, as a help window is: F1 again brings it forward at the new page.
 class HelpWindow : public QDialog {
 public:
-    explicit HelpWindow(QWidget* parent)
-        : QDialog(parent)
-        , browser_(new QTextBrowser(this))
+    HelpWindow()
+        : browser_(new QTextBrowser(this))
     {
         setObjectName("HelpViewer");
         setWindowTitle(QStringLiteral("Quillbox Help"));
         resize(560, 420);
         browser_->setObjectName("HelpBrowser");
+        // Help never reaches out to the network.
         browser_->setOpenExternalLinks(false);
+        browser_->setOpenLinks(true);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser_);
     }
 
-    void showContext(const QString& file, int context)
+    // A window under a modal dialog takes no input, so the viewer moves above whichever window asks.
+    void showAbove(QWidget* owner, const QUrl& source, int context)
     {
-        browser_->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
+        if (owner && parentWidget() != owner) {
+            const bool wasVisible = isVisible();
+            setParent(owner, Qt::Dialog);
+            if (wasVisible)
+                hide();
+        }
+        if (browser_->source() != source)
+            browser_->setSource(source, QTextDocument::HtmlResource);
         browser_->scrollToAnchor(QString::number(context));
         show();
         raise();
@@ -44,12 +61,22 @@ private:
     QTextBrowser* browser_;
 };
 
-HelpWindow* helpWindow(QWidget* parent)
+HelpWindow* helpWindow()
 {
     static QPointer<HelpWindow> window;
     if (!window)
-        window = new HelpWindow(parent ? parent->window() : nullptr);
+        window = new HelpWindow;
     return window;
+}
+
+QUrl helpSource()
+{
+    const QString file = helpFilePath();
+    if (QFileInfo(file).isFile() && QFile(file).open(QIODevice::ReadOnly))
+        return QUrl::fromLocalFile(file);
+    static const bool registered = (registerHelp(), true);
+    (void)registered;
+    return QUrl(QString::fromLatin1(BuiltInHelp));
 }
 
 } // namespace
@@ -61,13 +88,11 @@ QString helpFilePath()
 
 void showHelp(QWidget* parent, int context)
 {
-    const QString file = helpFilePath();
-    if (!QFileInfo(file).isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-        QMessageBox::information(parent, QStringLiteral("Quillbox Help"),
-            QStringLiteral("Cannot open the help file %1.").arg(QDir::toNativeSeparators(file)));
-        return;
-    }
-    helpWindow(parent)->showContext(file, context);
+    QWidget* owner = parent ? parent->window() : nullptr;
+    // The viewer itself asking (F1 inside it) keeps it where it is.
+    if (owner == helpWindow())
+        owner = owner->parentWidget();
+    helpWindow()->showAbove(owner, helpSource(), context);
 }
 
 } // namespace qb

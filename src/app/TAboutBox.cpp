@@ -1,5 +1,7 @@
 #include "app/TAboutBox.h"
 
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
 #include "widgets/ShapedButton.h"
 
 #include <QGuiApplication>
@@ -14,6 +16,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 {
     setObjectName("AboutBox");
     setFixedSize(300, 150);
+    setHelpContext(this, MainWindowHelp);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(53, 53, 53));
     setPalette(background);

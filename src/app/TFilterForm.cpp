@@ -1,12 +1,12 @@
 #include "app/TFilterForm.h"
 
 #include "app/DateConversion.h"
+#include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "app/PeriodHost.h"
 #include "app/SettingsFiles.h"
 
 #include <QCalendarWidget>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -63,7 +63,6 @@ TFilterForm::TFilterForm(PeriodHost& host, QWidget* parent)
 void TFilterForm::buildControls()
 {
     setWindowTitle(QStringLiteral("Publication Period"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(411, 209);
     setModal(true);
     Calendar1 = calendarUnder(this, QStringLiteral("From Date"), 8, "Calendar1");
@@ -77,6 +76,7 @@ void TFilterForm::buildControls()
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
     connect(Calendar2, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
+    giveDialogManners(this, PublicationPeriodHelp);
 }
 
 void TFilterForm::readRange()
@@ -125,15 +125,6 @@ void TFilterForm::hideEvent(QHideEvent* event)
 {
     FormHide();
     QDialog::hideEvent(event);
-}
-
-void TFilterForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        showHelp(this, PublicationPeriodHelp);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace qb

@@ -1,5 +1,7 @@
 #include "app/TForm2.h"
 
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
 #include "data/NewsData.h"
 #include "widgets/Cp1252.h"
 
@@ -113,13 +115,12 @@ TForm2::TForm2(NewsData& data, QWidget* parent)
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Actions Edit"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont("Liberation Sans", 8));
     setFixedSize(478, 147);
     buildControls();
     orderTabs();
     bindControls();
+    giveDialogManners(this, ActionsEditHelp);
 }
 
 // Created bottom to top: each control is raised over the ones made before it.

@@ -1,5 +1,7 @@
 #include "app/TPreviewForm.h"
 
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
 #include "app/PreviewSettingsFile.h"
 #include "data/FileSystem.h"
 
@@ -58,6 +60,7 @@ TPreviewForm::TPreviewForm(QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    giveDialogManners(this, PreviewDatabaseHelp);
     confirmed_ = readPreviewSettings(PreviewSettingsFile);
     showValues(confirmed_);
 }

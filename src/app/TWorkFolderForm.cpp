@@ -1,11 +1,11 @@
 #include "app/TWorkFolderForm.h"
 
+#include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,6 +42,7 @@ TWorkFolderForm::TWorkFolderForm(QWidget* parent)
     Button1->setGeometry(280, 26, 72, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    giveDialogManners(this, OutputSettingsHelp);
     readName();
 }
 
@@ -77,15 +78,6 @@ void TWorkFolderForm::hideEvent(QHideEvent* event)
 {
     FormHide();
     QDialog::hideEvent(event);
-}
-
-void TWorkFolderForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        showHelp(this, OutputSettingsHelp);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace qb
