@@ -1,0 +1,418 @@
+#include "publish/ProblemCheck.h"
+
+#include "data/Cp1252Text.h"
+#include "data/DateValue.h"
+#include "editing/Preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t ExcerptLength = 40;
+constexpr std::size_t MaxWordsPerRecord = 255;
+constexpr std::int32_t PriceWordGroup = 8;
+
+std::optional<std::int32_t> integerOrNothing(const Value& value)
+{
+    if (isNull(value))
+        return std::nullopt;
+    return asInteger(value);
+}
+
+std::string utf8(const std::string& cp1252)
+{
+    return utf16ToUtf8(cp1252ToUtf16(cp1252));
+}
+
+std::string excerptOf(const std::string& text)
+{
+    if (text.size() <= ExcerptLength)
+        return utf8(text);
+    return utf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
+}
+
+std::uint64_t typedKey(std::int32_t type, std::int32_t pk)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32)
+        | static_cast<std::uint32_t>(pk);
+}
+
+// The first row of each key, in the table's order, as a scan from the first row finds it.
+class CatalogueIndex {
+public:
+    explicit CatalogueIndex(const Table& catalogue)
+    {
+        const int pk = catalogue.fieldIndex(ActFields::PK);
+        const int type = catalogue.fieldIndex(ActFields::Type);
+        const int id = catalogue.fieldIndex(ActFields::ID);
+        const int group = catalogue.fieldIndex(ActFields::NParamGroup);
+        const int name = catalogue.fieldIndex(ActFields::Name);
+        for (std::size_t position = 0; position < catalogue.rowCount(); ++position) {
+            const auto key = integerOrNothing(catalogue.valueAt(position, pk));
+            if (!key)
+                continue;
+            entries_.try_emplace(typedKey(asInteger(catalogue.valueAt(position, type)), *key),
+                CheckedAction::Entry { asInteger(catalogue.valueAt(position, id)),
+                    asInteger(catalogue.valueAt(position, group)),
+                    asString(catalogue.valueAt(position, name)) });
+        }
+    }
+
+    std::optional<CheckedAction::Entry> find(std::int32_t type, const std::optional<std::int32_t>& pk) const
+    {
+        if (!pk)
+            return std::nullopt;
+        const auto found = entries_.find(typedKey(type, *pk));
+        return found == entries_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::unordered_map<std::uint64_t, CheckedAction::Entry> entries_;
+};
+
+class ParameterIndex {
+public:
+    explicit ParameterIndex(const Table& parameters)
+    {
+        const int pk = parameters.fieldIndex(ParamFields::PK);
+        const int val = parameters.fieldIndex(ParamFields::Val);
+        const int group = parameters.fieldIndex(ParamFields::NGroup);
+        for (std::size_t position = 0; position < parameters.rowCount(); ++position)
+            if (const auto key = integerOrNothing(parameters.valueAt(position, pk)))
+                rows_.try_emplace(*key,
+                    CheckedAction::Parameter { asInteger(parameters.valueAt(position, val)),
+                        asInteger(parameters.valueAt(position, group)) });
+    }
+
+    std::optional<CheckedAction::Parameter> find(const std::optional<std::int32_t>& pk) const
+    {
+        if (!pk)
+            return std::nullopt;
+        const auto found = rows_.find(*pk);
+        return found == rows_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::unordered_map<std::int32_t, CheckedAction::Parameter> rows_;
+};
+
+bool takesOwnParam(std::int32_t catalogueGroup)
+{
+    return catalogueGroup == 0 || catalogueGroup == 5;
+}
+
+std::size_t wordsOf(const CheckedMessage& message)
+{
+    std::size_t words = message.actions.size();
+    for (const CheckedAction& action : message.actions)
+        if (action.parameterRow && action.parameterRow->group == PriceWordGroup)
+            ++words;
+    return words;
+}
+
+std::string keyText(const std::optional<std::int32_t>& key)
+{
+    return key ? std::to_string(*key) : std::string("(none)");
+}
+
+std::string hexByte(unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
+}
+
+bool undefinedInCp1252(unsigned char byte)
+{
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+class MessageChecker {
+public:
+    MessageChecker(const CheckedMessage& message, std::vector<Problem>& out)
+        : message_(message)
+        , out_(out)
+    {
+    }
+
+    void run()
+    {
+        checkText();
+        const std::size_t words = wordsOf(message_);
+        if (words > MaxWordsPerRecord)
+            add(ProblemKind::TooManyWords, {},
+                "Create refuses it: " + std::to_string(words)
+                    + " words of actions and prices, and a news record holds at most "
+                    + std::to_string(MaxWordsPerRecord));
+        for (std::size_t i = 0; i < message_.actions.size(); ++i)
+            checkAction(message_.actions[i], i + 1);
+    }
+
+private:
+    void add(ProblemKind kind, std::optional<std::int32_t> action, std::string description)
+    {
+        Problem problem;
+        problem.kind = kind;
+        problem.day = static_cast<double>(wholeDays(message_.date));
+        problem.messagePK = message_.pk;
+        problem.actionPK = action;
+        problem.excerpt = excerptOf(message_.text);
+        problem.description = std::move(description);
+        out_.push_back(std::move(problem));
+    }
+
+    void checkText()
+    {
+        const std::string& text = message_.text;
+        if (text.empty()) {
+            add(ProblemKind::EmptyText, {}, "the text is empty");
+            return;
+        }
+        if (message_.type == HintOfTheDay) {
+            const int width = TextWidth(text);
+            if (width >= DeviceLineWidth)
+                add(ProblemKind::HintTooWide, {},
+                    "the hint is " + std::to_string(width) + " units wide; a device line holds less than "
+                        + std::to_string(DeviceLineWidth));
+        }
+        std::optional<std::size_t> nul;
+        std::optional<std::size_t> unshown;
+        std::size_t unshownCount = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte == 0) {
+                if (!nul)
+                    nul = i;
+            } else if (byte < 0x20 || undefinedInCp1252(byte)) {
+                if (!unshown)
+                    unshown = i;
+                ++unshownCount;
+            }
+        }
+        if (nul)
+            add(ProblemKind::NulInText, {},
+                "a NUL byte at character " + std::to_string(*nul + 1)
+                    + "; the preview database would cut the text there");
+        if (unshown) {
+            const auto byte = static_cast<unsigned char>(text[*unshown]);
+            std::string description = (byte < 0x20 ? "the control character " : "the byte ") + hexByte(byte)
+                + " at character " + std::to_string(*unshown + 1)
+                + (byte < 0x20 ? " cannot be shown" : " is no Windows-1252 character and cannot be shown");
+            if (unshownCount > 1)
+                description += " (and " + std::to_string(unshownCount - 1) + " more)";
+            add(ProblemKind::CharacterNotShown, {}, std::move(description));
+        }
+    }
+
+    void checkAction(const CheckedAction& action, std::size_t number)
+    {
+        const std::string which = "action " + std::to_string(number);
+        if (!action.entry) {
+            add(ProblemKind::EntryNotOfType, action.pk,
+                "Create refuses it: " + which + " names catalogue entry " + keyText(action.pkAct)
+                    + ", which is not among the catalogue entries of the message's type");
+            return;
+        }
+        const CheckedAction::Entry& entry = *action.entry;
+        const std::string name = utf8(entry.name) + ": ";
+        if (!takesOwnParam(entry.group) && !action.parameterRow) {
+            add(ProblemKind::MissingParameterRow, action.pk,
+                "Create refuses it: " + which + " names parameter row " + keyText(action.pkParam)
+                    + ", which does not exist");
+            return;
+        }
+        if (takesOwnParam(entry.group)) {
+            if (auto note = cutValueNote(action.param, 8))
+                add(ProblemKind::ValueCut, action.pk, name + *note);
+        } else if (auto note = cutValueNote(action.parameterRow->val, 8)) {
+            add(ProblemKind::ValueCut, action.pk, name + "the parameter's " + *note);
+        }
+        if (action.parameterRow && action.parameterRow->group == PriceWordGroup)
+            if (auto note = cutValueNote(action.param, 16))
+                add(ProblemKind::ValueCut, action.pk, name + "the price " + *note);
+    }
+
+    const CheckedMessage& message_;
+    std::vector<Problem>& out_;
+};
+
+Problem dayProblem(ProblemKind kind, long long day, std::string description)
+{
+    Problem problem;
+    problem.kind = kind;
+    problem.day = static_cast<double>(day);
+    problem.description = std::move(description);
+    return problem;
+}
+
+} // namespace
+
+std::vector<CheckedMessage> readMessagesForCheck(const NewsData& data, double fromDay, double toDay)
+{
+    const Table& messages = data.MessTable;
+    const Table& actions = data.ActionTable;
+    const CatalogueIndex catalogue(data.ActTable);
+    const ParameterIndex parameters(data.AllParamTable);
+
+    const int messagePK = messages.fieldIndex(MessFields::PK);
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    const int typeField = messages.fieldIndex(MessFields::Type);
+    const int textField = messages.fieldIndex(MessFields::Message);
+    std::vector<CheckedMessage> read;
+    std::unordered_map<std::int32_t, std::size_t> byKey;
+    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
+        const Value date = messages.valueAt(position, dateField);
+        if (isNull(date))
+            continue;
+        const double day = asDate(date);
+        if (day < fromDay || day > toDay)
+            continue;
+        CheckedMessage message;
+        message.pk = asInteger(messages.valueAt(position, messagePK));
+        message.date = day;
+        message.type = asInteger(messages.valueAt(position, typeField));
+        message.text = asString(messages.valueAt(position, textField));
+        byKey.try_emplace(message.pk, read.size());
+        read.push_back(std::move(message));
+    }
+
+    const int actionPK = actions.fieldIndex(ActionFields::PK);
+    const int ofMessage = actions.fieldIndex(ActionFields::PKMess);
+    const int pkAct = actions.fieldIndex(ActionFields::PKAct);
+    const int pkParam = actions.fieldIndex(ActionFields::PKParam);
+    const int param = actions.fieldIndex(ActionFields::Param);
+    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+        const auto key = integerOrNothing(actions.valueAt(position, ofMessage));
+        if (!key)
+            continue;
+        const auto owner = byKey.find(*key);
+        if (owner == byKey.end())
+            continue;
+        CheckedMessage& message = read[owner->second];
+        CheckedAction action;
+        action.pk = asInteger(actions.valueAt(position, actionPK));
+        action.pkAct = integerOrNothing(actions.valueAt(position, pkAct));
+        action.pkParam = integerOrNothing(actions.valueAt(position, pkParam));
+        action.param = asInteger(actions.valueAt(position, param));
+        action.entry = catalogue.find(message.type, action.pkAct);
+        action.parameterRow = parameters.find(action.pkParam);
+        message.actions.push_back(std::move(action));
+    }
+    return read;
+}
+
+bool stopsCreate(ProblemKind kind)
+{
+    return kind == ProblemKind::TooManyWords || kind == ProblemKind::EntryNotOfType
+        || kind == ProblemKind::MissingParameterRow;
+}
+
+bool stopsLocalPreview(ProblemKind kind)
+{
+    return kind == ProblemKind::NulInText;
+}
+
+std::optional<std::string> cutValueNote(std::int32_t value, int bits)
+{
+    const std::int64_t limit = (std::int64_t { 1 } << bits) - 1;
+    if (value >= 0 && value <= limit)
+        return std::nullopt;
+    const std::int64_t written = static_cast<std::int64_t>(static_cast<std::uint32_t>(value)) & limit;
+    return std::to_string(value) + " will be written as " + std::to_string(written);
+}
+
+std::vector<Problem> findProblems(const std::vector<CheckedMessage>& messages, double fromDay, double toDay)
+{
+    const long long first = wholeDays(fromDay);
+    const long long last = wholeDays(toDay);
+    struct DayFacts {
+        bool anyMessage = false;
+        bool hint = false;
+    };
+    std::unordered_map<long long, DayFacts> days;
+    for (const CheckedMessage& message : messages) {
+        DayFacts& facts = days[wholeDays(message.date)];
+        facts.anyMessage = true;
+        facts.hint = facts.hint || message.type == HintOfTheDay;
+    }
+
+    std::vector<Problem> problems;
+    std::size_t next = 0;
+    for (long long day = first; day <= last; ++day) {
+        const auto found = days.find(day);
+        if (found == days.end())
+            problems.push_back(dayProblem(ProblemKind::DayWithoutMessage, day, "no message on this day"));
+        else if (!found->second.hint)
+            problems.push_back(dayProblem(ProblemKind::DayWithoutHint, day, "no hint of the day"));
+        for (; next < messages.size() && wholeDays(messages[next].date) <= day; ++next)
+            MessageChecker(messages[next], problems).run();
+    }
+    for (; next < messages.size(); ++next)
+        MessageChecker(messages[next], problems).run();
+    return problems;
+}
+
+std::vector<Problem> findPeriodProblems(const NewsData& data)
+{
+    return findProblems(
+        readMessagesForCheck(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
+}
+
+std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, double toDay)
+{
+    const long long first = wholeDays(fromDay);
+    const long long last = wholeDays(toDay);
+    std::vector<DayOverview> overview;
+    if (last < first)
+        return overview;
+    overview.resize(static_cast<std::size_t>(last - first + 1));
+    for (long long day = first; day <= last; ++day)
+        overview[static_cast<std::size_t>(day - first)].day = static_cast<double>(day);
+    const auto dayOf = [&](double date) -> DayOverview* {
+        const long long day = wholeDays(date);
+        return day < first || day > last ? nullptr : &overview[static_cast<std::size_t>(day - first)];
+    };
+
+    const std::vector<CheckedMessage> messages
+        = readMessagesForCheck(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
+    for (const CheckedMessage& message : messages) {
+        DayOverview* day = dayOf(message.date);
+        if (!day)
+            continue;
+        if (!day->firstMessagePK)
+            day->firstMessagePK = message.pk;
+        if (message.type == EconomicMessage)
+            ++day->economic;
+        else if (message.type == ZimbitsMessage)
+            ++day->zimbits;
+        else if (message.type == HintOfTheDay && day->hint != HintState::TooWide)
+            day->hint = TextWidth(message.text) >= DeviceLineWidth ? HintState::TooWide : HintState::Present;
+    }
+    const double periodFirst = static_cast<double>(wholeDays(data.PeriodFrom()));
+    const double periodLast = static_cast<double>(wholeDays(data.PeriodTo()));
+    for (const Problem& problem :
+        findProblems(messages, static_cast<double>(first), static_cast<double>(last))) {
+        // Outside the period the hint state already tells of an empty day.
+        const bool ofWholeDay = !problem.messagePK;
+        if (ofWholeDay && (problem.day < periodFirst || problem.day > periodLast))
+            continue;
+        if (DayOverview* day = dayOf(problem.day))
+            ++day->problems;
+    }
+    return overview;
+}
+
+PeriodTotals totalsOf(const std::vector<CheckedMessage>& messages, double fromDay, double toDay)
+{
+    PeriodTotals totals;
+    totals.days = std::max(0LL, wholeDays(toDay) - wholeDays(fromDay) + 1);
+    totals.messages = messages.size();
+    for (const CheckedMessage& message : messages)
+        totals.actions += message.actions.size();
+    return totals;
+}
+
+} // namespace qb
