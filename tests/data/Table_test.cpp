@@ -1,10 +1,15 @@
 #include "data/NewsData.h"
 #include "data/Table.h"
 #include "data/TableError.h"
+#include "data/TableIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -392,6 +397,97 @@ TEST_F(TableTest, LoadingDefersIndexesAndChecksUniqueKeysAtTheEnd)
         table.post();
     }
     expectError([this] { table.endLoad(); }, "Duplicate index value. Operation aborted.");
+}
+
+// Rebuilding an index of several thousand rows with many equal keys gives exactly std::stable_sort's
+// order: large enough for the radix sort, with rows without a key among them.
+struct RebuildCase {
+    const char* name;
+    bool byLoad; // rebuilt when loading ends, else by Sort
+    const char* field; // "Key" (integer) or "Day" (a date with a time of day)
+    SortOptionSet options;
+};
+
+class IndexRebuildTest : public ::testing::TestWithParam<RebuildCase> { };
+
+TEST_P(IndexRebuildTest, MatchesStableSortOfThePriorOrder)
+{
+    const RebuildCase& c = GetParam();
+    constexpr int rows = 5000;
+    static_assert(rows > static_cast<int>(radixSortFrom));
+    Table table("Big");
+    table.addField(field("PK", FieldKind::AutoInc));
+    table.addField(field("Key", FieldKind::Integer));
+    table.addField(field("Day", FieldKind::Date));
+    table.addIndex(indexOn("Key"));
+    table.open();
+    // Keys from a small range in a scrambled order, every 37th row without one.
+    std::vector<std::pair<std::optional<std::int32_t>, std::int32_t>> expected; // (key, PK) in prior order
+    if (c.byLoad)
+        table.beginLoad();
+    for (int i = 0; i < rows; ++i) {
+        table.append();
+        const std::int32_t pk = table.asInteger("PK");
+        std::optional<std::int32_t> key;
+        if (i % 37 != 0)
+            key = static_cast<std::int32_t>((i * 7919) % 61) - 30;
+        if (key) {
+            table.setInteger("Key", *key);
+            table.setDate("Day", 36770.0 + *key + 0.25 * (i % 4));
+        }
+        table.post();
+        expected.emplace_back(key, pk);
+    }
+    const bool descending = (c.options & mtcoDescending) != 0;
+    if (c.byLoad) {
+        table.endLoad();
+    } else {
+        table.SortFields = c.field;
+        table.Sort(c.options);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [descending](const auto& a, const auto& b) {
+        // No key sorts first; a descending order reverses the comparison.
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<std::int32_t> wanted;
+    for (const auto& row : expected)
+        wanted.push_back(row.second);
+    std::vector<std::int32_t> got;
+    if (c.byLoad) {
+        // The declared index is not current: read it through a sort on the same field, which keeps its ties.
+        table.SortFields = "Key";
+        table.Sort(0);
+    }
+    const int pkField = table.fieldIndex("PK");
+    for (std::size_t p = 0; p < table.rowCount(); ++p)
+        got.push_back(asInteger(table.valueAt(p, pkField)));
+    EXPECT_EQ(got, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, IndexRebuildTest,
+    ::testing::Values(RebuildCase { "SortAscending", false, "Key", 0 },
+        RebuildCase { "SortDescending", false, "Key", mtcoDescending },
+        RebuildCase { "SortOnDatesByDay", false, "Day", 0 },
+        RebuildCase { "SortOnDatesDescending", false, "Day", mtcoDescending },
+        RebuildCase { "EndOfLoad", true, "Key", 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StableKeyOrderTest, MatchesStableSortAcrossTheRadixThreshold)
+{
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t noneLast = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t count : { std::size_t { 10 }, radixSortFrom - 1, radixSortFrom, std::size_t { 6000 } }) {
+        std::vector<std::int64_t> keys;
+        for (std::size_t i = 0; i < count; ++i)
+            keys.push_back(i % 53 == 0 ? none
+                    : i % 59 == 0      ? noneLast
+                                       : static_cast<std::int64_t>((i * 104729) % 4099) * 1000 - 2000000);
+        std::vector<std::uint32_t> wanted(count);
+        for (std::size_t i = 0; i < count; ++i)
+            wanted[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(wanted.begin(), wanted.end(), [&](auto a, auto b) { return keys[a] < keys[b]; });
+        EXPECT_EQ(stableKeyOrder(keys), wanted) << count << " keys";
+    }
 }
 
 // Lookups see the lookup table through its own order and filter.

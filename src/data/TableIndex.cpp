@@ -1,0 +1,240 @@
+#include "data/TableIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <utility>
+
+namespace qb {
+
+namespace {
+
+int compareText(const std::string& a, const std::string& b, bool caseInsensitive)
+{
+    const std::size_t length = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (caseInsensitive) {
+            if (x >= 'A' && x <= 'Z')
+                x = static_cast<unsigned char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z')
+                y = static_cast<unsigned char>(y - 'A' + 'a');
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// Bisection pays off only once an index is longer than this.
+constexpr std::size_t linearSearchLimit = 20;
+
+// Items hold a position in the low 32 bits and a key relative to the smallest above them: sorting
+// these numbers sorts by key with ties in position order, in a few passes over the keys.
+constexpr unsigned radixBits = 11;
+
+void radixSort(std::vector<std::uint64_t>& packed, unsigned keyBits)
+{
+    std::vector<std::uint64_t> scratch(packed.size());
+    constexpr std::size_t buckets = std::size_t { 1 } << radixBits;
+    for (unsigned shift = 32; shift < 32 + keyBits; shift += radixBits) {
+        std::vector<std::size_t> starts(buckets + 1, 0);
+        for (std::uint64_t item : packed)
+            ++starts[((item >> shift) & (buckets - 1)) + 1];
+        for (std::size_t b = 1; b <= buckets; ++b)
+            starts[b] += starts[b - 1];
+        for (std::uint64_t item : packed)
+            scratch[starts[(item >> shift) & (buckets - 1)]++] = item;
+        packed.swap(scratch);
+    }
+}
+
+} // namespace
+
+int compareValues(const Value& a, const Value& b, bool caseInsensitive)
+{
+    if (a.index() != b.index())
+        return a.index() < b.index() ? -1 : 1;
+    if (const auto* x = std::get_if<std::int32_t>(&a)) {
+        const auto y = std::get<std::int32_t>(b);
+        return *x == y ? 0 : (*x < y ? -1 : 1);
+    }
+    if (const auto* x = std::get_if<std::string>(&a))
+        return compareText(*x, std::get<std::string>(b), caseInsensitive);
+    if (const auto* x = std::get_if<DateValue>(&a)) {
+        const long long dayA = wholeDays(x->days);
+        const long long dayB = wholeDays(std::get<DateValue>(b).days);
+        return dayA == dayB ? 0 : (dayA < dayB ? -1 : 1);
+    }
+    return 0;
+}
+
+std::vector<std::uint32_t> stableKeyOrder(const std::vector<std::int64_t>& keys)
+{
+    constexpr std::int64_t noneFirst = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t noneLast = std::numeric_limits<std::int64_t>::max();
+    std::vector<std::uint32_t> order(keys.size());
+    std::int64_t low = noneLast;
+    std::int64_t high = noneFirst;
+    for (std::int64_t key : keys) {
+        if (key != noneFirst && key != noneLast) {
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+    }
+    if (low > high)
+        low = high = 0;
+    const std::uint64_t spread = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    const std::uint64_t span = spread + 2; // the relative key of "no value" sorted last
+    if (spread >= (std::uint64_t { 1 } << 32) - 2 || keys.size() >= (std::size_t { 1 } << 32)) {
+        std::vector<std::pair<std::int64_t, std::uint32_t>> pairs(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            pairs[i] = { keys[i], static_cast<std::uint32_t>(i) };
+        std::sort(pairs.begin(), pairs.end());
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            order[i] = pairs[i].second;
+        return order;
+    }
+    std::vector<std::uint64_t> packed(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::int64_t key = keys[i];
+        const std::uint64_t relative = key == noneFirst ? 0
+            : key == noneLast                           ? span
+                              : static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(low) + 1;
+        packed[i] = relative << 32 | i;
+    }
+    if (packed.size() < radixSortFrom)
+        std::sort(packed.begin(), packed.end());
+    else
+        radixSort(packed, static_cast<unsigned>(std::bit_width(span)));
+    for (std::size_t i = 0; i < packed.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(packed[i]);
+    return order;
+}
+
+int TableIndex::compare(const std::vector<Value>& a, const std::vector<Value>& b) const
+{
+    for (int field : fields) {
+        const int result = compareValues(
+            a[static_cast<std::size_t>(field)], b[static_cast<std::size_t>(field)], caseInsensitive);
+        if (result != 0)
+            return descending ? -result : result;
+    }
+    return 0;
+}
+
+std::size_t TableIndex::placeFor(const std::vector<Value>& values) const
+{
+    if (rows.size() > linearSearchLimit) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), &values,
+            [this](const TableRow* row, const std::vector<Value>* key) { return compare(row->values, *key) < 0; });
+        return static_cast<std::size_t>(it - rows.begin());
+    }
+    std::size_t position = 0;
+    while (position < rows.size() && compare(rows[position]->values, values) < 0)
+        ++position;
+    return position;
+}
+
+std::optional<std::size_t> TableIndex::find(const TableRow* row) const
+{
+    if (keyed()) {
+        for (std::size_t p = placeFor(row->values); p < rows.size(); ++p) {
+            if (rows[p] == row)
+                return p;
+            if (compare(rows[p]->values, row->values) != 0)
+                break;
+        }
+    }
+    auto it = std::find(rows.begin(), rows.end(), row);
+    if (it == rows.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(it - rows.begin());
+}
+
+void TableIndex::insert(TableRow* row)
+{
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(placeFor(row->values)), row);
+}
+
+void TableIndex::erase(const TableRow* row)
+{
+    if (auto position = find(row))
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
+}
+
+bool TableIndex::hasRepeatedKey() const
+{
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (compare(rows[i - 1]->values, rows[i]->values) == 0)
+            return true;
+    return false;
+}
+
+// Most indexes hold one integer or date field: sorting copied keys is much faster than comparing
+// through the rows, and the order is the same (no value first, ties in their prior order).
+void TableIndex::rebuildAll(const std::vector<TableIndex*>& indexes, const std::vector<TableRow*>& order)
+{
+    std::vector<TableIndex*> numeric;
+    for (TableIndex* index : indexes) {
+        if (index->fields.size() == 1)
+            numeric.push_back(index);
+        else
+            index->sortThroughRows(order);
+    }
+    std::vector<std::vector<std::int64_t>> keys(numeric.size());
+    std::vector<char> usable(numeric.size(), 1);
+    for (auto& column : keys)
+        column.reserve(order.size());
+    for (const TableRow* row : order)
+        for (std::size_t k = 0; k < numeric.size(); ++k)
+            if (usable[k])
+                usable[k] = numeric[k]->appendKey(row->values, keys[k]);
+    for (std::size_t k = 0; k < numeric.size(); ++k) {
+        if (usable[k])
+            numeric[k]->placeByKeys(keys[k], order);
+        else
+            numeric[k]->sortThroughRows(order);
+    }
+}
+
+void TableIndex::sortThroughRows(const std::vector<TableRow*>& order)
+{
+    rows = order;
+    std::stable_sort(rows.begin(), rows.end(),
+        [this](const TableRow* a, const TableRow* b) { return compare(a->values, b->values) < 0; });
+}
+
+// False for a value that is neither a number, a date nor empty.
+bool TableIndex::appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const
+{
+    const Value& value = values[static_cast<std::size_t>(fields.front())];
+    std::int64_t key = std::numeric_limits<std::int64_t>::min();
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        key = *number;
+    else if (const auto* date = std::get_if<DateValue>(&value))
+        key = wholeDays(date->days);
+    else if (!std::holds_alternative<std::monostate>(value))
+        return false;
+    if (descending)
+        key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
+    keys.push_back(key);
+    return true;
+}
+
+void TableIndex::placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<TableRow*>& order)
+{
+    if (std::is_sorted(keys.begin(), keys.end())) {
+        rows = order;
+        return;
+    }
+    const std::vector<std::uint32_t> sorted = stableKeyOrder(keys);
+    rows.resize(order.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        rows[i] = order[sorted[i]];
+}
+
+} // namespace qb
