@@ -1,7 +1,5 @@
 #include "data/DataSource.h"
 
-#include <algorithm>
-
 namespace qb {
 
 DataSource::DataSource(Table& table)
@@ -26,13 +24,12 @@ void DataSource::setEnabled(bool enabled)
 
 void DataSource::addObserver(TableObserver* observer)
 {
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
+    observers_.add(observer);
 }
 
 void DataSource::removeObserver(TableObserver* observer)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    observers_.remove(observer);
 }
 
 void DataSource::tableChanged(Table&, TableChange change)
@@ -43,9 +40,7 @@ void DataSource::tableChanged(Table&, TableChange change)
 
 void DataSource::forward(TableChange change)
 {
-    const auto observers = observers_;
-    for (TableObserver* observer : observers)
-        observer->tableChanged(table_, change);
+    observers_.notify([&](TableObserver& observer) { observer.tableChanged(table_, change); });
 }
 
 } // namespace qb

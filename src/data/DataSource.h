@@ -1,8 +1,7 @@
 #pragma once
 
+#include "data/ObserverList.h"
 #include "data/Table.h"
-
-#include <vector>
 
 namespace qb {
 
@@ -29,7 +28,7 @@ private:
 
     Table& table_;
     bool enabled_ = true;
-    std::vector<TableObserver*> observers_;
+    ObserverList<TableObserver> observers_;
 };
 
 } // namespace qb

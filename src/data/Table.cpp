@@ -1,9 +1,9 @@
 #include "data/Table.h"
 
 #include "data/TableError.h"
+#include "data/TableIndex.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -11,45 +11,6 @@
 namespace qb {
 
 namespace {
-
-int compareText(const std::string& a, const std::string& b, bool caseInsensitive)
-{
-    const std::size_t length = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < length; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (caseInsensitive) {
-            if (x >= 'A' && x <= 'Z')
-                x = static_cast<unsigned char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z')
-                y = static_cast<unsigned char>(y - 'A' + 'a');
-        }
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-// No value sorts before any value; two fields without a value are equal.
-int compareValues(const Value& a, const Value& b, bool caseInsensitive)
-{
-    if (a.index() != b.index())
-        return a.index() < b.index() ? -1 : 1;
-    if (const auto* x = std::get_if<std::int32_t>(&a)) {
-        const auto y = std::get<std::int32_t>(b);
-        return *x == y ? 0 : (*x < y ? -1 : 1);
-    }
-    if (const auto* x = std::get_if<std::string>(&a))
-        return compareText(*x, std::get<std::string>(b), caseInsensitive);
-    if (const auto* x = std::get_if<DateValue>(&a)) {
-        const long long dayA = wholeDays(x->days);
-        const long long dayB = wholeDays(std::get<DateValue>(b).days);
-        return dayA == dayB ? 0 : (dayA < dayB ? -1 : 1);
-    }
-    return 0;
-}
 
 std::vector<std::string> splitFieldNames(const std::string& names)
 {
@@ -66,230 +27,7 @@ std::vector<std::string> splitFieldNames(const std::string& names)
     return result;
 }
 
-// Restores a mutable pointer member when a filter or calculation call ends, also by an exception.
-template <typename T> class Restore {
-public:
-    Restore(T& slot, T value)
-        : slot_(slot)
-        , saved_(slot)
-    {
-        slot_ = value;
-    }
-    ~Restore() { slot_ = saved_; }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-
-private:
-    T& slot_;
-    T saved_;
-};
-
-// Bisection pays off only once an index is longer than this.
-constexpr std::size_t linearSearchLimit = 20;
-
-// Positions in the low 32 bits, keys relative to the smallest above them: sorting these numbers
-// sorts by key with ties in position order. A radix sort does it in a few passes over the keys.
-constexpr unsigned radixBits = 11;
-constexpr std::size_t radixLimit = 1024; // below this std::sort is as fast
-
-void radixSort(std::vector<std::uint64_t>& packed, unsigned keyBits)
-{
-    std::vector<std::uint64_t> scratch(packed.size());
-    constexpr std::size_t buckets = std::size_t { 1 } << radixBits;
-    for (unsigned shift = 32; shift < 32 + keyBits; shift += radixBits) {
-        std::vector<std::size_t> starts(buckets + 1, 0);
-        for (std::uint64_t item : packed)
-            ++starts[((item >> shift) & (buckets - 1)) + 1];
-        for (std::size_t b = 1; b <= buckets; ++b)
-            starts[b] += starts[b - 1];
-        for (std::uint64_t item : packed)
-            scratch[starts[(item >> shift) & (buckets - 1)]++] = item;
-        packed.swap(scratch);
-    }
-}
-
-// The positions of `keys` in key order, ties in position order, each in the low 32 bits of its item.
-// The extremes of int64 stand for "no value" and sort first or last.
-std::vector<std::uint64_t> sortedKeyPositions(const std::vector<std::int64_t>& keys)
-{
-    constexpr std::int64_t noneFirst = std::numeric_limits<std::int64_t>::min();
-    constexpr std::int64_t noneLast = std::numeric_limits<std::int64_t>::max();
-    std::int64_t low = noneLast;
-    std::int64_t high = noneFirst;
-    for (std::int64_t key : keys) {
-        if (key != noneFirst && key != noneLast) {
-            low = std::min(low, key);
-            high = std::max(high, key);
-        }
-    }
-    if (low > high)
-        low = high = 0;
-    const std::uint64_t spread = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-    const std::uint64_t span = spread + 2; // the relative key of "no value" sorted last
-    std::vector<std::uint64_t> packed(keys.size());
-    if (spread >= (std::uint64_t { 1 } << 32) - 2 || keys.size() >= (std::size_t { 1 } << 32)) {
-        std::vector<std::pair<std::int64_t, std::uint32_t>> pairs(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            pairs[i] = { keys[i], static_cast<std::uint32_t>(i) };
-        std::sort(pairs.begin(), pairs.end());
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            packed[i] = pairs[i].second;
-        return packed;
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::int64_t key = keys[i];
-        const std::uint64_t relative = key == noneFirst ? 0
-            : key == noneLast                           ? span
-                              : static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(low) + 1;
-        packed[i] = relative << 32 | i;
-    }
-    if (packed.size() < radixLimit)
-        std::sort(packed.begin(), packed.end());
-    else
-        radixSort(packed, static_cast<unsigned>(std::bit_width(span)));
-    return packed;
-}
-
 } // namespace
-
-struct Table::Row {
-    std::vector<Value> values;
-    std::size_t slot = 0; // position in storage_, for constant-time removal
-};
-
-struct Table::Index {
-    std::vector<int> fields; // empty for the row-order index
-    bool unique = false;
-    bool descending = false;
-    bool caseInsensitive = false;
-    std::vector<Row*> rows;
-
-    bool keyed() const { return !fields.empty(); }
-
-    int compare(const std::vector<Value>& a, const std::vector<Value>& b) const
-    {
-        for (int field : fields) {
-            const int result = compareValues(
-                a[static_cast<std::size_t>(field)], b[static_cast<std::size_t>(field)], caseInsensitive);
-            if (result != 0)
-                return descending ? -result : result;
-        }
-        return 0;
-    }
-
-    // The first position whose key is equal to or after `values`: a new row goes before equal keys.
-    std::size_t placeFor(const std::vector<Value>& values) const
-    {
-        if (rows.size() > linearSearchLimit) {
-            auto it = std::lower_bound(
-                rows.begin(), rows.end(), &values, [this](const Row* row, const std::vector<Value>* key) {
-                    return compare(row->values, *key) < 0;
-                });
-            return static_cast<std::size_t>(it - rows.begin());
-        }
-        std::size_t position = 0;
-        while (position < rows.size() && compare(rows[position]->values, values) < 0)
-            ++position;
-        return position;
-    }
-
-    std::optional<std::size_t> find(const Row* row) const
-    {
-        if (keyed()) {
-            for (std::size_t p = placeFor(row->values); p < rows.size(); ++p) {
-                if (rows[p] == row)
-                    return p;
-                if (compare(rows[p]->values, row->values) != 0)
-                    break;
-            }
-        }
-        auto it = std::find(rows.begin(), rows.end(), row);
-        if (it == rows.end())
-            return std::nullopt;
-        return static_cast<std::size_t>(it - rows.begin());
-    }
-
-    void erase(const Row* row)
-    {
-        if (auto position = find(row))
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
-    }
-
-    void rebuildFrom(const std::vector<Row*>& order) { rebuildAll({ this }, order); }
-
-    // Most indexes hold one integer or date field: sorting copied keys is much faster than comparing
-    // through the rows, and the order is the same (no value first, ties in their prior order). One
-    // walk over the rows gathers the keys of all such indexes.
-    static void rebuildAll(const std::vector<Index*>& indexes, const std::vector<Row*>& order)
-    {
-        std::vector<Index*> numeric;
-        for (Index* index : indexes) {
-            if (index->fields.size() == 1)
-                numeric.push_back(index);
-            else
-                index->sortThroughRows(order);
-        }
-        std::vector<std::vector<std::int64_t>> keys(numeric.size());
-        std::vector<char> usable(numeric.size(), 1);
-        for (auto& column : keys)
-            column.reserve(order.size());
-        for (const Row* row : order)
-            for (std::size_t k = 0; k < numeric.size(); ++k)
-                if (usable[k])
-                    usable[k] = numeric[k]->appendKey(row->values, keys[k]);
-        for (std::size_t k = 0; k < numeric.size(); ++k) {
-            if (usable[k])
-                numeric[k]->placeByKeys(keys[k], order);
-            else
-                numeric[k]->sortThroughRows(order);
-        }
-    }
-
-    void sortThroughRows(const std::vector<Row*>& order)
-    {
-        rows = order;
-        std::stable_sort(rows.begin(), rows.end(),
-            [this](const Row* a, const Row* b) { return compare(a->values, b->values) < 0; });
-    }
-
-    // False for a value that is neither a number, a date nor empty.
-    bool appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const
-    {
-        const Value& value = values[static_cast<std::size_t>(fields.front())];
-        std::int64_t key = std::numeric_limits<std::int64_t>::min();
-        if (const auto* number = std::get_if<std::int32_t>(&value))
-            key = *number;
-        else if (const auto* date = std::get_if<DateValue>(&value))
-            key = wholeDays(date->days);
-        else if (!std::holds_alternative<std::monostate>(value))
-            return false;
-        if (descending)
-            key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
-                                                                  : -key;
-        keys.push_back(key);
-        return true;
-    }
-
-    void placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<Row*>& order)
-    {
-        if (std::is_sorted(keys.begin(), keys.end())) {
-            rows = order;
-            return;
-        }
-        const std::vector<std::uint64_t> sorted = sortedKeyPositions(keys);
-        rows.resize(order.size());
-        for (std::size_t i = 0; i < sorted.size(); ++i)
-            rows[i] = order[static_cast<std::uint32_t>(sorted[i])];
-    }
-
-    bool hasRepeatedKey() const
-    {
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            if (compare(rows[i - 1]->values, rows[i]->values) == 0)
-                return true;
-        return false;
-    }
-};
 
 static const char* const duplicateKeyMessage = "Duplicate index value. Operation aborted.";
 
@@ -427,13 +165,12 @@ std::optional<std::size_t> Table::positionOf(const Row* row) const
 void Table::placeInKeyedIndexes(Row* row)
 {
     for (Index* index : keyedIndexes())
-        index->rows.insert(
-            index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
+        index->insert(row);
 }
 
 void Table::rebuildIndexes()
 {
-    Index::rebuildAll(keyedIndexes(), rowOrder_->rows);
+    TableIndex::rebuildAll(keyedIndexes(), rowOrder_->rows);
     for (const Index& index : declared_)
         if (index.unique && index.hasRepeatedKey())
             throw TableError(duplicateKeyMessage);
@@ -443,7 +180,7 @@ void Table::Sort(SortOptionSet options)
 {
     if (!active())
         return;
-    endPending();
+    settlePending();
     SortOptions = options;
     const Row* current = cursor_ ? currentIndex().rows[*cursor_] : nullptr;
     const std::vector<Row*> previousOrder = currentIndex().rows; // ties keep this order
@@ -498,7 +235,7 @@ bool Table::passes(const Row& row) const
 {
     if (!filtered_ || !OnFilterRecord)
         return true;
-    Restore<const std::vector<Value>*> presenting(presented_, &row.values);
+    const auto presenting = temporarily(presented_, &row.values);
     bool accept = true;
     OnFilterRecord(const_cast<Table&>(*this), accept);
     return accept;
@@ -556,7 +293,7 @@ int Table::GetRecordCount() const
 void Table::setFiltered(bool on)
 {
     if (active())
-        endPending();
+        settlePending();
     filtered_ = on;
     if (!active())
         return;
@@ -612,7 +349,7 @@ void Table::scrolled()
 
 void Table::first()
 {
-    endPending();
+    settlePending();
     cursor_ = findForward(0);
     bof_ = true;
     eof_ = !cursor_;
@@ -621,7 +358,7 @@ void Table::first()
 
 void Table::last()
 {
-    endPending();
+    settlePending();
     cursor_ = findBackward(currentIndex().rows.size());
     eof_ = true;
     bof_ = !cursor_;
@@ -630,7 +367,7 @@ void Table::last()
 
 void Table::next()
 {
-    endPending();
+    settlePending();
     auto found = cursor_ ? findForward(*cursor_ + 1) : std::nullopt;
     if (found) {
         cursor_ = found;
@@ -643,7 +380,7 @@ void Table::next()
 
 void Table::prior()
 {
-    endPending();
+    settlePending();
     auto found = cursor_ ? findBackward(*cursor_) : std::nullopt;
     if (found) {
         cursor_ = found;
@@ -656,7 +393,7 @@ void Table::prior()
 
 void Table::moveTo(std::size_t position)
 {
-    endPending();
+    settlePending();
     if (position >= currentIndex().rows.size())
         return;
     cursor_ = position;
@@ -706,8 +443,8 @@ Value Table::presentedValue(const std::vector<Value>& values, int fieldIndex) co
         if (!OnCalcFields)
             return {};
         std::vector<Value> calculatedRow = values;
-        Restore<const std::vector<Value>*> presenting(presented_, &calculatedRow);
-        Restore<std::vector<Value>*> target(calcTarget_, &calculatedRow);
+        const auto presenting = temporarily<const std::vector<Value>*>(presented_, &calculatedRow);
+        const auto target = temporarily<std::vector<Value>*>(calcTarget_, &calculatedRow);
         OnCalcFields(const_cast<Table&>(*this));
         return calculatedRow[static_cast<std::size_t>(fieldIndex)];
     }
@@ -724,16 +461,33 @@ Value Table::presentedValue(const std::vector<Value>& values, int fieldIndex) co
     return {};
 }
 
+std::optional<std::size_t> Table::findVisible(int keyField, const Value& key) const
+{
+    if (keyField < 0 || qb::isNull(key) || !active())
+        return std::nullopt;
+    const auto& rows = currentIndex().rows;
+    for (std::size_t p = 0; p < rows.size(); ++p)
+        if (compareValues(rows[p]->values[static_cast<std::size_t>(keyField)], key, false) == 0
+            && passes(*rows[p]))
+            return p;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Table::findVisible(const std::string& keyField, const Value& key) const
+{
+    return findVisible(fieldIndex(keyField), key);
+}
+
 Value Table::Lookup(const std::string& keyField, const Value& key, const std::string& resultField) const
 {
     const int keyIndex = fieldIndex(keyField);
     const int resultIndex = fieldIndex(resultField);
     if (keyIndex < 0 || resultIndex < 0 || !active())
         return {};
-    for (const Row* row : currentIndex().rows)
-        if (compareValues(row->values[static_cast<std::size_t>(keyIndex)], key, false) == 0 && passes(*row))
-            return presentedValue(row->values, resultIndex);
-    return {};
+    const auto position = findVisible(keyIndex, key);
+    if (!position)
+        return {};
+    return presentedValue(currentIndex().rows[*position]->values, resultIndex);
 }
 
 void Table::checkEditing() const
@@ -802,7 +556,7 @@ std::vector<Value> Table::newRowValues() const
     return values;
 }
 
-void Table::endPending()
+void Table::settlePending()
 {
     if (state_ != TableState::Edit && state_ != TableState::Insert)
         return;
@@ -816,7 +570,7 @@ void Table::insert()
 {
     if (!active())
         throw TableError(name_ + ": Cannot perform this operation on a closed dataset");
-    endPending();
+    settlePending();
     buffer_ = newRowValues();
     state_ = TableState::Insert;
     editRow_ = nullptr;
@@ -926,8 +680,7 @@ void Table::storeEdit()
     }
     row->values = std::move(buffer_);
     for (Index* index : moved)
-        index->rows.insert(
-            index->rows.begin() + static_cast<std::ptrdiff_t>(index->placeFor(row->values)), row);
+        index->insert(row);
     raiseCounter(row->values);
     state_ = TableState::Browse;
     editRow_ = nullptr;
@@ -985,7 +738,7 @@ void Table::refresh()
 {
     if (!active())
         return;
-    endPending();
+    settlePending();
     reread(cursor_.value_or(0));
     notify(TableChange::ViewChanged);
     scrolled();
@@ -1021,22 +774,19 @@ void Table::EnableControls()
 
 void Table::addObserver(TableObserver* observer)
 {
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
+    observers_.add(observer);
 }
 
 void Table::removeObserver(TableObserver* observer)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    observers_.remove(observer);
 }
 
 void Table::notify(TableChange change)
 {
     if (ControlsDisabled())
         return;
-    const auto observers = observers_;
-    for (TableObserver* observer : observers)
-        observer->tableChanged(*this, change);
+    observers_.notify([&](TableObserver& observer) { observer.tableChanged(*this, change); });
 }
 
 } // namespace qb

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/Field.h"
+#include "data/ObserverList.h"
+#include "data/ScopeGuard.h"
 #include "data/Value.h"
 
 #include <cstddef>
@@ -13,6 +15,8 @@
 namespace qb {
 
 class Table;
+struct TableRow;
+struct TableIndex;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
@@ -131,6 +135,9 @@ public:
     void Sort(SortOptionSet options);
     void EmptyTable();
     bool modified() const { return modified_; }
+    // Ends a pending insertion or edit as any move does: posts it when a field was assigned, else cancels
+    // it. Throws what post throws; the row then stays pending.
+    void settlePending();
 
     // Fields of the current row (or of the row the table presents to its filter or calculation).
     Value value(const std::string& fieldName) const;
@@ -153,6 +160,10 @@ public:
     void setFiltered(bool on);
     bool isFiltered() const { return filtered_; }
 
+    // The position of the first row, in the current order, whose field equals `key` and which passes the
+    // filter (asked only of rows with that key); none for no value.
+    std::optional<std::size_t> findVisible(int keyField, const Value& key) const;
+    std::optional<std::size_t> findVisible(const std::string& keyField, const Value& key) const;
     // The first row, in the current order and passing the filter, whose key field equals `key`.
     Value Lookup(const std::string& keyField, const Value& key, const std::string& resultField) const;
 
@@ -185,11 +196,10 @@ public:
     std::int64_t autoIncrementCounter() const { return counter_; }
 
 private:
-    struct Row;
-    struct Index;
+    using Row = TableRow;
+    using Index = TableIndex;
 
     void checkEditing() const;
-    void endPending();
     void scrolled();
     void notify(TableChange change);
     void reread(std::size_t position);
@@ -244,23 +254,16 @@ private:
     mutable std::vector<Value>* calcTarget_ = nullptr;
 
     int controlsDisabled_ = 0;
-    std::vector<TableObserver*> observers_;
+    ObserverList<TableObserver> observers_;
 };
 
 // Detaches a table's controls for a scope, so every path reattaches them.
-class ControlsDetached {
+class ControlsDetached : public ScopeGuard {
 public:
     explicit ControlsDetached(Table& table)
-        : table_(table)
+        : ScopeGuard((table.DisableControls(), [&table] { table.EnableControls(); }))
     {
-        table_.DisableControls();
     }
-    ~ControlsDetached() { table_.EnableControls(); }
-    ControlsDetached(const ControlsDetached&) = delete;
-    ControlsDetached& operator=(const ControlsDetached&) = delete;
-
-private:
-    Table& table_;
 };
 
 } // namespace qb

@@ -129,8 +129,10 @@ int TableIndex::compare(const std::vector<Value>& a, const std::vector<Value>& b
 std::size_t TableIndex::placeFor(const std::vector<Value>& values) const
 {
     if (rows.size() > linearSearchLimit) {
-        auto it = std::lower_bound(rows.begin(), rows.end(), &values,
-            [this](const TableRow* row, const std::vector<Value>* key) { return compare(row->values, *key) < 0; });
+        auto it = std::lower_bound(
+            rows.begin(), rows.end(), &values, [this](const TableRow* row, const std::vector<Value>* key) {
+                return compare(row->values, *key) < 0;
+            });
         return static_cast<std::size_t>(it - rows.begin());
     }
     std::size_t position = 0;
@@ -220,7 +222,8 @@ bool TableIndex::appendKey(const std::vector<Value>& values, std::vector<std::in
     else if (!std::holds_alternative<std::monostate>(value))
         return false;
     if (descending)
-        key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -key;
+        key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()
+                                                              : -key;
     keys.push_back(key);
     return true;
 }

@@ -14,22 +14,10 @@ namespace {
 constexpr std::array<const char*, 5> ScratchActionFields = { ActionFields::PKMess, ActionFields::PKAct,
     ActionFields::PKParam, ActionFields::Param, ActionFields::DysplayParam };
 
-// Where the visible row whose PK is `key` stands; a linear scan from the first row.
-std::optional<std::size_t> viewPosition(const Table& table, const Value& key)
-{
-    if (isNull(key))
-        return std::nullopt;
-    const int keyField = table.fieldIndex(KeyField);
-    for (std::size_t position = 0; position < table.rowCount(); ++position)
-        if (table.passesFilterAt(position) && table.valueAt(position, keyField) == key)
-            return position;
-    return std::nullopt;
-}
-
 // One move, so the table's after-scroll rule runs once, for the row found only.
 bool moveToKey(Table& table, const Value& key)
 {
-    const auto position = viewPosition(table, key);
+    const auto position = table.findVisible(KeyField, key);
     if (position)
         table.moveTo(*position);
     return position.has_value();
@@ -142,7 +130,7 @@ void ActionCommands::editAction()
 
 bool ActionCommands::chooseAction(std::int32_t actPK)
 {
-    const auto position = viewPosition(data_.ActTable, Value { actPK });
+    const auto position = data_.ActTable.findVisible(KeyField, Value { actPK });
     if (!position)
         return false;
     editAction();
@@ -153,7 +141,7 @@ bool ActionCommands::chooseAction(std::int32_t actPK)
 
 bool ActionCommands::chooseParam(std::int32_t paramPK)
 {
-    const auto position = viewPosition(data_.ParamTable, Value { paramPK });
+    const auto position = data_.ParamTable.findVisible(KeyField, Value { paramPK });
     if (!position)
         return false;
     editAction();

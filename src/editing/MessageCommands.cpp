@@ -23,13 +23,8 @@ const std::array<const char*, 4> CopiedActionFields
 // to store it: the row then stays open for the editor to mend, and the command does nothing.
 bool settlePending(Table& table)
 {
-    if (table.state() != TableState::Edit && table.state() != TableState::Insert)
-        return true;
     try {
-        if (table.modified())
-            table.post();
-        else
-            table.cancel();
+        table.settlePending();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -332,12 +327,8 @@ void MessageCommands::showListed(std::initializer_list<Value> keys)
 {
     Table& messages = data_.MessTable;
     try {
-        const int keyField = messages.fieldIndex(MessFields::PK);
         for (const Value& key : keys) {
-            if (isNull(key))
-                continue;
-            if (const auto position
-                = findInList(messages, [&](std::size_t p) { return messages.valueAt(p, keyField) == key; })) {
+            if (const auto position = messages.findVisible(MessFields::PK, key)) {
                 messages.moveTo(*position);
                 return;
             }

@@ -286,14 +286,8 @@ void TableModel::cancelPending()
 
 bool TableModel::postPending()
 {
-    Table& t = table();
-    if (t.state() != TableState::Edit && t.state() != TableState::Insert)
-        return true;
     try {
-        if (t.modified())
-            t.post();
-        else
-            t.cancel();
+        table().settlePending();
     } catch (const std::exception& error) {
         report(error.what());
         return false;
