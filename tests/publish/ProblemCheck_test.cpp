@@ -1,5 +1,6 @@
 #include "PublishTesting.h"
 #include "publish/NewsFile.h"
+#include "publish/PeriodReader.h"
 #include "publish/ProblemCheck.h"
 
 #include <functional>
@@ -216,7 +217,7 @@ TEST_P(ProblemCheckTable, RefusesExactlyWhenCreateRefuses)
     const std::vector<Problem> problems = findPeriodProblems(schedule.data);
     const bool refused
         = std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return stopsCreate(p.kind); });
-    const std::string refusal = periodRefusal(NewsFile(schedule.data, FileSystem::local()).readPeriod());
+    const std::string refusal = periodRefusal(readPeriod(schedule.data));
     EXPECT_EQ(refused, !refusal.empty()) << refusal;
 }
 
