@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+
 #include <QSignalBlocker>
+#include <functional>
 
 #include <iterator>
 
@@ -48,9 +50,23 @@ template <typename Panel = QFrame> Panel* blankPanel(QWidget* parent, const char
     return panel;
 }
 
-QComboBox* lookupBox(QWidget* parent, const char* name, const QRect& geometry)
+// A lookup box that says when its list opens, however it is opened (mouse, Alt+Down, F4).
+class LookupBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> opened;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        if (opened)
+            opened();
+    }
+};
+
+LookupBox* lookupBox(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* box = place(new QComboBox(parent), name, geometry);
+    auto* box = place(new LookupBox(parent), name, geometry);
     box->setMaxVisibleItems(VisibleRows);
     return box;
 }
@@ -157,6 +173,9 @@ void TForm2::orderTabs()
 void TForm2::bindControls()
 {
     connect(DBLookupComboBox1, &QComboBox::activated, this, &TForm2::actionChosen);
+    // Opening the list moves the catalogue to the action's entry, which resets the parameter as a
+    // pick does, so closing it again with Esc gives the same as picking the same entry.
+    static_cast<LookupBox*>(DBLookupComboBox1)->opened = [this] { actionListOpened(); };
     connect(DBLookupComboBox2, &QComboBox::activated, this, &TForm2::paramChosen);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,6 +241,15 @@ void TForm2::actionChosen(int index)
     if (!events_->chooseAction(DBLookupComboBox1->itemData(index).toInt()))
         fillActionBox();
     fillParamBox(); // the new entry's group, its first parameter selected
+}
+
+void TForm2::actionListOpened()
+{
+    const int index = DBLookupComboBox1->currentIndex();
+    if (!events_ || index < 0)
+        return;
+    if (events_->chooseAction(DBLookupComboBox1->itemData(index).toInt()))
+        fillParamBox();
 }
 
 void TForm2::paramChosen(int index)

@@ -55,6 +55,7 @@ private:
     void orderTabs();
     void centreOnScreen();
     void actionChosen(int index);
+    void actionListOpened();
     void paramChosen(int index);
     void fillActionBox();
     void fillParamBox();

@@ -168,6 +168,8 @@ private slots:
     void insertWithATypedNumber();
     void editChangesTheParameterAndOkStores();
     void openingShowsTheActionsOwnChoices();
+    void openingTheActionListAndEscapingResetsTheParameterAsPickingDoes_data();
+    void openingTheActionListAndEscapingResetsTheParameterAsPickingDoes();
     void moveUpThroughTheCommands();
     void cancelAfterEditingRestores_data();
     void cancelAfterEditingRestores();
@@ -358,6 +360,39 @@ void ActionsEditDialogTest::openingShowsTheActionsOwnChoices()
         s.data.ActionTable.next();
     s.leftOpen([&] { s.commands.ActEdit(); }, look);
     QCOMPARE(seen, QStringList({ "Weather/Rainy/2", "Grain sale/Wheat/40" }));
+}
+
+void ActionsEditDialogTest::openingTheActionListAndEscapingResetsTheParameterAsPickingDoes_data()
+{
+    QTest::addColumn<bool>("pickTheSameEntry");
+    QTest::newRow("Alt+Down, Esc") << false;
+    QTest::newRow("picking the same entry") << true;
+}
+
+void ActionsEditDialogTest::openingTheActionListAndEscapingResetsTheParameterAsPickingDoes()
+{
+    QFETCH(bool, pickTheSameEntry);
+    ActionsEdit& s = *t;
+    s.addAction(Weather, Sunny, 1, "Sunny");
+    QString shown;
+    std::int32_t param = 0;
+    s.leftOpen([&] { s.commands.ActEdit(); },
+        [&] {
+            QComboBox* box = s.form.DBLookupComboBox1;
+            if (pickTheSameEntry) {
+                pick(box, "Weather");
+            } else {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+                QTRY_VERIFY(box->view()->isVisible());
+                QTest::keyClick(box->view(), Qt::Key_Escape);
+                QTRY_VERIFY(!box->view()->isVisible());
+            }
+            shown = s.form.DBLookupComboBox2->currentText();
+            param = s.data.ActionTable.asInteger("PKParam");
+        });
+    QCOMPARE(shown, QString("Stormy"));
+    QCOMPARE(param, Stormy);
 }
 
 void ActionsEditDialogTest::moveUpThroughTheCommands()
