@@ -738,7 +738,7 @@ void TMainForm::Create()
         return;
     run([this] {
         CreateNews create(data, Boxes, FileSystem::local(), *archiver_);
-        create.Create(WorkFolderForm->outputSettings(), std::filesystem::current_path(), this);
+        create.Create(WorkFolderForm->outputSettings(), FileSystem::local().root(), this);
     });
 }
 

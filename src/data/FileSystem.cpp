@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
@@ -89,61 +90,193 @@ private:
     std::filesystem::path path_;
 };
 
-class LocalFileSystem : public FileSystem {
-public:
-    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override
-    {
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (descriptor < 0)
-            fail("Cannot create file", path);
-        return std::make_unique<PosixWritableFile>(descriptor, path);
-    }
-
-    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override
-    {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            fail("Cannot open file", path);
-        return std::make_unique<PosixReadableFile>(descriptor, path);
-    }
-
-    bool exists(const std::filesystem::path& path) override
-    {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
-    }
-
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        if (::rename(from.c_str(), to.c_str()) != 0)
-            fail("Cannot rename " + from.string() + " to", to);
-    }
-
-    void remove(const std::filesystem::path& path) override
-    {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            fail("Cannot delete file", path);
-    }
-
-    void syncFolder(const std::filesystem::path& folder) override
-    {
-        const std::filesystem::path name = folder.empty() ? std::filesystem::path(".") : folder;
-        const int descriptor = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
-            fail("Cannot open folder", name);
-        const int result = ::fsync(descriptor);
-        ::close(descriptor);
-        if (result != 0)
-            fail("Cannot sync folder", name);
-    }
-};
-
 } // namespace
 
-FileSystem& FileSystem::local()
+LocalFileSystem& FileSystem::local()
 {
     static LocalFileSystem fileSystem;
     return fileSystem;
+}
+
+void FileSystem::createFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder.lexically_normal()) {
+        made /= part;
+        if (part.empty() || part == "." || made == made.root_path())
+            continue;
+        createFolder(made);
+    }
+}
+
+void FileSystem::writeWhole(const std::filesystem::path& path, std::string_view bytes)
+{
+    FileReplacement replacement(*this, path);
+    replacement.write(bytes);
+    replacement.commit();
+}
+
+void FileSystem::writeWhole(
+    const std::filesystem::path& path, const std::function<void(WritableFile&)>& content)
+{
+    FileReplacement replacement(*this, path);
+    content(replacement.file());
+    replacement.commit();
+}
+
+std::string FileSystem::readWhole(const std::filesystem::path& path)
+{
+    const auto file = openRead(path);
+    std::string bytes;
+    char block[8192];
+    while (const std::size_t count = file->read(block, sizeof block))
+        bytes.append(block, count);
+    return bytes;
+}
+
+// ---- FileReplacement ----
+
+FileReplacement::FileReplacement(FileSystem& files, std::filesystem::path path)
+    : files_(files)
+    , path_(std::move(path))
+    , temporary_(temporaryFor(path_))
+    , file_(files_.create(temporary_))
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (!done_)
+        discard();
+}
+
+std::filesystem::path FileReplacement::temporaryFor(const std::filesystem::path& path)
+{
+    std::filesystem::path temporary = path;
+    temporary.replace_extension(".$$$");
+    return temporary;
+}
+
+void FileReplacement::commit()
+{
+    try {
+        // Without the sync the rename could reach the disk before the bytes do, and a crash would
+        // leave an empty or partial file under the old name.
+        file_->sync();
+        file_->close();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    try {
+        files_.rename(temporary_, path_);
+    } catch (const FileError& error) {
+        discard();
+        throw FileReplaceError(error.what());
+    }
+    done_ = true;
+    file_.reset();
+    // Without it a crash could bring the old file back after the editor was told it was written.
+    files_.syncFolder(path_.parent_path());
+}
+
+void FileReplacement::discard() noexcept
+{
+    done_ = true;
+    try {
+        file_.reset();
+        files_.remove(temporary_);
+    } catch (...) {
+        // The failure that brought us here is the one to report.
+    }
+}
+
+// ---- LocalFileSystem ----
+
+LocalFileSystem::LocalFileSystem(std::filesystem::path root)
+{
+    setRoot(std::move(root));
+}
+
+void LocalFileSystem::setRoot(std::filesystem::path root)
+{
+    root_ = root.empty() ? root : std::filesystem::absolute(root).lexically_normal();
+}
+
+std::filesystem::path LocalFileSystem::root() const
+{
+    return root_.empty() ? std::filesystem::current_path() : root_;
+}
+
+std::filesystem::path LocalFileSystem::resolve(const std::filesystem::path& path) const
+{
+    if (root_.empty() || path.is_absolute())
+        return path;
+    return path.empty() ? root_ : root_ / path;
+}
+
+std::unique_ptr<WritableFile> LocalFileSystem::create(const std::filesystem::path& path)
+{
+    const std::filesystem::path name = resolve(path);
+    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        fail("Cannot create file", name);
+    return std::make_unique<PosixWritableFile>(descriptor, name);
+}
+
+std::unique_ptr<ReadableFile> LocalFileSystem::openRead(const std::filesystem::path& path)
+{
+    const std::filesystem::path name = resolve(path);
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        fail("Cannot open file", name);
+    return std::make_unique<PosixReadableFile>(descriptor, name);
+}
+
+bool LocalFileSystem::exists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(resolve(path), error);
+}
+
+void LocalFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const std::filesystem::path source = resolve(from);
+    const std::filesystem::path target = resolve(to);
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        fail("Cannot rename " + source.string() + " to", target);
+}
+
+void LocalFileSystem::remove(const std::filesystem::path& path)
+{
+    const std::filesystem::path name = resolve(path);
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+        fail("Cannot delete file", name);
+}
+
+void LocalFileSystem::syncFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path name = folder.empty() ? resolve(".") : resolve(folder);
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        fail("Cannot open folder", name);
+    const int result = ::fsync(descriptor);
+    ::close(descriptor);
+    if (result != 0)
+        fail("Cannot sync folder", name);
+}
+
+bool LocalFileSystem::createFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path name = resolve(folder);
+    if (::mkdir(name.c_str(), 0777) == 0)
+        return true;
+    const int cause = errno;
+    std::error_code error;
+    if (cause == EEXIST && std::filesystem::is_directory(name, error))
+        return false;
+    errno = cause == EEXIST ? ENOTDIR : cause;
+    fail("Cannot create folder", name);
 }
 
 } // namespace qb

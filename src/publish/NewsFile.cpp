@@ -144,15 +144,18 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
     if (std::string refusal = periodRefusal(messages); !refusal.empty())
         return { NewsWriteStatus::Refused, std::move(refusal), 0 };
     const std::string bytes = newsBytes(messages);
-    std::unique_ptr<WritableFile> file;
+    // Through a temporary, so a failed or interrupted write leaves the last "news" whole.
+    std::optional<FileReplacement> file;
     try {
-        file = files_.create(path);
+        file.emplace(files_, path);
     } catch (const FileError&) {
         return { NewsWriteStatus::CannotOpen, CannotOpenNewsMessage, 0 };
     }
     try {
-        file->write(bytes.data(), bytes.size());
-        file->close();
+        file->write(bytes);
+        file->commit();
+    } catch (const FileReplaceError&) {
+        return { NewsWriteStatus::CannotOpen, CannotOpenNewsMessage, 0 };
     } catch (const FileError& error) {
         return { NewsWriteStatus::WriteFailed, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }

@@ -47,7 +47,7 @@ public:
     NewsFile(NewsData& data, FileSystem& files);
 
     // Reads the period, refuses it when a record would be corrupt, then writes the file.
-    // The file is not touched unless the period passes.
+    // The file is replaced as a whole, and not touched unless the period passes.
     NewsWriteResult write(const std::filesystem::path& path);
 
 private:

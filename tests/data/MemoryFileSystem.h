@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     void remove(const std::filesystem::path& path) override { files.erase(key(path)); }
     void syncFolder(const std::filesystem::path&) override { }
+    bool createFolder(const std::filesystem::path& folder) override { return folders.insert(key(folder)).second; }
+
+    std::set<std::string> folders;
 
 private:
     static std::string key(const std::filesystem::path& path) { return path.lexically_normal().string(); }
@@ -92,38 +96,8 @@ private:
     };
 };
 
-// The disk, with relative names resolved in `root` instead of the current folder.
-class FolderFileSystem : public FileSystem {
-public:
-    explicit FolderFileSystem(std::filesystem::path root)
-        : root_(std::move(root))
-    {
-    }
-
-    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override
-    {
-        return local().create(in(path));
-    }
-    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override
-    {
-        return local().openRead(in(path));
-    }
-    bool exists(const std::filesystem::path& path) override { return local().exists(in(path)); }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        local().rename(in(from), in(to));
-    }
-    void remove(const std::filesystem::path& path) override { local().remove(in(path)); }
-    void syncFolder(const std::filesystem::path& folder) override { local().syncFolder(in(folder)); }
-
-private:
-    std::filesystem::path in(const std::filesystem::path& path) const
-    {
-        return path.is_absolute() ? path : root_ / path;
-    }
-
-    std::filesystem::path root_;
-};
+// The disk, with relative names resolved in a folder of the test's instead of the current folder.
+using FolderFileSystem = LocalFileSystem;
 
 // Passes everything to `inner`, except the faults it is told to make.
 class FaultyFileSystem : public FileSystem {
@@ -166,6 +140,8 @@ public:
     }
     void remove(const std::filesystem::path& path) override { inner_.remove(path); }
     void syncFolder(const std::filesystem::path& folder) override { inner_.syncFolder(folder); }
+    bool createFolder(const std::filesystem::path& folder) override { return inner_.createFolder(folder); }
+    std::time_t now() override { return inner_.now(); }
 
 private:
     // Writes the first bytes it is given, then fails as a full disk does.
