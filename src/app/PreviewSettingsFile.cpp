@@ -4,9 +4,6 @@
 #include "data/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 namespace qb {
@@ -22,32 +19,28 @@ std::string oneLine(std::string value)
 
 } // namespace
 
-PreviewSettings readPreviewSettings(const std::filesystem::path& file)
+PreviewSettings readPreviewSettings(const std::filesystem::path& file, FileSystem& files)
 {
     PreviewSettings settings;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    if (!files.exists(file)) {
         settings.dataSource = DemoPreviewDataSource;
         settings.catalog.clear();
         return settings;
     }
-    const std::vector<std::string> lines = readTextLines(file);
+    const std::vector<std::string> lines = readTextLines(file, files);
     std::string* const values[] = { &settings.dataSource, &settings.catalog, &settings.user };
     for (std::size_t i = 0; i < std::size(values) && i < lines.size(); ++i)
         *values[i] = lines[i];
     return settings;
 }
 
-void writePreviewSettings(const std::filesystem::path& file, const PreviewSettings& settings)
+void writePreviewSettings(
+    const std::filesystem::path& file, const PreviewSettings& settings, FileSystem& files)
 {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream)
-        throw FileError("Cannot create file " + file.string() + ": " + std::strerror(errno));
+    std::string text;
     for (const std::string& value : { settings.dataSource, settings.catalog, settings.user })
-        stream << oneLine(value) << "\r\n";
-    stream.close();
-    if (!stream)
-        throw FileError("Cannot write file " + file.string() + ": " + std::strerror(errno));
+        text += oneLine(value) + "\r\n";
+    files.writeWhole(file, text);
 }
 
 } // namespace qb

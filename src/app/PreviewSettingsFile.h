@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileSystem.h"
 #include "publish/PreviewConnection.h"
 
 #include <filesystem>
@@ -15,10 +16,12 @@ inline constexpr const char* DemoPreviewDataSource = "QuillboxPreview";
 
 // The settings the file holds; a line it lacks keeps its default. Without the file, the demo's
 // data source with no catalog, since the SQLite driver would take a catalog as its database file.
-PreviewSettings readPreviewSettings(const std::filesystem::path& file);
+PreviewSettings readPreviewSettings(
+    const std::filesystem::path& file, FileSystem& files = FileSystem::local());
 
 // Writes every value but the password; line breaks inside a value become spaces.
-// Throws FileError when the file cannot be written.
-void writePreviewSettings(const std::filesystem::path& file, const PreviewSettings& settings);
+// The file is replaced as a whole; throws FileError when it cannot be written.
+void writePreviewSettings(const std::filesystem::path& file, const PreviewSettings& settings,
+    FileSystem& files = FileSystem::local());
 
 } // namespace qb

@@ -3,13 +3,13 @@
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 namespace qb {
 
@@ -54,33 +54,42 @@ double usableDateValue(double value)
     return value;
 }
 
-std::optional<RangeValues> readRange(const std::filesystem::path& file)
+std::optional<RangeValues> readRange(const std::filesystem::path& file, FileSystem& files)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    std::string content;
+    try {
+        content = files.readWhole(file);
+    } catch (const FileError&) {
         return std::nullopt;
+    }
     unsigned char bytes[24] = {};
-    stream.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    std::memcpy(bytes, content.data(), std::min(content.size(), sizeof bytes));
     return RangeValues { usableDateValue(fromLittleEndian(bytes)),
         usableDateValue(fromLittleEndian(bytes + 8)), usableDateValue(fromLittleEndian(bytes + 16)) };
 }
 
-bool writeRange(const std::filesystem::path& file, const RangeValues& values)
+bool writeRange(const std::filesystem::path& file, const RangeValues& values, FileSystem& files)
 {
     unsigned char bytes[24];
     toLittleEndian(values.periodFrom, bytes);
     toLittleEndian(values.periodTo, bytes + 8);
     toLittleEndian(values.insertDate, bytes + 16);
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    stream.close();
-    return static_cast<bool>(stream);
+    try {
+        files.writeWhole(file, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
-std::vector<std::string> readTextLines(const std::filesystem::path& file)
+std::vector<std::string> readTextLines(const std::filesystem::path& file, FileSystem& files)
 {
-    std::ifstream stream(file, std::ios::binary);
-    const std::string text { std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
+    std::string text;
+    try {
+        text = files.readWhole(file);
+    } catch (const FileError&) {
+        return {};
+    }
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -95,15 +104,10 @@ std::vector<std::string> readTextLines(const std::filesystem::path& file)
     return lines;
 }
 
-void writeNameFile(const std::filesystem::path& file, const std::string& fileName, const std::string& folder)
+void writeNameFile(const std::filesystem::path& file, const std::string& fileName, const std::string& folder,
+    FileSystem& files)
 {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream)
-        throw FileError("Cannot create file " + file.string() + ": " + std::strerror(errno));
-    stream << fileName << "\r\n" << folder << "\r\n";
-    stream.close();
-    if (!stream)
-        throw FileError("Cannot write file " + file.string() + ": " + std::strerror(errno));
+    files.writeWhole(file, fileName + "\r\n" + folder + "\r\n");
 }
 
 std::string dateTimeText(double value)

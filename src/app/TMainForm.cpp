@@ -727,9 +727,12 @@ void TMainForm::SetOutFolder()
     WorkFolderForm->exec();
     // One level only, and a folder that cannot be made is left for packing to report.
     const std::filesystem::path folder = WorkFolderForm->outputSettings().folder;
-    std::error_code ignored;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
-        std::filesystem::create_directory(folder, ignored);
+    if (!folder.empty()) {
+        try {
+            FileSystem::local().createFolder(folder);
+        } catch (const FileError&) {
+        }
+    }
 }
 
 void TMainForm::Create()

@@ -12,9 +12,8 @@ namespace qb {
 
 namespace {
 
-std::string timestamp()
+std::string timestamp(std::time_t now)
 {
-    const std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     char text[32];
@@ -27,7 +26,7 @@ std::filesystem::path recoveryPathFor(
     const std::string& file, const std::filesystem::path& folder, FileSystem& fileSystem)
 {
     const std::filesystem::path name(file);
-    const std::string base = name.stem().string() + "-" + timestamp();
+    const std::string base = name.stem().string() + "-" + timestamp(fileSystem.now());
     std::filesystem::path path = folder / (base + name.extension().string());
     for (int copy = 2; fileSystem.exists(path); ++copy)
         path = folder / (base + "-" + std::to_string(copy) + name.extension().string());
@@ -38,8 +37,7 @@ void writeRecoveryCopy(
     Table& table, SaveFailure& failure, const std::filesystem::path& folder, FileSystem& fileSystem)
 {
     try {
-        // The seam has no folder creation; the state folder is outside the tables' folder anyway.
-        std::filesystem::create_directories(folder);
+        fileSystem.createFolders(folder);
         const std::filesystem::path path = recoveryPathFor(failure.file, folder, fileSystem);
         SaveToFile(table, path, table.persistence.PersistentSaveOptions, fileSystem);
         failure.recoveryPath = path;

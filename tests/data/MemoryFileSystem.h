@@ -53,7 +53,10 @@ public:
 
     void remove(const std::filesystem::path& path) override { files.erase(key(path)); }
     void syncFolder(const std::filesystem::path&) override { }
-    bool createFolder(const std::filesystem::path& folder) override { return folders.insert(key(folder)).second; }
+    bool createFolder(const std::filesystem::path& folder) override
+    {
+        return folders.insert(key(folder)).second;
+    }
 
     std::set<std::string> folders;
 
