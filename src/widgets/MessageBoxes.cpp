@@ -1,7 +1,10 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace qb {
 
@@ -10,12 +13,34 @@ MessageBoxes::MessageBoxes(QWidget* parent)
 {
 }
 
+namespace {
+
+// Room the title bar takes beside its caption (the window manager's buttons and margins), and what the
+// box itself puts beside its text (the icon and margins).
+constexpr int TitleBarButtons = 140;
+constexpr int IconColumn = 60;
+
+// A box wide enough for its whole caption, which a window manager would otherwise cut short.
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setDefaultButton(byDefault);
+    const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + TitleBarButtons;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(std::max(label->minimumWidth(), captionWidth - IconColumn));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
 void MessageBoxes::information(const std::string& text)
 {
     const QString message = QString::fromStdString(text);
     m_shown.push_back({ Kind::Information, message });
     if (!m_scripted)
-        QMessageBox::information(m_parent, QApplication::applicationName(), message, QMessageBox::Ok);
+        showBox(m_parent, QMessageBox::Information, QApplication::applicationName(), message, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 void MessageBoxes::error(const std::string& text)
@@ -23,7 +48,8 @@ void MessageBoxes::error(const std::string& text)
     const QString message = QString::fromStdString(text);
     m_shown.push_back({ Kind::Error, message });
     if (!m_scripted)
-        QMessageBox::critical(m_parent, QApplication::applicationName(), message, QMessageBox::Ok);
+        showBox(m_parent, QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
+            QMessageBox::Ok);
 }
 
 bool MessageBoxes::confirm(const std::string& text)
@@ -32,7 +58,7 @@ bool MessageBoxes::confirm(const std::string& text)
     m_shown.push_back({ Kind::Confirmation, message });
     if (m_scripted)
         return nextScriptedAnswer();
-    const auto answer = QMessageBox::question(m_parent, QStringLiteral("Confirmation"), message,
+    const auto answer = showBox(m_parent, QMessageBox::Question, QStringLiteral("Confirmation"), message,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
 }

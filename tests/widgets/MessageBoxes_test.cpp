@@ -40,6 +40,25 @@ class MessageBoxesTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setApplicationName(QStringLiteral("Quillbox")); }
 
+    void aBoxIsWideEnoughForItsWholeCaption()
+    {
+        QApplication::setApplicationName(QStringLiteral("Quillbox 1.5.6"));
+        MessageBoxes boxes;
+        int width = 0;
+        int captionWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->button(QMessageBox::Ok)->click();
+        });
+        boxes.information("Hi");
+        QApplication::setApplicationName(QStringLiteral("Quillbox"));
+        // The caption and the window manager's buttons beside it.
+        QVERIFY2(width >= captionWidth + 100, qPrintable(QString("%1 for %2").arg(width).arg(captionWidth)));
+    }
+
     void scriptedConfirmationsTakeTheAnswersInOrder()
     {
         MessageBoxes boxes;
