@@ -15,6 +15,19 @@ std::string reason()
     return std::strerror(errno);
 }
 
+std::string notRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "it is a named pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path)
 {
     throw FileError(what + " " + path.string() + ": " + reason());
@@ -227,10 +240,21 @@ std::unique_ptr<WritableFile> LocalFileSystem::create(const std::filesystem::pat
 std::unique_ptr<ReadableFile> LocalFileSystem::openRead(const std::filesystem::path& path)
 {
     const std::filesystem::path name = resolve(path);
-    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would block the open itself; a device or a folder is refused
+    // before a byte is read.
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         fail("Cannot open file", name);
-    return std::make_unique<PosixReadableFile>(descriptor, name);
+    auto file = std::make_unique<PosixReadableFile>(descriptor, name);
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0)
+        fail("Cannot open file", name);
+    if (!S_ISREG(status.st_mode))
+        throw FileError("Cannot open file " + name.string() + ": " + notRegular(status.st_mode));
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail("Cannot open file", name);
+    return file;
 }
 
 bool LocalFileSystem::exists(const std::filesystem::path& path)

@@ -1,10 +1,14 @@
 #include "data/TableFile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -201,8 +205,30 @@ bool isBreak(char c)
     return isBreakByte[static_cast<unsigned char>(c)];
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool allBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+constexpr const char* foreignFileHint
+    = "Saved by another program? Quillbox reads a table file only in the form it writes itself: "
+      "Windows-1252 text, every value in double quotes, each key once. Put back the file as Quillbox "
+      "wrote it, or save it again in that form.";
+
+// A refusal found while reading, before the line is known.
+class RoundTripError : public TableError {
+public:
+    using TableError::TableError;
+};
+
 // Hands out the lines of a file read in blocks. A run of CR, LF and zero bytes is one break, so
-// blank lines never show; a line and the breaks after it may span blocks.
+// blank lines never show; a line and the breaks after it may span blocks. Lines are numbered as a
+// text editor shows them: a zero byte ends a line for the reader but starts no new one.
 class LineReader {
 public:
     explicit LineReader(ReadableFile& file)
@@ -215,7 +241,7 @@ public:
     {
         if (!skipBreaks())
             return false;
-        lineNumber_ = nextLineNumber_;
+        lineNumber_ = textLine_;
         carry_.clear();
         for (;;) {
             const char* start = block_.data() + position_;
@@ -225,6 +251,8 @@ public:
                 ++stop;
             position_ = static_cast<std::size_t>(stop - block_.data());
             if (stop != end) {
+                if (*stop == '\0' && zeroByteLine_ == 0)
+                    zeroByteLine_ = lineNumber_;
                 line = carry_.empty() ? std::string_view(start, static_cast<std::size_t>(stop - start))
                                       : std::string_view(carry_.append(start, stop));
                 return true;
@@ -239,6 +267,8 @@ public:
 
     // The 1-based line of the file where the last line handed out stands.
     std::size_t lineNumber() const { return lineNumber_; }
+    // The line of the first zero byte read so far; 0 while there was none.
+    std::size_t zeroByteLine() const { return zeroByteLine_; }
 
 private:
     bool refill()
@@ -251,23 +281,23 @@ private:
     // Moves past a run of breaks, counting the lines they end as a text editor would.
     bool skipBreaks()
     {
-        std::size_t newlines = 0;
-        bool sawBreak = false;
         for (;;) {
             if (position_ == end_ && !refill())
                 return false;
             const char c = block_[position_];
             if (!isBreak(c))
                 break;
-            sawBreak = true;
-            if (c == '\r' || (c == '\n' && !afterCarriageReturn_))
-                ++newlines;
-            afterCarriageReturn_ = c == '\r';
+            if (c == '\0') {
+                if (zeroByteLine_ == 0)
+                    zeroByteLine_ = textLine_;
+            } else {
+                if (c == '\r' || !afterCarriageReturn_)
+                    ++textLine_;
+                afterCarriageReturn_ = c == '\r';
+            }
             ++position_;
         }
         afterCarriageReturn_ = false;
-        if (sawBreak)
-            nextLineNumber_ += newlines > 0 ? newlines : 1;
         return true;
     }
 
@@ -277,17 +307,20 @@ private:
     std::size_t end_ = 0;
     std::string carry_;
     bool afterCarriageReturn_ = false;
-    std::size_t nextLineNumber_ = 1;
+    std::size_t textLine_ = 1;
     std::size_t lineNumber_ = 0;
+    std::size_t zeroByteLine_ = 0;
 };
 
-// Walks the cells of one line. A cell in quotes has a value; any other cell has none.
+// Walks the cells of one line. A cell in quotes has a value; any other cell has none. With
+// `strict` set, a cell that would not come back the same from the writer is refused.
 class CellCursor {
 public:
-    CellCursor(std::string_view line, const PersistenceSettings& settings)
+    CellCursor(std::string_view line, const PersistenceSettings& settings, bool strict)
         : line_(line)
         , quote_(settings.CSVQuote)
         , delimiter_(settings.CSVFieldDelimiter)
+        , strict_(strict)
     {
     }
 
@@ -297,23 +330,62 @@ public:
     // The cell's text with doubled quotes undone, or nullopt for a cell without a value.
     std::optional<std::string_view> readCell()
     {
+        const std::size_t from = position_;
         while (position_ + 1 < line_.size() && line_[position_] != quote_ && line_[position_] != delimiter_)
             ++position_;
         if (position_ >= line_.size())
             return std::nullopt;
         const char c = line_[position_];
         if (c == delimiter_) {
+            refuseUnquoted(from, position_);
             ++position_;
             return std::nullopt;
         }
         if (c != quote_) {
+            refuseUnquoted(from, line_.size());
             position_ = line_.size();
             return std::nullopt;
         }
+        refuseUnquoted(from, position_);
         return readQuoted();
     }
 
+    // After the walk: what is left of the line must hold no value the reader drops. When the walk
+    // stopped on the line's last character with fields to go, that character is a cell of its own.
+    void checkRest(std::size_t columns, bool fieldsLeft) const
+    {
+        if (!strict_ || position_ >= line_.size())
+            return;
+        if (fieldsLeft) {
+            if (line_[position_] != quote_ && line_[position_] != delimiter_)
+                refuseUnquoted(position_, line_.size());
+            return;
+        }
+        const std::string_view rest = line_.substr(position_);
+        std::size_t start = 0;
+        while (start < rest.size()) {
+            std::size_t end = rest.find(delimiter_, start);
+            if (end == std::string_view::npos)
+                end = rest.size();
+            const std::string_view cell = rest.substr(start, end - start);
+            if (!allBlank(cell))
+                throw RoundTripError("the cell " + quotedValue(cell) + " lies beyond the table's "
+                    + std::to_string(columns) + " columns and would be lost");
+            start = end + 1;
+        }
+    }
+
 private:
+    void refuseUnquoted(std::size_t from, std::size_t to) const
+    {
+        if (!strict_ || to <= from)
+            return;
+        const std::string_view text = line_.substr(from, to - from);
+        if (!allBlank(text))
+            throw RoundTripError("the cell " + quotedValue(text)
+                + " is not in double quotes, so it reads as no value and would be written back empty");
+    }
+
     std::optional<std::string_view> readQuoted()
     {
         std::size_t from = position_ + 1;
@@ -332,6 +404,14 @@ private:
                 from = close + 2;
                 continue;
             }
+            if (strict_ && close + 1 < line_.size() && line_[close + 1] != delimiter_) {
+                std::size_t end = line_.find(delimiter_, close + 1);
+                if (end == std::string_view::npos)
+                    end = line_.size();
+                // Even a space there would shift the following cells by one.
+                throw RoundTripError("the text " + quotedValue(line_.substr(close + 1, end - close - 1))
+                    + " after the closing quote of a cell would be lost");
+            }
             position_ = std::min(close + 2, line_.size());
             return collected(from, close, copied);
         }
@@ -348,6 +428,7 @@ private:
     std::string_view line_;
     char quote_;
     char delimiter_;
+    bool strict_;
     std::size_t position_ = 0;
     std::string text_;
 };
@@ -413,34 +494,25 @@ Value fieldValue(const FieldDef& field, std::string_view text)
             return {};
         if (const auto number = parseInteger(text))
             return Value { *number };
-        throw TableError("'" + std::string(text) + "' is not a valid integer value for field '"
-            + field.displayName() + "'");
+        throw TableError(
+            quotedValue(text) + " is not a valid integer value for field '" + field.displayName() + "'");
     }
     case FieldKind::Date: {
         if (text.empty())
             return {};
         if (const auto days = parseFileDate(text))
             return Value { DateValue { *days } };
-        throw TableError("'" + std::string(text) + "' is not a valid date");
+        throw TableError(quotedValue(text) + " is not a valid date");
     }
     }
     return {};
 }
 
-void loadRow(Table& table, std::string_view line)
+bool cutToSize(const FieldDef& field, const Value& value)
 {
-    table.append();
-    CellCursor cursor(line, table.persistence);
-    const auto& fields = table.fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!isDataField(fields[i]))
-            continue;
-        if (cursor.atLastCharacter())
-            break;
-        const auto text = cursor.readCell();
-        table.set(static_cast<int>(i), text ? fieldValue(fields[i], *text) : Value {});
-    }
-    table.post();
+    const auto* text = std::get_if<std::string>(&value);
+    return field.kind == FieldKind::String && text && field.size > 0
+        && text->size() > static_cast<std::size_t>(field.size);
 }
 
 // Keeps index maintenance suspended for the load, and resumes it on every path.
@@ -486,22 +558,135 @@ std::unique_ptr<ReadableFile> openForLoading(const std::filesystem::path& path, 
     }
 }
 
-void readRows(Table& table, LineReader& lines, const std::string& file)
-{
-    std::string_view line;
-    try {
-        // The header is skipped unread, cells going to fields by position. Breaks before it are
-        // skipped like any blank line, so a file beginning with a line break loses no row.
-        if (!lines.next(line))
-            return;
-        while (lines.next(line))
-            loadRow(table, line);
-    } catch (const TableError& error) {
-        throw TableLoadError(file, lines.lineNumber(), error.what());
-    } catch (const FileError& error) {
-        throw TableLoadError(file, lines.lineNumber(), error.what());
+// Reads the rows of one file into a table, line by line, keeping what a refusal needs to name.
+class FileLoader {
+public:
+    FileLoader(Table& table, ReadableFile& file, std::string name, LoadCheck check, LoadNotes* notes)
+        : table_(table)
+        , lines_(file)
+        , name_(std::move(name))
+        , strict_(check == LoadCheck::RoundTrip)
+        , notes_(notes)
+    {
+        const auto& fields = table_.fields();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (isDataField(fields[i])) {
+                ++columns_;
+                if (fields[i].kind == FieldKind::AutoInc && keyField_ < 0)
+                    keyField_ = static_cast<int>(i);
+            }
+        }
     }
-}
+
+    void readRows()
+    {
+        std::string_view line;
+        try {
+            // The header is skipped unread, cells going to fields by position. Breaks before it
+            // are skipped like any blank line, so a file beginning with a line break loses no row.
+            const bool hasHeader = lines_.next(line);
+            if (strict_ && hasHeader)
+                checkHeader(line);
+            checkZeroBytes();
+            if (!hasHeader)
+                return;
+            while (lines_.next(line)) {
+                checkZeroBytes();
+                loadRow(line);
+            }
+            checkZeroBytes();
+        } catch (const TableLoadError&) {
+            throw;
+        } catch (const RoundTripError& error) {
+            throw TableLoadError(name_, lines_.lineNumber(), error.what(), {}, foreignFileHint);
+        } catch (const TableError& error) {
+            throw TableLoadError(name_, lines_.lineNumber(), error.what());
+        } catch (const FileError& error) {
+            throw TableLoadError(name_, lines_.lineNumber(), error.what());
+        }
+    }
+
+    // Two rows with one key would share their related rows; the unique indexes check the rest.
+    void checkKeys() const
+    {
+        if (!strict_ || keyField_ < 0)
+            return;
+        std::unordered_map<std::int32_t, std::size_t> seen;
+        seen.reserve(keyLines_.size());
+        for (const auto& [key, line] : keyLines_) {
+            const auto [first, added] = seen.emplace(key, line);
+            if (!added)
+                throw TableLoadError(name_, line,
+                    table_.fields()[static_cast<std::size_t>(keyField_)].displayName() + " "
+                        + std::to_string(key) + " is repeated: line " + std::to_string(first->second)
+                        + " has it too",
+                    {}, foreignFileHint);
+        }
+    }
+
+private:
+    void checkHeader(std::string_view header) const
+    {
+        if (header.starts_with("\xFF\xFE") || header.starts_with("\xFE\xFF"))
+            throw TableLoadError(name_, lines_.lineNumber(),
+                "the file is UTF-16 text, which would read as rows without values", {}, foreignFileHint);
+        if (header.starts_with("\xEF\xBB\xBF"))
+            throw TableLoadError(name_, lines_.lineNumber(),
+                "the file begins with a UTF-8 byte order mark, which would be lost", {}, foreignFileHint);
+    }
+
+    void checkZeroBytes() const
+    {
+        if (strict_ && lines_.zeroByteLine() != 0)
+            throw TableLoadError(name_, lines_.zeroByteLine(),
+                "a zero byte, which would be lost (Quillbox writes one inside a text as %0; a file saved "
+                "as UTF-16 has one in every other byte)",
+                {}, foreignFileHint);
+    }
+
+    void loadRow(std::string_view line)
+    {
+        table_.append();
+        CellCursor cursor(line, table_.persistence, strict_);
+        const auto& fields = table_.fields();
+        bool changed = false;
+        std::size_t i = 0;
+        for (; i < fields.size(); ++i) {
+            if (!isDataField(fields[i]))
+                continue;
+            if (cursor.atLastCharacter())
+                break;
+            const auto text = cursor.readCell();
+            Value value = text ? fieldValue(fields[i], *text) : Value {};
+            changed = changed || cutToSize(fields[i], value);
+            table_.set(static_cast<int>(i), std::move(value));
+        }
+        // Fields the walk did not come to keep their new-row values.
+        const bool fieldsLeft = i < fields.size();
+        for (; i < fields.size(); ++i)
+            changed = changed || (isDataField(fields[i]) && !isNull(table_.value(static_cast<int>(i))));
+        cursor.checkRest(columns_, fieldsLeft);
+        table_.post();
+        if (strict_ && keyField_ >= 0) {
+            const Value key = table_.value(keyField_);
+            if (!isNull(key))
+                keyLines_.emplace_back(asInteger(key), lines_.lineNumber());
+        }
+        if (changed && notes_) {
+            if (notes_->changedRows++ == 0)
+                notes_->firstChangedLine = lines_.lineNumber();
+        }
+    }
+
+    Table& table_;
+    LineReader lines_;
+    std::string name_;
+    bool strict_;
+    LoadNotes* notes_;
+    std::size_t columns_ = 0;
+    int keyField_ = -1;
+    std::vector<std::pair<std::int32_t, std::size_t>> keyLines_;
+};
 
 void writeThroughTemporary(Table& table, const std::filesystem::path& file, FileSystem& fileSystem)
 {
@@ -519,14 +704,54 @@ void writeThroughTemporary(Table& table, const std::filesystem::path& file, File
     }
 }
 
+// A byte of a quoted value as message text, which is UTF-8: Latin-1 letters as themselves,
+// control bytes and the Windows-1252 punctuation range escaped.
+void appendShown(std::string& out, unsigned char byte)
+{
+    if (byte >= 0x20 && byte < 0x7F) {
+        out += static_cast<char>(byte);
+    } else if (byte >= 0xA0) {
+        out += static_cast<char>(0xC0 | (byte >> 6));
+        out += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+    }
+}
+
 } // namespace
 
-TableLoadError::TableLoadError(std::string file, std::size_t line, std::string message, std::string detail)
-    : TableError(withLine(file, line, message, detail))
+std::string quotedValue(std::string_view value)
+{
+    constexpr std::size_t shownBytes = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < value.size() && i < shownBytes; ++i)
+        appendShown(out, static_cast<unsigned char>(value[i]));
+    if (value.size() > shownBytes)
+        return out + "...' (" + std::to_string(value.size()) + " characters)";
+    return out + "'";
+}
+
+std::string describeLoadNotes(const std::string& file, const LoadNotes& notes)
+{
+    if (notes.changedRows == 0)
+        return {};
+    const std::string rows = notes.changedRows == 1 ? "1 row" : std::to_string(notes.changedRows) + " rows";
+    return file + ": " + rows + " (the first on line " + std::to_string(notes.firstChangedLine)
+        + ") changed as they loaded: a text longer than its column was cut, or a missing cell took "
+          "its default. They are saved that way at the end.";
+}
+
+TableLoadError::TableLoadError(
+    std::string file, std::size_t line, std::string message, std::string detail, std::string hint)
+    : TableError(withLine(file, line, message, detail) + (hint.empty() ? std::string {} : "\n" + hint))
     , file_(std::move(file))
     , line_(line)
     , message_(std::move(message))
     , detail_(std::move(detail))
+    , hint_(std::move(hint))
 {
 }
 
@@ -554,19 +779,21 @@ void SaveToFile(
     }
 }
 
-void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& fileSystem)
+void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& fileSystem, LoadCheck check,
+    LoadNotes* notes)
 {
     const auto file = openForLoading(path, fileSystem);
     ControlsDetached detached(table);
     LoadScope scope(table);
     table.resetAutoIncrement();
-    LineReader lines(*file);
-    readRows(table, lines, path.string());
+    FileLoader loader(table, *file, path.string(), check, notes);
+    loader.readRows();
     try {
         scope.end();
     } catch (const TableError& error) {
         throw TableLoadError(path.string(), 0, error.what());
     }
+    loader.checkKeys();
 }
 
 void SavePersistent(Table& table, FileSystem& fileSystem)
@@ -581,7 +808,7 @@ void SavePersistent(Table& table, FileSystem& fileSystem)
     fileSystem.syncFolder(file.parent_path());
 }
 
-void LoadPersistent(Table& table, FileSystem& fileSystem)
+void LoadPersistent(Table& table, FileSystem& fileSystem, LoadNotes* notes)
 {
     const PersistenceSettings& settings = table.persistence;
     table.persistentSaved = false;
@@ -590,7 +817,7 @@ void LoadPersistent(Table& table, FileSystem& fileSystem)
         || !fileSystem.exists(settings.PersistentFile))
         return;
     try {
-        LoadFromFile(table, settings.PersistentFile, fileSystem);
+        LoadFromFile(table, settings.PersistentFile, fileSystem, LoadCheck::RoundTrip, notes);
     } catch (...) {
         table.persistentLoadFailed = true;
         throw;

@@ -3,8 +3,13 @@
 #include "data/NewsData.h"
 #include "data/TableFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 
@@ -33,16 +38,35 @@ std::filesystem::path recoveryPathFor(
     return path;
 }
 
-void writeRecoveryCopy(
-    Table& table, SaveFailure& failure, const std::filesystem::path& folder, FileSystem& fileSystem)
+void writeRecoveryCopy(Table& table, SaveFailure& failure, const std::vector<std::filesystem::path>& folders,
+    FileSystem& fileSystem)
 {
+    std::string passedOver;
+    for (const std::filesystem::path& folder : folders) {
+        try {
+            fileSystem.createFolders(folder);
+            const std::filesystem::path path = recoveryPathFor(failure.file, folder, fileSystem);
+            SaveToFile(table, path, table.persistence.PersistentSaveOptions, fileSystem);
+            failure.recoveryPath = path;
+            failure.recoveryError = passedOver;
+            return;
+        } catch (const std::exception& error) {
+            if (!passedOver.empty())
+                passedOver += "; ";
+            passedOver += folder.string() + ": " + error.what();
+        }
+    }
+    failure.recoveryError = passedOver.empty() ? "no folder for a copy" : passedOver;
+}
+
+void removeCopy(const SaveFailure& failure, FileSystem& fileSystem)
+{
+    if (failure.recoveryPath.empty())
+        return;
     try {
-        fileSystem.createFolders(folder);
-        const std::filesystem::path path = recoveryPathFor(failure.file, folder, fileSystem);
-        SaveToFile(table, path, table.persistence.PersistentSaveOptions, fileSystem);
-        failure.recoveryPath = path;
-    } catch (const std::exception& error) {
-        failure.recoveryError = error.what();
+        fileSystem.remove(failure.recoveryPath);
+    } catch (const std::exception&) {
+        // A superfluous copy left behind loses nothing.
     }
 }
 
@@ -53,15 +77,31 @@ void forgetEarlierFailure(std::vector<SaveFailure>& failures, const std::string&
     std::erase_if(failures, [&](const SaveFailure& failure) {
         if (failure.file != file)
             return false;
-        if (!failure.recoveryPath.empty()) {
-            try {
-                fileSystem.remove(failure.recoveryPath);
-            } catch (const std::exception&) {
-                // A superfluous copy left behind loses nothing.
-            }
-        }
+        removeCopy(failure, fileSystem);
         return true;
     });
+}
+
+// A second failure of the same file is told once: with the newer copy, or else the earlier one.
+void addFailure(std::vector<SaveFailure>& failures, SaveFailure failure, FileSystem& fileSystem)
+{
+    const auto earlier = std::find_if(
+        failures.begin(), failures.end(), [&](const SaveFailure& f) { return f.file == failure.file; });
+    if (earlier != failures.end()) {
+        if (failure.recoveryPath.empty()) {
+            failure.recoveryPath = earlier->recoveryPath;
+            failure.recoveryError = earlier->recoveryError;
+        } else {
+            removeCopy(*earlier, fileSystem);
+        }
+        failures.erase(earlier);
+    }
+    failures.push_back(std::move(failure));
+}
+
+bool canMakeFilesIn(const std::filesystem::path& folder)
+{
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 } // namespace
@@ -75,8 +115,37 @@ std::filesystem::path defaultRecoveryFolder()
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "state" / "quillbox";
 }
 
+std::filesystem::path fallbackRecoveryFolder()
+{
+    const char* temporary = std::getenv("TMPDIR");
+    const std::filesystem::path base = temporary && *temporary == '/' ? temporary : "/tmp";
+    return base / ("quillbox-" + std::to_string(::getuid()));
+}
+
+std::vector<std::filesystem::path> defaultRecoveryFolders()
+{
+    return { defaultRecoveryFolder(), fallbackRecoveryFolder() };
+}
+
+std::string folderWriteProblem(const std::filesystem::path& folder)
+{
+    std::filesystem::path existing = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code error;
+    while (!std::filesystem::exists(existing, error) && existing.has_relative_path())
+        existing = existing.parent_path();
+    if (canMakeFilesIn(existing))
+        return {};
+    return std::strerror(errno);
+}
+
 std::vector<SaveFailure> saveAllTables(
     NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder)
+{
+    return saveAllTables(data, fileSystem, std::vector<std::filesystem::path> { recoveryFolder });
+}
+
+std::vector<SaveFailure> saveAllTables(
+    NewsData& data, FileSystem& fileSystem, const std::vector<std::filesystem::path>& recoveryFolders)
 {
     std::vector<SaveFailure> failures;
     auto order = data.openingOrder();
@@ -90,10 +159,8 @@ std::vector<SaveFailure> saveAllTables(
                 forgetEarlierFailure(failures, file, fileSystem);
         } catch (const std::exception& error) {
             SaveFailure failure { file, table->name(), error.what(), {}, {} };
-            writeRecoveryCopy(*table, failure, recoveryFolder, fileSystem);
-            if (!failure.recoveryPath.empty())
-                forgetEarlierFailure(failures, file, fileSystem);
-            failures.push_back(std::move(failure));
+            writeRecoveryCopy(*table, failure, recoveryFolders, fileSystem);
+            addFailure(failures, std::move(failure), fileSystem);
         }
     }
     return failures;
@@ -106,9 +173,11 @@ std::string describeSaveFailures(const std::vector<SaveFailure>& failures)
         if (!text.empty())
             text += "\n\n";
         text += failure.file + " could not be saved: " + failure.reason + "\n";
-        if (!failure.recoveryPath.empty())
+        if (!failure.recoveryPath.empty()) {
             text += "Its rows were saved to " + failure.recoveryPath.string() + ".";
-        else
+            if (!failure.recoveryError.empty())
+                text += "\n(Passed over " + failure.recoveryError + ")";
+        } else
             text += "A copy could not be written either: " + failure.recoveryError;
     }
     return text;

@@ -16,18 +16,29 @@ struct SaveFailure {
     std::string table; // e.g. "MessTable"
     std::string reason;
     std::filesystem::path recoveryPath; // empty when the copy could not be written either
-    std::string recoveryError;
+    std::string recoveryError; // why no copy was written, or why an earlier folder was passed over
 };
 
 // $XDG_STATE_HOME/quillbox, else ~/.local/state/quillbox.
 std::filesystem::path defaultRecoveryFolder();
+// $TMPDIR (else /tmp) / quillbox-<user id>: where the rows go when the state folder cannot be written.
+std::filesystem::path fallbackRecoveryFolder();
+// The state folder, then the fallback.
+std::vector<std::filesystem::path> defaultRecoveryFolders();
+
+// Why files cannot be made in `folder` (or, while it does not exist, in the nearest folder above
+// it that does), with the system's reason; empty when they can.
+std::string folderWriteProblem(const std::filesystem::path& folder);
 
 // Saves every persistent table in the order the tables are destroyed (PARAML.CSV by ParamTable,
-// then by AllParamTable). A table that cannot be saved is written to a dated copy in
-// `recoveryFolder` (made if missing) and the others are still saved. A file that a later table
-// wrote after all is not reported.
+// then by AllParamTable). A table that cannot be saved is written to a dated copy in the first
+// of `recoveryFolders` (made if missing) that takes it, and the others are still saved. Each file
+// is reported once at most, and not at all when a later table wrote it after all.
 std::vector<SaveFailure> saveAllTables(NewsData& data, FileSystem& fileSystem = FileSystem::local(),
-    const std::filesystem::path& recoveryFolder = defaultRecoveryFolder());
+    const std::vector<std::filesystem::path>& recoveryFolders = defaultRecoveryFolders());
+// The same with a single recovery folder.
+std::vector<SaveFailure> saveAllTables(
+    NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder);
 
 // One paragraph per failure, for the message the editor is shown.
 std::string describeSaveFailures(const std::vector<SaveFailure>& failures);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -421,6 +424,222 @@ TEST(TableFileReading, AFileThatCannotBeOpenedSaysSo)
         EXPECT_EQ(error.message(), "Cannot open file MESS.CSV");
         EXPECT_EQ(error.detail(), "Permission denied");
         EXPECT_EQ(std::string(error.what()), "MESS.CSV: Cannot open file MESS.CSV (Permission denied)");
+    }
+}
+
+// ---- files from elsewhere ----
+
+const std::string messHeader = R"("PK","StartPK","Message","Date","Type","SortX","F",,)";
+const std::string actsHeader
+    = R"("PK","PKMess","PKAct","PKParam","Param","Action Param","Action","LookMasterParam",)";
+
+std::string messRow(int pk, const std::string& message = "m")
+{
+    return "\"" + std::to_string(pk) + R"(","0",")" + message + R"(","05/03/2001","0","0","0",)";
+}
+
+TEST(TableFileRoundTrip, ContentThatWouldNotComeBackIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;
+        std::size_t line;
+        std::string message;
+    };
+    const std::string bigCell(10 << 20, '7');
+    const std::vector<Case> cases = {
+        { "numbers without quotes, as a spreadsheet writes them", "ACTS.CSV",
+            crlf({ actsHeader, R"(31,12,4,17,120,"Grain Price = 120",,,)" }), 2,
+            "the cell '31' is not in double quotes, so it reads as no value and would be written back "
+            "empty" },
+        { "an unquoted number in the last column", "PARAML.CSV",
+            crlf({ R"("PK","NGroup","Val","Name",)", R"("1","8","3",Grain)" }), 2,
+            "the cell 'Grain' is not" },
+        { "an unquoted single character at the line's end", "PARAML.CSV",
+            crlf({ R"("PK","NGroup","Val","Name",)", R"("1","8","3",9)" }), 2, "the cell '9' is not" },
+        { "a space after a closing quote shifts the cells", "PARAML.CSV",
+            crlf({ R"("PK","NGroup","Val","Name",)", R"("1" ,"8","3","Grain",)" }), 2,
+            "the text ' ' after the closing quote" },
+        { "text after a closing quote", "MESS.CSV", crlf({ messHeader, messRow(1), messRow(2, R"(a"b)") }), 3,
+            "the text 'b\"' after the closing quote of a cell would be lost" },
+        { "a cell beyond the columns", "ACTL.CSV", crlf({ "h", R"("4","8","0","7","100","Grain","extra",)" }),
+            2, "the cell '\"extra\"' lies beyond the table's 6 columns and would be lost" },
+        { "a zero byte inside a text", "MESS.CSV", crlf({ messHeader, messRow(1), messRow(2, "a\0b"s) }), 3,
+            "a zero byte" },
+        { "a zero byte at the end of the file", "MESS.CSV", crlf({ messHeader, messRow(1) }) + "\0"s, 3,
+            "a zero byte" },
+        { "UTF-16 with its byte order mark", "MESS.CSV", "\xFF\xFE\"\0P\0K\0\"\0\r\0\n\0"s, 1,
+            "the file is UTF-16 text" },
+        { "UTF-16 without a byte order mark", "ACTL.CSV", "\"\0P\0K\0\"\0\r\0\n\0"s, 1, "a zero byte" },
+        { "a UTF-8 byte order mark", "PARAML.CSV",
+            "\xEF\xBB\xBF" + crlf({ R"("PK","NGroup","Val","Name",)" }), 1,
+            "the file begins with a UTF-8 byte order mark" },
+        { "a repeated key in MESS.CSV", "MESS.CSV",
+            crlf({ messHeader, messRow(1), messRow(2), "", messRow(1) }), 5,
+            "PK 1 is repeated: line 2 has it too" },
+        { "a repeated key in ACTS.CSV", "ACTS.CSV",
+            crlf({ actsHeader, R"("7","1","2","0","15","15",,,)", R"("7","2","2","0","15","15",,,)" }), 3,
+            "PK 7 is repeated: line 2 has it too" },
+        { "a huge bad cell is quoted short", "MESS.CSV",
+            crlf({ messHeader, messRow(1), bigCell + ",\"0\"," }), 3,
+            "the cell '" + std::string(40, '7') + "...' (" + std::to_string(bigCell.size())
+                + " characters) is not in double quotes" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk : { std::size_t { 8192 }, std::size_t { 5 } }) {
+            MemoryFileSystem fileSystem;
+            fileSystem.files[c.file] = c.content;
+            fileSystem.readChunk = chunk;
+            NewsData data;
+            try {
+                openWithFiles(data, fileSystem);
+                ADD_FAILURE() << "the load did not fail";
+            } catch (const TableLoadError& error) {
+                EXPECT_EQ(error.file(), c.file);
+                EXPECT_EQ(error.line(), c.line);
+                EXPECT_TRUE(error.message().starts_with(c.message)) << error.message();
+                EXPECT_TRUE(error.hint().starts_with("Saved by another program?")) << error.hint();
+                EXPECT_LT(std::string(error.what()).size(), 600u);
+                EXPECT_NE(std::string(error.what()).find("\n" + error.hint()), std::string::npos);
+            }
+            EXPECT_EQ(fileSystem.files.at(c.file), c.content);
+            EXPECT_EQ(fileSystem.files.size(), 1u);
+        }
+    }
+}
+
+TEST(TableFileRoundTrip, WhatTheFormatKeepsStillLoadsAndIsCounted)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;
+        std::size_t changedRows;
+        std::size_t firstChangedLine;
+    };
+    const std::vector<Case> cases = {
+        { "the program's own files", "MESS.CSV", readBytes(fixtureFolder() / "MESS.CSV"), 0, 0 },
+        { "a text cut to 125 characters", "MESS.CSV",
+            crlf({ messHeader, messRow(1), messRow(2, std::string(126, 'x')),
+                messRow(3, std::string(200, 'y')) }),
+            2, 3 },
+        { "a short row takes its new-row values", "PARAML.CSV",
+            crlf({ R"("PK","NGroup","Val","Name",)", R"("1","8","3","Grain",)", R"("2",)" }), 0, 0 },
+        { "a short row whose missing Param takes its default", "ACTS.CSV",
+            crlf({ actsHeader, R"("7","1","2","0","15","15",,,)", R"("5","1",)" }), 1, 3 },
+        { "spaces outside the quotes", "PARAML.CSV",
+            crlf({ R"("PK","NGroup","Val","Name",)", R"( "1", "8","3","Grain",  )" }), 0, 0 },
+        { "an empty file", "ACTL.CSV", "", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem fileSystem;
+        fileSystem.files[c.file] = c.content;
+        NewsData data;
+        LoadNotes notes;
+        try {
+            data.openAll([&](Table& table) {
+                if (table.persistence.PersistentFile == c.file)
+                    LoadPersistent(table, fileSystem, &notes);
+            });
+        } catch (const TableLoadError& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_EQ(notes.changedRows, c.changedRows);
+        EXPECT_EQ(notes.firstChangedLine, c.firstChangedLine);
+        const std::string told = describeLoadNotes(c.file, notes);
+        EXPECT_EQ(told.empty(), c.changedRows == 0) << told;
+        if (c.changedRows > 1) {
+            EXPECT_TRUE(
+                told.starts_with(std::string(c.file) + ": " + std::to_string(c.changedRows) + " rows"))
+                << told;
+        }
+    }
+}
+
+TEST(TableFileRoundTrip, AShortRowWithADefaultIsCounted)
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files["q.csv"] = header + crlf({ R"("1","x","2",)", R"("2","y",)" });
+    Table t("Quirks");
+    defineQuirkTable(t);
+    t.open();
+    LoadNotes notes;
+    LoadFromFile(t, "q.csv", fileSystem, LoadCheck::RoundTrip, &notes);
+    EXPECT_EQ(t.rowCount(), 2u);
+    EXPECT_EQ(notes.changedRows, 1u);
+    EXPECT_EQ(notes.firstChangedLine, 3u);
+}
+
+TEST(TableFileReading, LinesAfterAZeroByteKeepTheirNumbers)
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files["q.csv"] = header + "\"1\",\0\"2\",\r\n\0\0\"x\","s;
+    Table t("Quirks");
+    defineQuirkTable(t);
+    t.open();
+    try {
+        LoadFromFile(t, "q.csv", fileSystem);
+        ADD_FAILURE() << "the load did not fail";
+    } catch (const TableLoadError& error) {
+        EXPECT_EQ(error.line(), 3u);
+        EXPECT_EQ(error.message(), "'x' is not a valid integer value for field 'A'");
+    }
+}
+
+TEST(TableFileMessages, QuotedValuesAreShortAndShowWhatIsNotText)
+{
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        { "12x", "'12x'" },
+        { "", "''" },
+        { "a\0b\r\n\x7F"s, "'a\\x00b\\x0D\\x0A\\x7F'" },
+        { "\xE9t\xE9 \x80\x9D", "'\xC3\xA9t\xC3\xA9 \\x80\\x9D'" },
+        { std::string(40, 'a'), "'" + std::string(40, 'a') + "'" },
+        { std::string(41, 'a'), "'" + std::string(40, 'a') + "...' (41 characters)" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quotedValue(c.value), c.shown);
+}
+
+// The machine's own file system; a read that never ends kills the test after 20 seconds.
+class RealFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { alarm(20); }
+    void TearDown() override { alarm(0); }
+    TempFolder folder;
+};
+
+TEST_F(RealFileTest, OnlyRegularFilesAreReadAndTheOthersAreNamed)
+{
+    ASSERT_EQ(mkfifo((folder / "MESS.CSV").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "ACTS.CSV");
+    std::filesystem::create_symlink("/dev/zero", folder / "ACTL.CSV");
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : { Case { "MESS.CSV", "it is a named pipe, not a regular file" },
+             Case { "ACTS.CSV", "it is a folder, not a file" },
+             Case { "ACTL.CSV", "it is a device, not a regular file" } }) {
+        SCOPED_TRACE(c.file);
+        Table table("T");
+        table.addField(quirkField("A", FieldKind::Integer, 0));
+        table.persistence.Persistent = true;
+        table.persistence.PersistentFile = (folder / c.file).string();
+        try {
+            table.open([](Table& t) { LoadPersistent(t, FileSystem::local()); });
+            ADD_FAILURE() << "the load did not fail";
+        } catch (const TableLoadError& error) {
+            EXPECT_EQ(error.message(), "Cannot open file " + (folder / c.file).string());
+            EXPECT_EQ(error.detail(), c.reason);
+        }
     }
 }
 

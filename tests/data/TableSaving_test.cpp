@@ -253,6 +253,105 @@ TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)
     EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
 }
 
+TEST_F(SavingTest, ParamlFailingTwiceIsToldOnce)
+{
+    struct Case {
+        const char* name;
+        bool copies; // whether recovery copies can be written
+    };
+    for (const Case& c : { Case { "with a copy", true }, Case { "without a copy", false } }) {
+        SCOPED_TRACE(c.name);
+        FaultyFileSystem paramlRefused(disk);
+        const std::filesystem::path folder = recovery;
+        paramlRefused.refuseCreate = [&](const std::filesystem::path& path) {
+            return path == "PARAML.$$$" || (!c.copies && path.parent_path() == folder);
+        };
+        data.ParamTable.persistentSaved = data.AllParamTable.persistentSaved = false;
+        const auto failures = saveAllTables(data, paramlRefused, recovery);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].file, "PARAML.CSV");
+        EXPECT_EQ(failures[0].table, "AllParamTable");
+        const std::string message = describeSaveFailures(failures);
+        EXPECT_EQ(message.find("PARAML.CSV"), message.rfind("PARAML.CSV could not")) << message;
+        EXPECT_EQ(failures[0].recoveryPath.empty(), !c.copies);
+        if (c.copies) {
+            // The second copy supersedes the first: one file, written by AllParamTable.
+            EXPECT_EQ(recoveryFiles().size(), 1u);
+            EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.AllParamTable));
+            std::filesystem::remove(failures[0].recoveryPath);
+        } else {
+            EXPECT_NE(failures[0].recoveryError.find("Permission denied"), std::string::npos);
+        }
+        for (Table* table : data.openingOrder())
+            table->persistentSaved = false;
+    }
+}
+
+TEST_F(SavingTest, RowsGoToTheSecondFolderWhenTheFirstCannotBeWritten)
+{
+    TempFolder temporary;
+    FaultyFileSystem messRefused(disk);
+    const std::filesystem::path unwritable = recovery;
+    messRefused.refuseCreate = [&](const std::filesystem::path& path) {
+        return path == "MESS.$$$" || path.parent_path() == unwritable;
+    };
+    const auto failures = saveAllTables(data, messRefused, { recovery, temporary.path() });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].recoveryPath.parent_path(), temporary.path());
+    EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
+    const std::string message = describeSaveFailures(failures);
+    EXPECT_NE(
+        message.find("Its rows were saved to " + failures[0].recoveryPath.string() + "."), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Passed over " + recovery.string() + ": Cannot create file"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+}
+
+TEST(TableSaving, TheFallbackFolderIsInTheTemporaryFolder)
+{
+    const char* saved = std::getenv("TMPDIR");
+    const std::string kept = saved ? saved : "";
+    setenv("TMPDIR", "/var/tmp-here", 1);
+    const auto folders = defaultRecoveryFolders();
+    unsetenv("TMPDIR");
+    const auto withoutTmpdir = fallbackRecoveryFolder();
+    if (saved)
+        setenv("TMPDIR", kept.c_str(), 1);
+    const std::string user = "quillbox-" + std::to_string(::getuid());
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], defaultRecoveryFolder());
+    EXPECT_EQ(folders[1], std::filesystem::path("/var/tmp-here") / user);
+    EXPECT_EQ(withoutTmpdir, std::filesystem::path("/tmp") / user);
+}
+
+TEST(TableSaving, AFolderThatCannotBeWrittenIsFoundOutBeforehand)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_directory(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    // Root may write anywhere; the check runs as "nobody" then, in a folder open to all.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        fs::permissions(folder.path(), fs::perms::all);
+        ASSERT_EQ(::setegid(65534), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const std::string locked = folderWriteProblem(folder / "locked");
+    const std::string below = folderWriteProblem(folder / "locked/not/yet/made");
+    const std::string open = folderWriteProblem(folder.path());
+    const std::string missing = folderWriteProblem(folder / "to/be/made");
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+    }
+    EXPECT_EQ(locked, "Permission denied");
+    EXPECT_EQ(below, "Permission denied");
+    EXPECT_EQ(open, "");
+    EXPECT_EQ(missing, "");
+}
+
 TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
 {
     TempFolder work;
