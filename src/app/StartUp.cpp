@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TWorkFolderForm.h"
+#include "data/ReadProgress.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
 #include "widgets/MessageBoxes.h"
@@ -40,6 +41,25 @@ std::optional<std::string> missingDisplay()
     return "Quillbox needs a graphical display (set DISPLAY, or run it under xvfb-run)";
 }
 
+namespace {
+
+// Reads the table files through `disk`, the splash saying which file and how far when it takes long.
+ReadProgressFileSystem loadShownOnSplash(LocalFileSystem& disk, TSplash_Form& splash)
+{
+    const auto sizeOf = [&disk](const std::filesystem::path& path) -> std::uint64_t {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(disk.resolve(path), error);
+        return error ? 0 : size;
+    };
+    const auto report = [&splash](const std::filesystem::path& path, std::uint64_t read, std::uint64_t size) {
+        splash.showLoading(QString::fromStdString(path.filename().string()),
+            size == 0 ? 0.0 : static_cast<double>(read) / static_cast<double>(size));
+    };
+    return ReadProgressFileSystem(disk, sizeOf, report);
+}
+
+} // namespace
+
 StartUp::StartUp(EditorUi& ui)
     : ui_(ui)
 {
@@ -52,7 +72,8 @@ bool StartUp::start()
     splash_ = std::make_unique<TSplash_Form>();
     splash_->showAndPaint();
     try {
-        main_ = std::make_unique<TMainForm>([](Table& table) { LoadPersistent(table, FileSystem::local()); });
+        ReadProgressFileSystem files = loadShownOnSplash(FileSystem::local(), *splash_);
+        main_ = std::make_unique<TMainForm>([&files](Table& table) { LoadPersistent(table, files); });
         createDialogs();
     } catch (const std::exception& error) {
         // The tables read so far hold part of their files at most: none of them is written back.
