@@ -14,7 +14,8 @@ namespace qb {
 class ReadProgressFileSystem : public FileSystem {
 public:
     using SizeOf = std::function<std::uint64_t(const std::filesystem::path&)>;
-    using Report = std::function<void(const std::filesystem::path& file, std::uint64_t read, std::uint64_t size)>;
+    using Report
+        = std::function<void(const std::filesystem::path& file, std::uint64_t read, std::uint64_t size)>;
 
     // `sizeOf` gives a file's size before it is read (0 when it cannot tell).
     ReadProgressFileSystem(FileSystem& inner, SizeOf sizeOf, Report report);
