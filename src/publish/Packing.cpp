@@ -68,6 +68,16 @@ bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::str
     return true;
 }
 
+std::string archiveLine(const std::filesystem::path& archive)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(archive, error).lexically_normal();
+    const auto size = std::filesystem::file_size(full, error);
+    if (error)
+        return full.string();
+    return full.string() + " (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+}
+
 std::vector<std::string> archiverArguments(const std::string& archivePath)
 {
     return { "a", archivePath, "news", "main.e" };
@@ -95,6 +105,8 @@ bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& out
     }
     const bool packed = status == 0;
     std::string message = packed ? PackedMessage : ArchiverFailedMessage;
+    if (packed)
+        message += "\n" + archiveLine(workingFolder / outputPath(output, periodFolder));
     // An archiver that never ran, or was killed, is named, so the editor knows what to mend.
     if (!packed && !archiver_.failureReason().empty())
         message += "\n" + archiver_.failureReason();

@@ -31,6 +31,10 @@ bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::str
 // What the archiver is handed: its add command, the archive, and the two files it packs.
 std::vector<std::string> archiverArguments(const std::string& archivePath);
 
+// The line added under the success text: the archive's full path and size (the path alone when the
+// archiver left no file there).
+std::string archiveLine(const std::filesystem::path& archive);
+
 // The second half of "Create": the period folder, then the archiver packing "news" and "main.e".
 class Packing {
 public:

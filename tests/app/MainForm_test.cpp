@@ -537,7 +537,12 @@ private slots:
         QVERIFY(QFileInfo(folder_.path() + "/news").size() > 0);
         QVERIFY(!archiver.arguments.empty());
         QCOMPARE(archiver.arguments.back(), std::string("main.e"));
-        QCOMPARE(form.Boxes.shown().back().text, QString(" Creating is succesfully completed "));
+        // The success text stays as it is; a line with the archive's full path follows it.
+        const QStringList told = form.Boxes.shown().back().text.split('\n');
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told[0], QString(" Creating is succesfully completed "));
+        QVERIFY2(told[1].startsWith(folder_.path() + "/out/") && told[1].endsWith("/orvan.news"),
+            qPrintable(told[1]));
         form.WorkFolderForm = nullptr;
     }
 

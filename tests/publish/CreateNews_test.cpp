@@ -4,6 +4,7 @@
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/NewsFile.h"
+#include "publish/Packing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,8 +94,10 @@ TEST_F(CreateNewsRun, PacksNewsAndMainEIntoTheOutputFileWithTheDemoFilerBat)
 
     create(filer);
 
-    EXPECT_EQ(ui.shown, told(" Creating is succesfully completed "));
+    EXPECT_EQ(ui.shown, told(" Creating is succesfully completed \n" + archiveLine(archive())));
     ASSERT_TRUE(fs::is_regular_file(archive()));
+    EXPECT_EQ(archiveLine(archive()),
+        archive().string() + " (" + std::to_string(fs::file_size(archive())) + " bytes)");
     const fs::path members = unpacked();
     EXPECT_EQ(folderListing(members), (std::vector<std::string> { "main.e", "news" }));
     EXPECT_EQ(fileBytes(members / "news"), fileBytes(news()));
@@ -112,7 +115,7 @@ TEST_F(CreateNewsRun, EmptyPeriodPacksAnEmptyNews)
 
     create(filer);
 
-    EXPECT_EQ(ui.shown, told(" Creating is succesfully completed "));
+    EXPECT_EQ(ui.shown, told(" Creating is succesfully completed \n" + archiveLine(archive())));
     EXPECT_TRUE(fs::exists(news()));
     EXPECT_EQ(fs::file_size(news()), 0u);
     EXPECT_EQ(fileBytes(unpacked() / "news"), "");

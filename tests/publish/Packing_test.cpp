@@ -169,8 +169,11 @@ TEST_F(PackingRun, ExitStatus0TellsOfSuccess)
 {
     EXPECT_TRUE(pack({ "out", "orvan.news" }));
 
+    // The recording archiver makes no file, so the added line has the full path without a size.
     EXPECT_EQ(ui.shown,
-        (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
+        (std::vector<ScriptedUi::Shown> { { "information",
+            " Creating is succesfully completed \n"
+                + (working.path() / "out" / "01.11.2001-30.11.2001" / "orvan.news").string() } }));
     EXPECT_EQ(archiver.runs, 1);
     EXPECT_EQ(archiver.workingFolder, working.path());
     EXPECT_EQ(archiver.arguments,
@@ -401,7 +404,9 @@ TEST_F(FilerRun, PackingHandsTheSettingsOverUnparsed)
         (std::vector<std::string> {
             "args.txt", "filer.bat", output.folder, output.folder + "/" + november, "pwd.txt" }));
     EXPECT_EQ(ui.shown,
-        (std::vector<ScriptedUi::Shown> { { "information", " Creating is succesfully completed " } }));
+        (std::vector<ScriptedUi::Shown> { { "information",
+            " Creating is succesfully completed \n"
+                + (working.path() / output.folder / november / output.fileName).string() } }));
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+// moc cannot parse the std concepts that the core headers pull in.
+#ifndef Q_MOC_RUN
+#include "publish/ProblemCheck.h"
+#endif
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+
+namespace qb {
+
+// A month of the schedule at a glance: each day with its hint (present "H", missing "-", too wide
+// "H!"), its numbers of economic and Zimbits messages and a problem mark "!", the period
+// highlighted. A click on a day asks for its first message; the arrows, Left/Right and
+// Page Up/Page Down show another month.
+class MonthCalendar : public QWidget {
+    Q_OBJECT
+public:
+    using OverviewSource = std::function<std::vector<DayOverview>(double fromDay, double toDay)>;
+
+    explicit MonthCalendar(QWidget* parent = nullptr);
+
+    void setOverviewSource(OverviewSource source);
+    void setPeriod(double fromDay, double toDay);
+    void showMonthOf(double day);
+    void showMonth(int year, unsigned month);
+    void nextMonth();
+    void previousMonth();
+    // Asks the source again for the month shown.
+    void refresh();
+
+    int year() const { return year_; }
+    unsigned month() const { return month_; }
+    // The cell of a day of the month shown (1 to its last day), named "Day<d>".
+    QToolButton* dayCell(unsigned day) const;
+
+signals:
+    // A day of the month shown was clicked; `day` is its date value.
+    void dayChosen(double day);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static constexpr int Cells = 42;
+
+    OverviewSource source_;
+    double periodFrom_ = 0.0;
+    double periodTo_ = 0.0;
+    int year_ = 2000;
+    unsigned month_ = 1;
+    double firstDay_ = 0.0;
+    unsigned daysInMonth_ = 0;
+    int firstColumn_ = 0;
+    QLabel* title_ = nullptr;
+    QToolButton* cells_[Cells] = {};
+};
+
+} // namespace qb

@@ -1,0 +1,51 @@
+#pragma once
+
+// moc cannot parse the std concepts that the core headers pull in.
+#ifndef Q_MOC_RUN
+#include "publish/ProblemCheck.h"
+#endif
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qb {
+
+// The list of every problem of the period: date, start of the text, what is wrong. Enter or a double
+// click asks the window to go to the problem's message (and action).
+class ProblemsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProblemsPanel(QWidget* parent = nullptr);
+
+    // Keeps the selection on the same problem where it still exists.
+    void setProblems(std::vector<Problem> problems);
+    const std::vector<Problem>& problems() const { return problems_; }
+    int currentProblem() const; // -1 when none is selected
+
+    // F8 and Shift+F8: select the next or previous problem, wrapping round, and go to it.
+    void goToNext();
+    void goToPrevious();
+    // Selects the first problem of a message, without going to it.
+    void selectMessage(std::int32_t messagePK);
+
+signals:
+    // The problem at this index of problems() was chosen.
+    void problemChosen(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void choose(int index);
+
+    QLabel* caption_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    std::vector<Problem> problems_;
+};
+
+} // namespace qb

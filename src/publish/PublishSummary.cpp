@@ -1,0 +1,121 @@
+#include "publish/PublishSummary.h"
+
+#include "data/DateValue.h"
+#include "publish/OdbcConnection.h"
+#include "publish/OdbcEnvironment.h"
+#include "publish/OdbcStatement.h"
+#include "publish/Packing.h"
+#include "publish/PreviewConnection.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace qb {
+
+namespace {
+
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+PublishSummary commonSummary(const NewsData& data, std::string title)
+{
+    PublishSummary summary;
+    summary.title = std::move(title);
+    const std::vector<CheckedMessage> messages
+        = readMessagesForCheck(data, data.PeriodFrom(), data.PeriodTo());
+    const PeriodTotals totals = totalsOf(messages, data.PeriodFrom(), data.PeriodTo());
+    summary.facts.push_back("Period: " + displayDate(data.PeriodFrom()) + " - " + displayDate(data.PeriodTo()));
+    summary.facts.push_back(plural(static_cast<std::size_t>(totals.days), "day", "days") + ", "
+        + plural(totals.messages, "message", "messages") + ", " + plural(totals.actions, "action", "actions"));
+    summary.problems = findProblems(messages, data.PeriodFrom(), data.PeriodTo());
+    return summary;
+}
+
+void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* command)
+{
+    std::vector<std::int32_t> stopping;
+    for (const Problem& problem : summary.problems)
+        if (stops(problem.kind) && problem.messagePK
+            && std::find(stopping.begin(), stopping.end(), *problem.messagePK) == stopping.end())
+            stopping.push_back(*problem.messagePK);
+    if (!stopping.empty()) {
+        summary.refused = true;
+        summary.verdict = std::string(command) + " cannot write this period: "
+            + plural(stopping.size(), "message has", "messages have")
+            + " to be corrected first (the problems in red below).";
+    } else if (summary.problems.empty()) {
+        summary.verdict = "No problems.";
+    } else {
+        summary.verdict = plural(summary.problems.size(), "problem", "problems")
+            + "; Publish writes the period as it is.";
+    }
+}
+
+long long countRows(OdbcConnection& connection, const char* table, double from, double to)
+{
+    OdbcStatement count(
+        connection, std::string("select count(*) from ") + table + " where (date >= ?) AND (date <= ?)");
+    count.bindDate(1, from);
+    count.bindDate(2, to);
+    count.execute();
+    return count.fetch() ? count.getInt(1) : 0;
+}
+
+} // namespace
+
+std::string problemLine(const Problem& problem)
+{
+    std::string line = displayDate(problem.day);
+    if (problem.messagePK)
+        line += "  \"" + problem.excerpt + "\"";
+    return line + "  " + problem.description;
+}
+
+PublishSummary createSummary(
+    const NewsData& data, const OutputSettings& output, const std::filesystem::path& workingFolder)
+{
+    PublishSummary summary = commonSummary(data, "Create");
+    const std::string archive = outputPath(output, periodFolderName(data.PeriodFrom(), data.PeriodTo()));
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(workingFolder / archive, error).lexically_normal();
+    summary.facts.push_back("The news goes into \"news\" in " + workingFolder.string());
+    summary.facts.push_back("and is packed into the archive " + (error ? archive : full.string()));
+    judge(summary, stopsCreate, "Create");
+    return summary;
+}
+
+ExistingRows countExistingRows(const PreviewSettings& settings, double periodFrom, double periodTo)
+{
+    ExistingRows rows;
+    try {
+        OdbcEnvironment environment;
+        OdbcConnection connection(environment, previewConnectionString(settings));
+        rows.strings = countRows(connection, "OrvaniaNewsStrings", periodFrom, periodTo);
+        rows.news = countRows(connection, "OrvaniaNews", periodFrom, periodTo);
+        connection.close();
+    } catch (const std::exception& failure) {
+        rows.failure = failure.what();
+    }
+    return rows;
+}
+
+PublishSummary localPreviewSummary(
+    const NewsData& data, const PreviewSettings& settings, const ExistingRows& existing)
+{
+    PublishSummary summary = commonSummary(data, "Make Local Preview");
+    summary.facts.push_back("The rows go to the data source \"" + settings.dataSource + "\""
+        + (settings.catalog.empty() ? std::string() : ", catalog \"" + settings.catalog + "\""));
+    if (existing.strings && existing.news)
+        summary.facts.push_back("Existing rows of the period that will be replaced: "
+            + std::to_string(*existing.strings) + " in OrvaniaNewsStrings and " + std::to_string(*existing.news)
+            + " in OrvaniaNews");
+    else
+        summary.facts.push_back("The existing rows of the period could not be counted: " + existing.failure);
+    judge(summary, stopsLocalPreview, "Make Local Preview");
+    return summary;
+}
+
+} // namespace qb

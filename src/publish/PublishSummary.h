@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/NewsData.h"
+#include "ports/PreviewSettings.h"
+#include "publish/OutputSettings.h"
+#include "publish/ProblemCheck.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// What the editor is shown before Create or Make Local Preview writes anything.
+struct PublishSummary {
+    std::string title; // "Create" or "Make Local Preview"
+    std::vector<std::string> facts; // period, counts and where the result goes, one a line (UTF-8)
+    std::vector<Problem> problems; // every problem of the period
+    bool refused = false; // the command cannot write this period: no Publish
+    std::string verdict; // "No problems." or what the problems mean for the command
+};
+
+// One problem as a line of the summary: date, start of the text, what is wrong.
+std::string problemLine(const Problem& problem);
+
+// Create's summary: the archive is the output path under `workingFolder`, made absolute.
+PublishSummary createSummary(
+    const NewsData& data, const OutputSettings& output, const std::filesystem::path& workingFolder);
+
+// The rows of the period that a run would replace, or why they could not be counted.
+struct ExistingRows {
+    std::optional<long long> strings; // OrvaniaNewsStrings
+    std::optional<long long> news; // OrvaniaNews
+    std::string failure;
+};
+
+// Counts the period's rows in both preview tables; never asks for a password and never changes a row.
+ExistingRows countExistingRows(const PreviewSettings& settings, double periodFrom, double periodTo);
+
+PublishSummary localPreviewSummary(
+    const NewsData& data, const PreviewSettings& settings, const ExistingRows& existing);
+
+} // namespace qb

@@ -1,0 +1,133 @@
+#include "PreviewTestDatabase.h"
+#include "PublishTesting.h"
+#include "publish/OdbcStatement.h"
+#include "publish/Packing.h"
+#include "publish/PublishSummary.h"
+
+namespace qb::test {
+namespace {
+
+class PublishSummaryTest : public NewsTables {
+protected:
+    PublishSummaryTest() { setPeriod(calendarDay(2001, 11, 1), calendarDay(2001, 11, 2)); }
+
+    void fillBothDays()
+    {
+        for (unsigned d = 1; d <= 2; ++d) {
+            addMessage(calendarDay(2001, 11, d), HintOfTheDay, "Hint");
+            const std::int32_t message = addMessage(calendarDay(2001, 11, d), EconomicMessage, "News");
+            addAction(message, entry, std::nullopt, 3);
+        }
+    }
+
+    std::int32_t entry = addCatalogueEntry(EconomicMessage, 43, 0);
+};
+
+TEST_F(PublishSummaryTest, CreateTellsThePeriodTheCountsAndTheArchivesFullPath)
+{
+    fillBothDays();
+    const PublishSummary summary = createSummary(data, { "out", "orvan.news" }, "/work/folder");
+    EXPECT_EQ(summary.title, "Create");
+    EXPECT_EQ(summary.facts,
+        (std::vector<std::string> { "Period: 01.11.2001 - 02.11.2001", "2 days, 4 messages, 2 actions",
+            "The news goes into \"news\" in /work/folder",
+            "and is packed into the archive /work/folder/out/01.11.2001-02.11.2001/orvan.news" }));
+    EXPECT_TRUE(summary.problems.empty());
+    EXPECT_FALSE(summary.refused);
+    EXPECT_EQ(summary.verdict, "No problems.");
+}
+
+TEST_F(PublishSummaryTest, ProblemsThatDoNotStopCreateAreListedAndPublishStaysOffered)
+{
+    addMessage(calendarDay(2001, 11, 1), EconomicMessage, "Only this");
+    const PublishSummary summary = createSummary(data, { "/abs/out", "orvan.news" }, "/work/folder");
+    EXPECT_EQ(summary.facts.back(), "and is packed into the archive /abs/out/01.11.2001-02.11.2001/orvan.news");
+    ASSERT_EQ(summary.problems.size(), 2u);
+    EXPECT_EQ(problemLine(summary.problems[0]), "01.11.2001  no hint of the day");
+    EXPECT_EQ(problemLine(summary.problems[1]), "02.11.2001  no message on this day");
+    EXPECT_FALSE(summary.refused);
+    EXPECT_EQ(summary.verdict, "2 problems; Publish writes the period as it is.");
+}
+
+TEST_F(PublishSummaryTest, ARefusedPeriodCountsEveryBadMessageOnce)
+{
+    fillBothDays();
+    for (unsigned d = 1; d <= 2; ++d) {
+        const std::int32_t message = addMessage(calendarDay(2001, 11, d), EconomicMessage, "Bad");
+        addAction(message, 999, std::nullopt);
+        addAction(message, 998, std::nullopt);
+    }
+    const PublishSummary summary = createSummary(data, { "out", "orvan.news" }, "/w");
+    EXPECT_TRUE(summary.refused);
+    EXPECT_EQ(summary.problems.size(), 4u);
+    EXPECT_EQ(summary.verdict,
+        "Create cannot write this period: 2 messages have to be corrected first (the problems in red below).");
+    EXPECT_NE(problemLine(summary.problems[0]).find("01.11.2001  \"Bad\"  Create refuses it: action 1"),
+        std::string::npos);
+}
+
+TEST_F(PublishSummaryTest, LocalPreviewNamesTheDataSourceAndTheRowsItReplaces)
+{
+    fillBothDays();
+    addMessage(calendarDay(2001, 11, 2), ZimbitsMessage, std::string("A\0B", 3));
+    PreviewSettings settings;
+    settings.dataSource = "Orvania";
+    const PublishSummary summary = localPreviewSummary(data, settings, { 7, 12, {} });
+    EXPECT_EQ(summary.title, "Make Local Preview");
+    EXPECT_EQ(summary.facts[2], "The rows go to the data source \"Orvania\", catalog \"Varnix2001\"");
+    EXPECT_EQ(summary.facts[3],
+        "Existing rows of the period that will be replaced: 7 in OrvaniaNewsStrings and 12 in OrvaniaNews");
+    EXPECT_TRUE(summary.refused);
+    EXPECT_EQ(summary.verdict,
+        "Make Local Preview cannot write this period: 1 message has to be corrected first (the problems in red "
+        "below).");
+
+    const PublishSummary unreachable = localPreviewSummary(data, settings, { {}, {}, "no such data source" });
+    EXPECT_EQ(unreachable.facts[3], "The existing rows of the period could not be counted: no such data source");
+}
+
+TEST_F(PublishSummaryTest, CountsOnlyThePeriodsRowsAndChangesNothing)
+{
+    PreviewTestDatabase database(Backend::SQLite);
+    if (!database.skipReason().empty())
+        GTEST_SKIP() << database.skipReason();
+    {
+        auto connection = database.connect();
+        OdbcStatement strings(*connection, PreviewSql::InsertString);
+        for (double day : { calendarDay(2001, 10, 31), calendarDay(2001, 11, 1), calendarDay(2001, 11, 2) }) {
+            strings.bindDate(1, day);
+            strings.bindText(2, u"text");
+            strings.bindInt(3, 0);
+            strings.bindInt(4, 0);
+            strings.execute();
+        }
+        OdbcStatement news(*connection, PreviewSql::InsertNews);
+        news.bindDate(1, calendarDay(2001, 11, 2));
+        news.bindInt(2, 1);
+        news.bindInt(3, 1);
+        news.execute();
+    }
+    for (int twice = 0; twice < 2; ++twice) {
+        const ExistingRows rows
+            = countExistingRows(database.settings(), calendarDay(2001, 11, 1), calendarDay(2001, 11, 2));
+        EXPECT_EQ(rows.strings, 2);
+        EXPECT_EQ(rows.news, 1);
+        EXPECT_EQ(rows.failure, "");
+    }
+
+    PreviewSettings missing = database.settings();
+    missing.dataSource = "NoSuchSource";
+    const ExistingRows none = countExistingRows(missing, calendarDay(2001, 11, 1), calendarDay(2001, 11, 2));
+    EXPECT_FALSE(none.strings.has_value());
+    EXPECT_FALSE(none.failure.empty());
+}
+
+TEST(ArchiveLine, GivesTheFullPathAndTheSize)
+{
+    TemporaryFolder folder;
+    writeFile(folder.path() / "orvan.news", std::string(1234, 'x'));
+    EXPECT_EQ(archiveLine(folder.path() / "orvan.news"), (folder.path() / "orvan.news").string() + " (1234 bytes)");
+}
+
+} // namespace
+} // namespace qb::test
