@@ -191,6 +191,8 @@ void NewsData::openAll(const Table::Handler& loadPersistent)
 {
     for (Table* table : openingOrder())
         table->open(table->persistence.Persistent ? loadPersistent : Table::Handler {});
+    history.setRowNames({ "Message", "Action" });
+    history.start();
 }
 
 void NewsData::setPeriod(double from, double to)
@@ -247,6 +249,8 @@ void NewsData::MessTableAfterOpen(Table& table)
 void NewsData::RenumberStartPK()
 {
     Table& table = MessTable;
+    // The end of the run: the journal keeps these changes, the history has no use for them.
+    EditScope step(history, "Renumber", false);
     table.setFiltered(false);
     ControlsDetached detached(table);
     table.first();

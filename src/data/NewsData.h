@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataSource.h"
+#include "data/EditHistory.h"
 #include "data/Table.h"
 #include "ports/ActionDialogLayout.h"
 #include "ports/InsertDateSource.h"
@@ -81,6 +82,9 @@ public:
     DataSource ActionSource { ActionTable };
     DataSource ActSource { ActTable };
     DataSource ParamSource { ParamTable };
+
+    // The stored changes of the messages and actions: undo, redo and the change journal.
+    EditHistory history { { &MessTable, &ActionTable } };
 
     // The publication period, whole days, both ends included; it filters MessTable.
     double PeriodFrom() const { return periodFrom_; }

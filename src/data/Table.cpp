@@ -162,10 +162,17 @@ std::optional<std::size_t> Table::positionOf(const Row* row) const
     return currentIndex().find(row);
 }
 
-void Table::placeInKeyedIndexes(Row* row)
+std::size_t Table::placeInKeyedIndexes(Row* row)
 {
-    for (Index* index : keyedIndexes())
-        index->insert(row);
+    const Index* current = &currentIndex();
+    std::size_t currentPosition = 0;
+    for (Index* index : keyedIndexes()) {
+        const std::size_t position = index->placeFor(row->values);
+        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        if (index == current)
+            currentPosition = position;
+    }
+    return currentPosition;
 }
 
 void Table::rebuildIndexes()
@@ -654,33 +661,60 @@ void Table::storeInsert()
 
     auto& order = rowOrder_->rows;
     const bool rowOrderCurrent = &currentIndex() == rowOrder_.get();
+    std::size_t orderPosition = order.size();
     if (rowOrderCurrent && !loading_)
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min(insertAnchor_, order.size())), row);
-    else
-        order.push_back(row);
+        orderPosition = std::min(insertAnchor_, order.size());
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(orderPosition), row);
     if (loading_) {
         cursor_ = rowOrderCurrent ? std::optional<std::size_t>(order.size() - 1) : std::nullopt;
         return;
     }
-    placeInKeyedIndexes(row);
+    const std::size_t keyedPosition = placeInKeyedIndexes(row);
     reread(insertAnchor_);
     if (AutoReposition)
         cursor_ = positionOf(row);
+    if (OnRowStored) {
+        RowChange change;
+        change.kind = RowChangeKind::Insert;
+        change.placeAfter.rowOrder = static_cast<std::uint32_t>(orderPosition);
+        change.placeAfter.current
+            = static_cast<std::uint32_t>(rowOrderCurrent ? orderPosition : keyedPosition);
+        change.after = row->values;
+        stored(change);
+    }
 }
 
 void Table::storeEdit()
 {
     Row* row = editRow_;
+    const Index* current = &currentIndex();
+    // The edited row is the cursor's: its place in the current order costs no search.
+    const bool record = OnRowStored && row->values != buffer_;
+    RowChange change;
+    if (record) {
+        change.kind = RowChangeKind::Edit;
+        change.placeBefore.current = static_cast<std::uint32_t>(
+            cursor_ && current->rows[*cursor_] == row ? *cursor_ : *current->find(row));
+        change.before = row->values;
+        change.placeAfter = change.placeBefore;
+    }
     std::vector<Index*> moved;
     for (Index* index : keyedIndexes()) {
         if (index->compare(row->values, buffer_) != 0) {
-            index->erase(row);
+            if (index == current && record)
+                index->rows.erase(index->rows.begin() + change.placeBefore.current);
+            else
+                index->erase(row);
             moved.push_back(index);
         }
     }
     row->values = std::move(buffer_);
-    for (Index* index : moved)
-        index->insert(row);
+    for (Index* index : moved) {
+        const std::size_t position = index->placeFor(row->values);
+        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        if (index == current)
+            change.placeAfter.current = static_cast<std::uint32_t>(position);
+    }
     raiseCounter(row->values);
     state_ = TableState::Browse;
     editRow_ = nullptr;
@@ -688,6 +722,10 @@ void Table::storeEdit()
     reread(cursor_.value_or(0));
     if (AutoReposition)
         cursor_ = positionOf(row);
+    if (record) {
+        change.after = row->values;
+        stored(change);
+    }
 }
 
 void Table::cancel()
@@ -722,7 +760,16 @@ void Table::remove()
         cursor_ = findForward(0);
     const std::size_t position = *cursor_;
     Row* row = currentIndex().rows[position];
-    rowOrder_->erase(row);
+    RowChange change;
+    if (OnRowStored) {
+        change.kind = RowChangeKind::Delete;
+        change.placeBefore.rowOrder = static_cast<std::uint32_t>(*rowOrder_->find(row));
+        change.placeBefore.current = static_cast<std::uint32_t>(position);
+        change.before = row->values;
+        rowOrder_->rows.erase(rowOrder_->rows.begin() + change.placeBefore.rowOrder);
+    } else {
+        rowOrder_->erase(row);
+    }
     for (Index* index : keyedIndexes())
         index->erase(row);
     const std::size_t slot = row->slot;
@@ -732,6 +779,140 @@ void Table::remove()
     reread(position);
     notify(TableChange::ViewChanged);
     scrolled();
+    if (OnRowStored)
+        stored(change);
+}
+
+void Table::stored(const RowChange& change)
+{
+    // A copy of the handler: the listener may replace itself.
+    const RowChangeHandler handler = OnRowStored;
+    handler(*this, change);
+}
+
+void Table::checkChange(const RowChange& change) const
+{
+    const auto mismatch = [this](const char* what) {
+        return TableError(name_ + ": the stored change does not fit the table (" + what + ")");
+    };
+    if (state_ == TableState::Edit || state_ == TableState::Insert)
+        throw TableError(name_ + ": a change is pending");
+    if (!active())
+        throw TableError(name_ + ": Cannot perform this operation on a closed dataset");
+    const Index& current = currentIndex();
+    const bool rowOrderCurrent = &current == rowOrder_.get();
+    const std::size_t count = current.rows.size();
+    if (change.kind != RowChangeKind::Insert) {
+        if (change.placeBefore.current >= count)
+            throw mismatch("no row at its place");
+        const Row* row = current.rows[change.placeBefore.current];
+        if (row->values != change.before)
+            throw mismatch("the row at its place holds other values");
+        if (change.kind == RowChangeKind::Delete
+            && (change.placeBefore.rowOrder >= count || rowOrder_->rows[change.placeBefore.rowOrder] != row))
+            throw mismatch("the row stands elsewhere in the row order");
+    }
+    if (change.kind != RowChangeKind::Delete) {
+        if (change.after.size() != fields_.size())
+            throw mismatch("another number of fields");
+        const std::size_t after = change.kind == RowChangeKind::Insert ? count + 1 : count;
+        if (change.placeAfter.current >= after)
+            throw mismatch("its place lies past the end");
+        if (change.kind == RowChangeKind::Insert
+            && (change.placeAfter.rowOrder >= after
+                || (rowOrderCurrent && change.placeAfter.rowOrder != change.placeAfter.current)))
+            throw mismatch("its place in the row order");
+    }
+}
+
+void Table::applyChange(const RowChange& change)
+{
+    checkChange(change);
+    Index& current = currentIndex();
+    const bool rowOrderCurrent = &current == rowOrder_.get();
+    const auto at = [](Index& index, std::size_t position) {
+        return index.rows.begin() + static_cast<std::ptrdiff_t>(position);
+    };
+    Row* row = nullptr;
+    std::size_t landed = change.placeBefore.current;
+    switch (change.kind) {
+    case RowChangeKind::Insert: {
+        auto owned = std::make_unique<Row>();
+        owned->values = change.after;
+        owned->slot = storage_.size();
+        row = owned.get();
+        storage_.push_back(std::move(owned));
+        rowOrder_->rows.insert(at(*rowOrder_, change.placeAfter.rowOrder), row);
+        for (Index* index : keyedIndexes()) {
+            const std::size_t position
+                = index == &current ? change.placeAfter.current : index->placeFor(row->values);
+            index->rows.insert(at(*index, position), row);
+        }
+        landed = change.placeAfter.current;
+        break;
+    }
+    case RowChangeKind::Edit: {
+        row = current.rows[change.placeBefore.current];
+        for (Index* index : keyedIndexes())
+            if (index != &current && index->compare(row->values, change.after) != 0)
+                index->erase(row);
+        if (!rowOrderCurrent)
+            current.rows.erase(at(current, change.placeBefore.current));
+        std::vector<Value> previous = std::move(row->values);
+        row->values = change.after;
+        for (Index* index : keyedIndexes())
+            if (index != &current && index->compare(previous, row->values) != 0)
+                index->rows.insert(at(*index, index->placeFor(row->values)), row);
+        if (!rowOrderCurrent)
+            current.rows.insert(at(current, change.placeAfter.current), row);
+        landed = rowOrderCurrent ? change.placeBefore.current : change.placeAfter.current;
+        break;
+    }
+    case RowChangeKind::Delete: {
+        row = current.rows[change.placeBefore.current];
+        rowOrder_->rows.erase(at(*rowOrder_, change.placeBefore.rowOrder));
+        for (Index* index : keyedIndexes())
+            if (index != &current)
+                index->erase(row);
+        if (!rowOrderCurrent)
+            current.rows.erase(at(current, change.placeBefore.current));
+        const std::size_t slot = row->slot;
+        std::swap(storage_[slot], storage_.back());
+        storage_[slot]->slot = slot;
+        storage_.pop_back();
+        row = nullptr;
+        break;
+    }
+    }
+    if (row)
+        raiseCounter(row->values);
+    reread(landed);
+    notify(TableChange::ViewChanged);
+    scrolled();
+    if (OnRowStored)
+        stored(change);
+}
+
+std::optional<std::size_t> Table::findByKey(const std::string& fieldName, const Value& key) const
+{
+    const int field = fieldIndex(fieldName);
+    if (field < 0)
+        throw TableError(name_ + ": Field '" + fieldName + "' not found");
+    const Index& current = currentIndex();
+    for (const Index& index : declared_) {
+        if (index.fields.size() != 1 || index.fields.front() != field)
+            continue;
+        std::vector<Value> probe(fields_.size());
+        probe[static_cast<std::size_t>(field)] = key;
+        const std::size_t first = index.placeFor(probe);
+        if (first >= index.rows.size() || index.compare(index.rows[first]->values, probe) != 0)
+            return std::nullopt;
+        return current.find(index.rows[first]);
+    }
+    for (std::size_t p = 0; p < current.rows.size(); ++p)
+        if (compareValues(current.rows[p]->values[static_cast<std::size_t>(field)], key, false) == 0)
+            return p;
+    return std::nullopt;
 }
 
 void Table::refresh()

@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "data/ObserverList.h"
+#include "data/RowChange.h"
 #include "data/ScopeGuard.h"
 #include "data/Value.h"
 
@@ -72,6 +73,7 @@ class Table {
 public:
     using Handler = std::function<void(Table&)>;
     using FilterHandler = std::function<void(Table&, bool& accept)>;
+    using RowChangeHandler = std::function<void(Table&, const RowChange&)>;
 
     explicit Table(std::string name);
     ~Table();
@@ -107,6 +109,9 @@ public:
     Handler AfterScroll;
     Handler OnCalcFields;
     FilterHandler OnFilterRecord;
+    // Told after each stored insertion, edit that changed a value, and deletion, also those made by
+    // applyChange; never while a file loads. The change journal and the undo history listen here.
+    RowChangeHandler OnRowStored;
 
     // Lifecycle. `load` runs where a persistent table reads its file, before the first row is made current.
     void open(const Handler& load = {});
@@ -138,6 +143,14 @@ public:
     // Ends a pending insertion or edit as any move does: posts it when a field was assigned, else cancels
     // it. Throws what post throws; the row then stays pending.
     void settlePending();
+    // Puts a stored change into effect as it was recorded: the row goes to exactly its recorded
+    // places with exactly its recorded values (key included), running no handler but the scroll
+    // ones. Throws TableError, changing nothing, when the table does not hold the rows the change
+    // expects or a change is pending. The cursor ends on the changed row, or where it stood.
+    void applyChange(const RowChange& change);
+    // The position in the current order of the first row whose `fieldName` equals `key`, found
+    // through a declared index on that field alone when there is one.
+    std::optional<std::size_t> findByKey(const std::string& fieldName, const Value& key) const;
 
     // Fields of the current row (or of the row the table presents to its filter or calculation).
     Value value(const std::string& fieldName) const;
@@ -217,7 +230,9 @@ private:
     void storeInsert();
     void storeEdit();
     void raiseCounter(const std::vector<Value>& values);
-    void placeInKeyedIndexes(Row* row);
+    std::size_t placeInKeyedIndexes(Row* row); // returns the row's position in the current order
+    void stored(const RowChange& change);
+    void checkChange(const RowChange& change) const;
     void rebuildIndexes();
     Index& currentIndex();
     const Index& currentIndex() const;

@@ -130,6 +130,9 @@ void MessageCommands::InsMess(int type)
     Table& messages = data_.MessTable;
     if (!settlePending(messages))
         return;
+    static const char* const names[]
+        = { "Ins. Economic Message", "Ins. Zimbits Message", "Ins. Hint Of The Day" };
+    EditScope step(data_.history, type >= 0 && type <= 2 ? names[type] : "Insert Message");
     try {
         const long long day = wholeDays(data_.insertDate());
         if (day < wholeDays(data_.PeriodFrom()) || day > wholeDays(data_.PeriodTo())) {
@@ -159,6 +162,7 @@ void MessageCommands::MessRem()
     Table& messages = data_.MessTable;
     if (!settlePending(messages))
         return;
+    EditScope step(data_.history, "Remove Message");
     try {
         if (messages.isEmpty()) {
             ui_.error(EmptyListText);
@@ -198,6 +202,7 @@ void MessageCommands::moveWithinGroup(Direction direction)
     Table& messages = data_.MessTable;
     if (!settlePending(messages))
         return;
+    EditScope step(data_.history, direction == Direction::Up ? "Move Message Up" : "Move Message Down");
     try {
         const auto current = messages.cursorPosition();
         if (!current || !messages.passesFilterAt(*current))
@@ -235,6 +240,7 @@ void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
         rewriteRow(neighbour, otherText, otherKey);
         rewriteRow(current, movedText, movedKey);
         messages.moveTo(current);
+        data_.history.dropStep();
         throw;
     }
 }
@@ -257,6 +263,7 @@ void MessageCommands::CopyMessClick()
     Value sourceKey;
     if (!settlePending(messages))
         return;
+    EditScope step(data_.history, "Copy Message");
     try {
         const int type = messages.asInteger(MessFields::Type);
         const Value text = messages.value(MessFields::Message);
@@ -318,6 +325,7 @@ void MessageCommands::undoCopy(
         removeRowsWithKeys(data_.ActionTable, ActionFields::PK, copiedActions);
         if (copyKey)
             removeRowsWithKeys(data_.MessTable, MessFields::PK, { *copyKey });
+        data_.history.dropStep(); // nothing of the copy is left to undo
     } catch (const std::exception&) {
         // The copy's own failure is what the editor is told about.
     }

@@ -1,0 +1,396 @@
+// Undo and redo of every command: taking all steps back gives the bytes the tables started from,
+// repeating them gives the bytes of the end.
+#include "../data/MemoryFileSystem.h"
+#include "ActionFixture.h"
+#include "data/TableFile.h"
+#include "editing/MessageCommands.h"
+#include "editing/Preview.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+class Picker : public InsertDateSource {
+public:
+    double day = Sep01;
+    double insertDate() const override { return day; }
+};
+
+class QuietView : public PreviewView {
+public:
+    void setMemoLines(const std::vector<std::string>&) override { }
+    void showHintStrip(const HintStrip&) override { }
+    void setHintPanelVisible(bool) override { }
+    int hintPanelWidth() const override { return 213; }
+};
+
+// What the end of the run would write for the two tables the editor changes.
+std::string savedBytes(NewsData& data)
+{
+    fakes::MemoryFileSystem disk;
+    std::string bytes;
+    for (Table* table : { &data.MessTable, &data.ActionTable }) {
+        SaveToFile(*table, "T.CSV", table->persistence.PersistentSaveOptions, disk);
+        bytes += disk.files["T.CSV"] + "\n--\n";
+    }
+    return bytes;
+}
+
+// The tables with a catalogue, a schedule of a week, the preview hub and both command sets.
+class HistoryTest : public ::testing::Test {
+public:
+    HistoryTest()
+    {
+        data.setInsertDateSource(&picker);
+        openWithCatalogue(data,
+            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
+                { 0, -1, 13, "Festival" }, { 1, 3, 15, "Zimbit weather" } });
+        data.setActionDialog(&dialog);
+        for (int day = 0; day < 7; ++day) {
+            for (int type : { HintOfTheDay, EconomicMessage, EconomicMessage, ZimbitsMessage }) {
+                if (type == HintOfTheDay && day % 2 == 1)
+                    continue;
+                addMessage(data.MessTable, Sep01 + day, type,
+                    "m" + std::to_string(day) + "-" + std::to_string(type));
+                if (type != HintOfTheDay)
+                    for (int a = 0; a < day % 3; ++a)
+                        addActionOfCurrentMessage(
+                            data, type == ZimbitsMessage ? 4 : a, 1, a, "a" + std::to_string(a));
+            }
+        }
+        data.MessTable.first();
+        data.history.clear();
+        // The dialog's user keeps the entry it opens with and types a new number each time.
+        dialog.user = [this](FakeActionDialog& shown, ActionDialogEvents& events) {
+            shown.typed = std::to_string(++typed);
+            return FakeActionDialog::pressOk(events);
+        };
+    }
+
+    ~HistoryTest() override { data.setActionDialog(nullptr); }
+
+    void goToRow(std::size_t n)
+    {
+        Table& t = data.MessTable;
+        std::vector<std::size_t> visible;
+        for (std::size_t p = 0; p < t.rowCount(); ++p)
+            if (t.passesFilterAt(p))
+                visible.push_back(p);
+        if (!visible.empty())
+            t.moveTo(visible[n % visible.size()]);
+    }
+
+    void editText(const std::string& text)
+    {
+        Table& t = data.MessTable;
+        if (t.isEmpty())
+            return;
+        t.edit();
+        t.setString("Message", text);
+        t.post();
+    }
+
+    void goToAction(std::size_t n)
+    {
+        Table& t = data.ActionTable;
+        if (!data.ActionSource.Enabled() || t.isEmpty())
+            return;
+        t.first();
+        for (std::size_t i = 0; i < n && !t.eof(); ++i)
+            t.next();
+        if (t.eof())
+            t.first();
+    }
+
+    // Makes the first listed economic message with at least `least` actions current.
+    void goToEconomic(std::size_t least)
+    {
+        Table& t = data.MessTable;
+        for (t.first(); !t.eof(); t.next())
+            if (t.asInteger("Type") == EconomicMessage && static_cast<std::size_t>(t.GetRecordCount()) > 0
+                && static_cast<std::size_t>(data.ActionTable.GetRecordCount()) >= least)
+                return;
+        FAIL() << "no economic message with " << least << " actions";
+    }
+
+    // Makes current the first listed message followed by one of its own group.
+    void goToFirstOfTwo()
+    {
+        Table& t = data.MessTable;
+        const int sortX = t.fieldIndex("SortX");
+        std::optional<std::size_t> previous;
+        for (std::size_t p = 0; p < t.rowCount(); ++p) {
+            if (!t.passesFilterAt(p))
+                continue;
+            if (previous && t.valueAt(*previous, sortX) == t.valueAt(p, sortX)) {
+                t.moveTo(*previous);
+                return;
+            }
+            previous = p;
+        }
+        FAIL() << "no group of two";
+    }
+
+    NewsData data;
+    int typed = 0;
+    Picker picker;
+    QuietView view;
+    MessagePreview preview { data, view };
+    ScriptedUi ui;
+    FakeActionDialog dialog { data };
+    MessageCommands messages { data, ui };
+    ActionCommands actions { data, ui, dialog };
+};
+
+// Runs `work`, undoes every step it made, then redoes every step.
+void checkUndoRedo(NewsData& data, const std::function<void()>& work, std::size_t leastSteps)
+{
+    const std::string start = savedBytes(data);
+    const std::size_t first = data.history.undoCount();
+    work();
+    ASSERT_GE(data.history.undoCount() - first, leastSteps);
+    const std::string end = savedBytes(data);
+    while (data.history.undoCount() > first)
+        data.history.undo();
+    EXPECT_EQ(savedBytes(data), start);
+    while (data.history.canRedo())
+        data.history.redo();
+    EXPECT_EQ(savedBytes(data), end);
+}
+
+struct Sequence {
+    const char* name;
+    std::size_t steps;
+    std::function<void(HistoryTest&)> work;
+};
+
+TEST_F(HistoryTest, EachCommandIsOneStepNamedAfterIt)
+{
+    ui.answers = { true, true };
+    const std::vector<std::pair<std::function<void()>, std::string>> commands {
+        { [&] { messages.InsE(); }, "Ins. Economic Message" },
+        { [&] { messages.InsC(); }, "Ins. Zimbits Message" },
+        { [&] {
+             picker.day = Sep01 + 1;
+             messages.InsH();
+         },
+            "Ins. Hint Of The Day" },
+        { [&] { editText("typed"); }, "Edit Message" },
+        { [&] {
+             goToRow(2);
+             messages.CopyMessClick();
+         },
+            "Copy Message" },
+        { [&] {
+             goToRow(2);
+             messages.MessDown();
+         },
+            "Move Message Down" },
+        { [&] { messages.MessUp(); }, "Move Message Up" },
+        { [&] {
+             goToEconomic(0);
+             actions.ActIns();
+         },
+            "Insert Action" },
+        { [&] { actions.ActEdit(); }, "Edit Action" },
+        { [&] {
+             goToEconomic(2);
+             goToAction(1);
+             actions.ActUp();
+         },
+            "Move Action Up" },
+        { [&] { actions.ActDown(); }, "Move Action Down" },
+        { [&] { actions.ActRem(); }, "Remove Action" },
+        { [&] { messages.MessRem(); }, "Remove Message" },
+    };
+    for (const auto& [command, name] : commands) {
+        command();
+        EXPECT_EQ(data.history.undoName(), name);
+    }
+}
+
+TEST_F(HistoryTest, UndoPutsBackTheRowsOfEachCommandAndRedoRepeatsThem)
+{
+    const std::vector<Sequence> cases {
+        { "insert, type, remove", 3,
+            [](HistoryTest& t) {
+                t.messages.InsE();
+                t.editText("new text");
+                t.ui.answers = { true };
+                t.goToRow(5);
+                t.messages.MessRem();
+            } },
+        { "moves within a group", 3,
+            [](HistoryTest& t) {
+                t.goToFirstOfTwo();
+                t.messages.MessDown();
+                t.messages.MessUp();
+                t.messages.MessDown();
+            } },
+        { "copy with actions to another day", 2,
+            [](HistoryTest& t) {
+                t.goToRow(7);
+                t.picker.day = Sep01 + 4;
+                t.messages.CopyMessClick();
+                t.goToRow(12);
+                t.messages.CopyMessClick();
+            } },
+        { "actions inserted, edited, moved, removed", 5,
+            [](HistoryTest& t) {
+                t.goToEconomic(1);
+                t.actions.ActIns();
+                t.actions.ActIns();
+                t.actions.ActEdit();
+                t.goToAction(1);
+                t.actions.ActUp();
+                t.ui.answers = { true };
+                t.actions.ActRem();
+            } },
+        { "a second hint of a day", 1,
+            [](HistoryTest& t) {
+                t.picker.day = Sep01;
+                t.messages.InsH();
+                t.picker.day = Sep01 + 1;
+                t.messages.InsH();
+            } },
+    };
+    for (const Sequence& sequence : cases) {
+        SCOPED_TRACE(sequence.name);
+        checkUndoRedo(
+            data, [&] { sequence.work(*this); }, sequence.steps);
+    }
+}
+
+TEST_F(HistoryTest, ARandomRunOfCommandsIsTakenBackAndRepeatedExactly)
+{
+    std::mt19937 random(20001);
+    int commands = 0;
+    const auto pick = [&random](unsigned below) { return random() % below; };
+    checkUndoRedo(
+        data,
+        [&] {
+            for (int i = 0; i < 300; ++i) {
+                goToRow(pick(40));
+                picker.day = Sep01 + static_cast<double>(pick(7));
+                switch (pick(12)) {
+                case 0:
+                    messages.InsE();
+                    break;
+                case 1:
+                    messages.InsC();
+                    break;
+                case 2:
+                    messages.InsH();
+                    break;
+                case 3:
+                    ui.answers = { true };
+                    messages.MessRem();
+                    break;
+                case 4:
+                    messages.MessUp();
+                    break;
+                case 5:
+                    messages.MessDown();
+                    break;
+                case 6:
+                    messages.CopyMessClick();
+                    break;
+                case 7:
+                    editText("r" + std::to_string(i));
+                    break;
+                case 8:
+                    actions.ActIns();
+                    break;
+                case 9:
+                    goToAction(pick(3));
+                    actions.ActEdit();
+                    break;
+                case 10:
+                    goToAction(pick(3));
+                    ui.answers = { true };
+                    actions.ActRem();
+                    break;
+                default:
+                    goToAction(pick(3));
+                    if (pick(2) == 0)
+                        actions.ActUp();
+                    else
+                        actions.ActDown();
+                    break;
+                }
+                ++commands;
+                // Now and then a few steps back and forth in the middle of the work.
+                if (pick(10) == 0) {
+                    data.history.undo();
+                    if (pick(2) == 0)
+                        data.history.redo();
+                }
+            }
+        },
+        150);
+    EXPECT_EQ(commands, 300);
+}
+
+TEST_F(HistoryTest, UndoShowsTheRowTheStepConcernedAndANewStepClearsRedo)
+{
+    goToRow(5);
+    const std::string removed = data.MessTable.asString("Message");
+    const auto place = data.MessTable.cursorPosition();
+    ui.answers = { true };
+    messages.MessRem();
+    goToRow(0);
+    const StepOutcome outcome = data.history.undo();
+    EXPECT_EQ(outcome.name, "Remove Message");
+    EXPECT_FALSE(outcome.outOfSight);
+    EXPECT_EQ(data.MessTable.cursorPosition(), place);
+    EXPECT_EQ(data.MessTable.asString("Message"), removed);
+    EXPECT_TRUE(data.history.canRedo());
+    editText("other");
+    EXPECT_FALSE(data.history.canRedo());
+}
+
+TEST_F(HistoryTest, AStepOutsideThePeriodIsUndoneAndSaidToBeOutOfSight)
+{
+    picker.day = Sep01 + 3;
+    goToRow(6);
+    messages.CopyMessClick();
+    data.setPeriod(Sep01, Sep01);
+    const StepOutcome outcome = data.history.undo();
+    EXPECT_EQ(outcome.name, "Copy Message");
+    EXPECT_TRUE(outcome.outOfSight);
+    EXPECT_TRUE(data.MessTable.currentRowVisible());
+}
+
+TEST_F(HistoryTest, APendingEditStopsUndoBeforeAnythingChanges)
+{
+    editText("stored");
+    const std::string bytes = savedBytes(data);
+    data.MessTable.edit();
+    data.MessTable.setString("Message", "pending");
+    EXPECT_THROW(data.history.undo(), TableError);
+    data.MessTable.cancel();
+    EXPECT_EQ(savedBytes(data), bytes);
+    EXPECT_EQ(data.history.undoName(), "Edit Message");
+}
+
+TEST_F(HistoryTest, ACommandThatChangesNothingLeavesNoStep)
+{
+    goToRow(0);
+    messages.MessUp(); // first of the list
+    picker.day = Sep01 + 30; // outside the period
+    messages.InsE();
+    dialog.user = [](FakeActionDialog&, ActionDialogEvents&) { return false; };
+    goToRow(2);
+    actions.ActIns(); // cancelled
+    EXPECT_FALSE(data.history.canUndo());
+}
+
+} // namespace
