@@ -27,9 +27,11 @@ PublishSummary commonSummary(const NewsData& data, std::string title)
     const std::vector<CheckedMessage> messages
         = readMessagesForCheck(data, data.PeriodFrom(), data.PeriodTo());
     const PeriodTotals totals = totalsOf(messages, data.PeriodFrom(), data.PeriodTo());
-    summary.facts.push_back("Period: " + displayDate(data.PeriodFrom()) + " - " + displayDate(data.PeriodTo()));
+    summary.facts.push_back(
+        "Period: " + displayDate(data.PeriodFrom()) + " - " + displayDate(data.PeriodTo()));
     summary.facts.push_back(plural(static_cast<std::size_t>(totals.days), "day", "days") + ", "
-        + plural(totals.messages, "message", "messages") + ", " + plural(totals.actions, "action", "actions"));
+        + plural(totals.messages, "message", "messages") + ", "
+        + plural(totals.actions, "action", "actions"));
     summary.problems = findProblems(messages, data.PeriodFrom(), data.PeriodTo());
     return summary;
 }
@@ -43,8 +45,8 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
             stopping.push_back(*problem.messagePK);
     if (!stopping.empty()) {
         summary.refused = true;
-        summary.verdict = std::string(command) + " cannot write this period: "
-            + plural(stopping.size(), "message has", "messages have")
+        summary.verdict = std::string(command)
+            + " cannot write this period: " + plural(stopping.size(), "message has", "messages have")
             + " to be corrected first (the problems in red below).";
     } else if (summary.problems.empty()) {
         summary.verdict = "No problems.";
@@ -80,7 +82,8 @@ PublishSummary createSummary(
     PublishSummary summary = commonSummary(data, "Create");
     const std::string archive = outputPath(output, periodFolderName(data.PeriodFrom(), data.PeriodTo()));
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(workingFolder / archive, error).lexically_normal();
+    const std::filesystem::path full
+        = std::filesystem::absolute(workingFolder / archive, error).lexically_normal();
     summary.facts.push_back("The news goes into \"news\" in " + workingFolder.string());
     summary.facts.push_back("and is packed into the archive " + (error ? archive : full.string()));
     judge(summary, stopsCreate, "Create");
@@ -109,9 +112,9 @@ PublishSummary localPreviewSummary(
     summary.facts.push_back("The rows go to the data source \"" + settings.dataSource + "\""
         + (settings.catalog.empty() ? std::string() : ", catalog \"" + settings.catalog + "\""));
     if (existing.strings && existing.news)
-        summary.facts.push_back("Existing rows of the period that will be replaced: "
-            + std::to_string(*existing.strings) + " in OrvaniaNewsStrings and " + std::to_string(*existing.news)
-            + " in OrvaniaNews");
+        summary.facts.push_back(
+            "Existing rows of the period that will be replaced: " + std::to_string(*existing.strings)
+            + " in OrvaniaNewsStrings and " + std::to_string(*existing.news) + " in OrvaniaNews");
     else
         summary.facts.push_back("The existing rows of the period could not be counted: " + existing.failure);
     judge(summary, stopsLocalPreview, "Make Local Preview");

@@ -41,7 +41,8 @@ TEST_F(PublishSummaryTest, ProblemsThatDoNotStopCreateAreListedAndPublishStaysOf
 {
     addMessage(calendarDay(2001, 11, 1), EconomicMessage, "Only this");
     const PublishSummary summary = createSummary(data, { "/abs/out", "orvan.news" }, "/work/folder");
-    EXPECT_EQ(summary.facts.back(), "and is packed into the archive /abs/out/01.11.2001-02.11.2001/orvan.news");
+    EXPECT_EQ(
+        summary.facts.back(), "and is packed into the archive /abs/out/01.11.2001-02.11.2001/orvan.news");
     ASSERT_EQ(summary.problems.size(), 2u);
     EXPECT_EQ(problemLine(summary.problems[0]), "01.11.2001  no hint of the day");
     EXPECT_EQ(problemLine(summary.problems[1]), "02.11.2001  no message on this day");
@@ -61,7 +62,8 @@ TEST_F(PublishSummaryTest, ARefusedPeriodCountsEveryBadMessageOnce)
     EXPECT_TRUE(summary.refused);
     EXPECT_EQ(summary.problems.size(), 4u);
     EXPECT_EQ(summary.verdict,
-        "Create cannot write this period: 2 messages have to be corrected first (the problems in red below).");
+        "Create cannot write this period: 2 messages have to be corrected first (the problems in red "
+        "below).");
     EXPECT_NE(problemLine(summary.problems[0]).find("01.11.2001  \"Bad\"  Create refuses it: action 1"),
         std::string::npos);
 }
@@ -79,11 +81,13 @@ TEST_F(PublishSummaryTest, LocalPreviewNamesTheDataSourceAndTheRowsItReplaces)
         "Existing rows of the period that will be replaced: 7 in OrvaniaNewsStrings and 12 in OrvaniaNews");
     EXPECT_TRUE(summary.refused);
     EXPECT_EQ(summary.verdict,
-        "Make Local Preview cannot write this period: 1 message has to be corrected first (the problems in red "
+        "Make Local Preview cannot write this period: 1 message has to be corrected first (the problems in "
+        "red "
         "below).");
 
     const PublishSummary unreachable = localPreviewSummary(data, settings, { {}, {}, "no such data source" });
-    EXPECT_EQ(unreachable.facts[3], "The existing rows of the period could not be counted: no such data source");
+    EXPECT_EQ(
+        unreachable.facts[3], "The existing rows of the period could not be counted: no such data source");
 }
 
 TEST_F(PublishSummaryTest, CountsOnlyThePeriodsRowsAndChangesNothing)
@@ -126,7 +130,8 @@ TEST(ArchiveLine, GivesTheFullPathAndTheSize)
 {
     TemporaryFolder folder;
     writeFile(folder.path() / "orvan.news", std::string(1234, 'x'));
-    EXPECT_EQ(archiveLine(folder.path() / "orvan.news"), (folder.path() / "orvan.news").string() + " (1234 bytes)");
+    EXPECT_EQ(
+        archiveLine(folder.path() / "orvan.news"), (folder.path() / "orvan.news").string() + " (1234 bytes)");
 }
 
 } // namespace

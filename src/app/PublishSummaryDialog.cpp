@@ -1,0 +1,87 @@
+#include "app/PublishSummaryDialog.h"
+
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb {
+
+PublishSummaryDialog::PublishSummaryDialog(const PublishSummary& summary, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("PublishSummary");
+    setWindowTitle(QString::fromStdString(summary.title));
+    auto* layout = new QVBoxLayout(this);
+    QStringList facts;
+    for (const std::string& fact : summary.facts)
+        facts << QString::fromStdString(fact);
+    auto* factsLabel = new QLabel(facts.join('\n'), this);
+    factsLabel->setObjectName("SummaryFacts");
+    factsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(factsLabel);
+
+    auto* verdict = new QLabel(QString::fromStdString(summary.verdict), this);
+    verdict->setObjectName("SummaryVerdict");
+    verdict->setWordWrap(true);
+    QFont bold = verdict->font();
+    bold.setBold(true);
+    verdict->setFont(bold);
+    if (summary.refused)
+        verdict->setStyleSheet("color: rgb(192, 0, 0);");
+    layout->addWidget(verdict);
+
+    if (!summary.problems.empty()) {
+        auto* problems = new QListWidget(this);
+        problems->setObjectName("SummaryProblems");
+        for (const Problem& problem : summary.problems) {
+            auto* item = new QListWidgetItem(QString::fromStdString(problemLine(problem)), problems);
+            const bool stops
+                = summary.title == "Create" ? stopsCreate(problem.kind) : stopsLocalPreview(problem.kind);
+            if (stops)
+                item->setForeground(QColor(192, 0, 0));
+        }
+        problems->setMinimumSize(640, 200);
+        layout->addWidget(problems, 1);
+    }
+
+    auto* buttons = new QDialogButtonBox(this);
+    if (!summary.refused) {
+        publish_ = buttons->addButton("&Publish", QDialogButtonBox::AcceptRole);
+        publish_->setObjectName("PublishButton");
+        publish_->setDefault(true);
+        publish_->setAutoDefault(true);
+    }
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName("CancelButton");
+    if (summary.refused)
+        cancel->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    giveDialogManners(this, MainWindowHelp);
+    if (publish_)
+        publish_->setFocus();
+}
+
+bool PublishGate::mayPublish(const PublishSummary& summary, QWidget* parent)
+{
+    if (scripted_) {
+        asked_.push_back(summary);
+        if (summary.refused)
+            return false;
+        if (answers_.empty())
+            return true;
+        const bool answer = answers_.front();
+        answers_.erase(answers_.begin());
+        return answer;
+    }
+    PublishSummaryDialog dialog(summary, parent);
+    return dialog.exec() == QDialog::Accepted && !summary.refused;
+}
+
+} // namespace qb

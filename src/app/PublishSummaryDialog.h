@@ -1,0 +1,48 @@
+#pragma once
+
+// moc cannot parse the std concepts that the core headers pull in.
+#ifndef Q_MOC_RUN
+#include "publish/PublishSummary.h"
+#endif
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QPushButton;
+
+namespace qb {
+
+// The summary shown before Create or Make Local Preview writes anything: Publish (the default)
+// or Cancel. A period the command must refuse offers no Publish.
+class PublishSummaryDialog : public QDialog {
+    Q_OBJECT
+public:
+    PublishSummaryDialog(const PublishSummary& summary, QWidget* parent = nullptr);
+
+    QPushButton* publishButton() const { return publish_; } // null when refused
+
+private:
+    QPushButton* publish_ = nullptr;
+};
+
+// Asks before a publishing command. Shows the dialog modally, unless answers are scripted
+// (tests): then each summary is recorded and answered from the script, Publish when it runs
+// out, Cancel for a refused period.
+class PublishGate {
+public:
+    bool mayPublish(const PublishSummary& summary, QWidget* parent);
+
+    void setScripted(bool scripted) { scripted_ = scripted; }
+    bool isScripted() const { return scripted_; }
+    void setScriptedAnswers(std::vector<bool> answers) { answers_ = std::move(answers); }
+    const std::vector<PublishSummary>& asked() const { return asked_; }
+
+private:
+    bool scripted_ = false;
+    std::vector<bool> answers_;
+    std::vector<PublishSummary> asked_;
+};
+
+} // namespace qb
