@@ -19,15 +19,17 @@ std::string oneLine(std::string value)
 
 } // namespace
 
-PreviewSettings readPreviewSettings(const std::filesystem::path& file, FileSystem& files)
+PreviewSettings readPreviewSettings(
+    const std::filesystem::path& file, FileSystem& files, std::string* problem)
 {
     PreviewSettings settings;
-    if (!files.exists(file)) {
+    const auto text = readSettingsFile(file, files, SettingsFileLimit, problem);
+    if (!text) {
         settings.dataSource = DemoPreviewDataSource;
         settings.catalog.clear();
         return settings;
     }
-    const std::vector<std::string> lines = readTextLines(file, files);
+    const std::vector<std::string> lines = splitLines(*text);
     std::string* const values[] = { &settings.dataSource, &settings.catalog, &settings.user };
     for (std::size_t i = 0; i < std::size(values) && i < lines.size(); ++i)
         *values[i] = lines[i];

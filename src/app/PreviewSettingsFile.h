@@ -4,6 +4,7 @@
 #include "publish/PreviewConnection.h"
 
 #include <filesystem>
+#include <string>
 
 namespace qb {
 
@@ -16,8 +17,9 @@ inline constexpr const char* DemoPreviewDataSource = "QuillboxPreview";
 
 // The settings the file holds; a line it lacks keeps its default. Without the file, the demo's
 // data source with no catalog, since the SQLite driver would take a catalog as its database file.
-PreviewSettings readPreviewSettings(
-    const std::filesystem::path& file, FileSystem& files = FileSystem::local());
+// A file that is there but cannot be read counts as missing, and `problem` says why.
+PreviewSettings readPreviewSettings(const std::filesystem::path& file,
+    FileSystem& files = FileSystem::local(), std::string* problem = nullptr);
 
 // Writes every value but the password; line breaks inside a value become spaces.
 // The file is replaced as a whole; throws FileError when it cannot be written.

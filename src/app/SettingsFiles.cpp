@@ -54,16 +54,55 @@ double usableDateValue(double value)
     return value;
 }
 
-std::optional<RangeValues> readRange(const std::filesystem::path& file, FileSystem& files)
+std::optional<std::string> readSettingsFile(
+    const std::filesystem::path& file, FileSystem& files, std::size_t limit, std::string* problem)
 {
-    std::string content;
+    if (!files.exists(file))
+        return std::nullopt;
     try {
-        content = files.readWhole(file);
-    } catch (const FileError&) {
+        const auto stream = files.openRead(file);
+        std::string bytes;
+        char block[8192];
+        // One byte past the limit tells a file that is too big from one that just fits.
+        while (bytes.size() <= limit) {
+            const std::size_t count = stream->read(block, std::min(sizeof block, limit + 1 - bytes.size()));
+            if (count == 0)
+                break;
+            bytes.append(block, count);
+        }
+        if (bytes.size() > limit) {
+            if (limit >= SettingsFileLimit) {
+                if (problem)
+                    *problem = "it is larger than " + std::to_string(limit / 1024) + " KiB";
+                return std::nullopt;
+            }
+            bytes.resize(limit);
+        }
+        return bytes;
+    } catch (const FileError& error) {
+        if (problem) {
+            // The seam's text is "<what> <path>: <reason>"; the status bar names the file itself.
+            const std::string text = error.what();
+            const std::size_t colon = text.rfind(": ");
+            *problem = colon == std::string::npos ? text : text.substr(colon + 2);
+        }
         return std::nullopt;
     }
+}
+
+std::string passedOverText(const std::string& file, const std::string& problem)
+{
+    return "\"" + file + "\" was passed over (" + problem + "); its defaults hold";
+}
+
+std::optional<RangeValues> readRange(
+    const std::filesystem::path& file, FileSystem& files, std::string* problem)
+{
     unsigned char bytes[24] = {};
-    std::memcpy(bytes, content.data(), std::min(content.size(), sizeof bytes));
+    const auto content = readSettingsFile(file, files, sizeof bytes, problem);
+    if (!content)
+        return std::nullopt;
+    std::memcpy(bytes, content->data(), std::min(content->size(), sizeof bytes));
     return RangeValues { usableDateValue(fromLittleEndian(bytes)),
         usableDateValue(fromLittleEndian(bytes + 8)), usableDateValue(fromLittleEndian(bytes + 16)) };
 }
@@ -82,31 +121,49 @@ bool writeRange(const std::filesystem::path& file, const RangeValues& values, Fi
     }
 }
 
-std::vector<std::string> readTextLines(const std::filesystem::path& file, FileSystem& files)
+std::vector<std::string> splitLines(std::string_view text)
 {
-    std::string text;
-    try {
-        text = files.readWhole(file);
-    } catch (const FileError&) {
-        return {};
-    }
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text.substr(start, end - start));
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
 }
 
-void writeNameFile(const std::filesystem::path& file, const std::string& fileName, const std::string& folder,
-    FileSystem& files)
+std::vector<std::string> readTextLines(
+    const std::filesystem::path& file, FileSystem& files, std::string* problem)
 {
+    const auto text = readSettingsFile(file, files, SettingsFileLimit, problem);
+    return text ? splitLines(*text) : std::vector<std::string> {};
+}
+
+NameFile readNameFile(const std::filesystem::path& file, FileSystem& files, std::string* problem)
+{
+    NameFile name;
+    name.bytes = readSettingsFile(file, files, SettingsFileLimit, problem);
+    if (name.bytes)
+        name.lines = splitLines(*name.bytes);
+    return name;
+}
+
+void writeNameFile(const std::filesystem::path& file, const std::string& fileName, const std::string& folder,
+    FileSystem& files, const NameFile* read)
+{
+    if (read && read->bytes) {
+        const auto line
+            = [&](std::size_t i) { return i < read->lines.size() ? read->lines[i] : std::string {}; };
+        if (line(0) == fileName && line(1) == folder) {
+            files.writeWhole(file, *read->bytes);
+            return;
+        }
+    }
     files.writeWhole(file, fileName + "\r\n" + folder + "\r\n");
 }
 

@@ -5,6 +5,7 @@
 #include "app/HelpViewer.h"
 #include "app/PeriodHost.h"
 #include "app/SettingsFiles.h"
+#include "data/FileSystem.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -81,7 +82,10 @@ void TFilterForm::buildControls()
 
 void TFilterForm::readRange()
 {
-    const auto range = qb::readRange("range");
+    std::string problem;
+    const auto range = qb::readRange("range", FileSystem::local(), &problem);
+    if (!problem.empty())
+        passedOver_ = passedOverText("range", problem);
     if (!range)
         return;
     NewsData& data = host_.newsData();

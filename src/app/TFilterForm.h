@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QCalendarWidget;
 class QPushButton;
 
@@ -24,6 +26,9 @@ public:
     void FormHide();
     void Calendar1Click();
 
+    // Why "range" was passed over at start-up; empty when it was read or is missing.
+    const std::string& passedOver() const { return passedOver_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -33,6 +38,7 @@ private:
     void buildControls();
 
     PeriodHost& host_;
+    std::string passedOver_;
 };
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "app/PreviewSettingsFile.h"
+#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
 
 #include <QDialogButtonBox>
@@ -61,7 +62,10 @@ TPreviewForm::TPreviewForm(QWidget* parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     giveDialogManners(this, PreviewDatabaseHelp);
-    confirmed_ = readPreviewSettings(PreviewSettingsFile);
+    std::string problem;
+    confirmed_ = readPreviewSettings(PreviewSettingsFile, FileSystem::local(), &problem);
+    if (!problem.empty())
+        passedOver_ = passedOverText(PreviewSettingsFile, problem);
     showValues(confirmed_);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QLineEdit;
 class QPushButton;
 
@@ -34,11 +36,15 @@ public:
     // Puts back the values last confirmed.
     void reject() override;
 
+    // Why "preview" was passed over at start-up; empty when it was read or is missing.
+    const std::string& passedOver() const { return passedOver_; }
+
 private:
     void showValues(const PreviewSettings& settings);
     PreviewSettings typed() const;
 
     PreviewSettings confirmed_;
+    std::string passedOver_;
 };
 
 } // namespace qb

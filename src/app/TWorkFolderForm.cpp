@@ -4,6 +4,7 @@
 #include "app/HelpViewer.h"
 #include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "widgets/Cp1252.h"
 
 #include <QDir>
 #include <QLabel>
@@ -48,16 +49,21 @@ TWorkFolderForm::TWorkFolderForm(QWidget* parent)
 
 void TWorkFolderForm::readName()
 {
-    const auto lines = readTextLines("name");
+    std::string problem;
+    name_ = readNameFile("name", FileSystem::local(), &problem);
+    if (!problem.empty())
+        passedOver_ = passedOverText("name", problem);
+    const auto& lines = name_.lines;
     if (lines.empty())
         return;
     if (lines[0].empty()) {
         DirEdit->setText(QDir::currentPath());
         return;
     }
-    NameEdit->setText(QString::fromStdString(lines[0]));
+    // Windows-1252 in the file like every other file; the edits, and so the folder used, are Unicode.
+    NameEdit->setText(Cp1252::toQString(lines[0]));
     if (lines.size() > 1)
-        DirEdit->setText(QString::fromStdString(lines[1]));
+        DirEdit->setText(Cp1252::toQString(lines[1]));
 }
 
 OutputSettings TWorkFolderForm::outputSettings() const
@@ -67,8 +73,19 @@ OutputSettings TWorkFolderForm::outputSettings() const
 
 void TWorkFolderForm::FormHide()
 {
+    const auto fileName = Cp1252::fromQString(NameEdit->text());
+    const auto folder = Cp1252::fromQString(DirEdit->text());
+    if (!fileName || !folder) {
+        QMessageBox::critical(this, QStringLiteral("Quillbox"),
+            QStringLiteral("Could not write file name: the %1 holds a character that Windows-1252 cannot "
+                           "hold. The setting is kept for this run only.")
+                .arg(fileName ? QStringLiteral("output folder") : QStringLiteral("output file name")));
+        return;
+    }
     try {
-        writeNameFile("name", NameEdit->text().toStdString(), DirEdit->text().toStdString());
+        writeNameFile("name", *fileName, *folder, FileSystem::local(), &name_);
+        name_.bytes = *fileName + "\r\n" + *folder + "\r\n";
+        name_.lines = { *fileName, *folder };
     } catch (const FileError& error) {
         QMessageBox::critical(this, QStringLiteral("Quillbox"), QString::fromStdString(error.what()));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/SettingsFiles.h"
 #include "publish/OutputSettings.h"
 
 #include <QDialog>
+
+#include <string>
 
 class QLineEdit;
 class QPushButton;
@@ -23,12 +26,17 @@ public:
     OutputSettings outputSettings() const;
     // Writes "name"; a failure is shown and the values stay for this run.
     void FormHide();
+    // Why "name" was passed over at start-up; empty when it was read or is missing.
+    const std::string& passedOver() const { return passedOver_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
     void readName();
+
+    NameFile name_;
+    std::string passedOver_;
 };
 
 } // namespace qb
