@@ -94,7 +94,8 @@ private slots:
         };
         const std::vector<Case> cases = {
             { "missing", [](const fs::path&) {}, false, "" },
-            { "a folder", [](const fs::path& p) { fs::create_directory(p); }, false, "it is a folder, not a file" },
+            { "a folder", [](const fs::path& p) { fs::create_directory(p); }, false,
+                "it is a folder, not a file" },
             { "a named pipe", [](const fs::path& p) { QCOMPARE(mkfifo(p.c_str(), 0600), 0); }, false,
                 "it is a named pipe, not a regular file" },
             { "/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false,
@@ -108,7 +109,8 @@ private slots:
                 const ReadOutcome outcome = readWith(file);
                 QVERIFY2(outcome.values == c.values, qPrintable(QString("%1, %2").arg(file, c.name)));
                 QVERIFY2(outcome.problem == c.problem,
-                    qPrintable(QString("%1, %2: %3").arg(file, c.name, QString::fromStdString(outcome.problem))));
+                    qPrintable(
+                        QString("%1, %2: %3").arg(file, c.name, QString::fromStdString(outcome.problem))));
             }
         }
     }
@@ -188,7 +190,8 @@ private slots:
         TWorkFolderForm form;
         QCOMPARE(form.NameEdit->text(), QStringLiteral("orvan.news"));
         QCOMPARE(form.DirEdit->text(), QString());
-        QCOMPARE(form.passedOver(), std::string("\"name\" was passed over (it is a folder, not a file); its defaults hold"));
+        QCOMPARE(form.passedOver(),
+            std::string("\"name\" was passed over (it is a folder, not a file); its defaults hold"));
     }
 };
 
