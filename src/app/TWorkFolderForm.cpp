@@ -4,12 +4,12 @@
 #include "app/HelpViewer.h"
 #include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "publish/Packing.h"
 #include "widgets/Cp1252.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace qb {
@@ -28,8 +28,10 @@ QLineEdit* editUnder(QWidget* parent, const QString& caption, int top, const cha
 
 } // namespace
 
-TWorkFolderForm::TWorkFolderForm(QWidget* parent)
+TWorkFolderForm::TWorkFolderForm(QWidget* parent, EditorUi* ui)
     : QDialog(parent)
+    , ownBoxes_(ui ? nullptr : std::make_unique<MessageBoxes>(this))
+    , ui_(ui ? ui : ownBoxes_.get())
 {
     setObjectName("WorkFolderForm");
     setWindowTitle(QStringLiteral("Set Output Properties"));
@@ -42,7 +44,7 @@ TWorkFolderForm::TWorkFolderForm(QWidget* parent)
     Button1->setObjectName("Button1");
     Button1->setGeometry(280, 26, 72, 25);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &TWorkFolderForm::okClicked);
     giveDialogManners(this, OutputSettingsHelp);
     readName();
 }
@@ -71,15 +73,28 @@ OutputSettings TWorkFolderForm::outputSettings() const
     return OutputSettings { DirEdit->text().toStdString(), NameEdit->text().toStdString() };
 }
 
+void TWorkFolderForm::okClicked()
+{
+    const std::string problem
+        = outputFolderProblem(FileSystem::local().root(), DirEdit->text().toStdString());
+    if (!problem.empty()
+        && !ui_->confirm("The output folder cannot be made: " + problem
+            + ".\nCREATE will not be able to pack the news there. Keep this folder anyway?")) {
+        DirEdit->setFocus(Qt::OtherFocusReason);
+        DirEdit->selectAll();
+        return;
+    }
+    accept();
+}
+
 void TWorkFolderForm::FormHide()
 {
     const auto fileName = Cp1252::fromQString(NameEdit->text());
     const auto folder = Cp1252::fromQString(DirEdit->text());
     if (!fileName || !folder) {
-        QMessageBox::critical(this, QStringLiteral("Quillbox"),
-            QStringLiteral("Could not write file name: the %1 holds a character that Windows-1252 cannot "
-                           "hold. The setting is kept for this run only.")
-                .arg(fileName ? QStringLiteral("output folder") : QStringLiteral("output file name")));
+        ui_->error(std::string("Could not write file name: the ")
+            + (fileName ? "output folder" : "output file name")
+            + " holds a character that Windows-1252 cannot hold. The setting is kept for this run only.");
         return;
     }
     try {
@@ -87,7 +102,7 @@ void TWorkFolderForm::FormHide()
         name_.bytes = *fileName + "\r\n" + *folder + "\r\n";
         name_.lines = { *fileName, *folder };
     } catch (const FileError& error) {
-        QMessageBox::critical(this, QStringLiteral("Quillbox"), QString::fromStdString(error.what()));
+        ui_->error(error.what());
     }
 }
 

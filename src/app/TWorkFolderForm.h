@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/SettingsFiles.h"
+#include "ports/EditorUi.h"
 #include "publish/OutputSettings.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QLineEdit;
@@ -17,7 +20,8 @@ class TWorkFolderForm : public QDialog {
     Q_OBJECT
 public:
     // Reads "name"; an empty first line sets the output folder to the working folder.
-    explicit TWorkFolderForm(QWidget* parent = nullptr);
+    // Warnings go to `ui`, or to boxes of the dialog's own when it is not given.
+    explicit TWorkFolderForm(QWidget* parent = nullptr, EditorUi* ui = nullptr);
 
     QLineEdit* DirEdit = nullptr;
     QLineEdit* NameEdit = nullptr;
@@ -37,6 +41,11 @@ private:
 
     NameFile name_;
     std::string passedOver_;
+    // OK: warns when the output folder cannot be made; the editor may keep it all the same.
+    void okClicked();
+
+    std::unique_ptr<MessageBoxes> ownBoxes_;
+    EditorUi* ui_ = nullptr;
 };
 
 } // namespace qb

@@ -2,7 +2,10 @@
 
 #include "data/DateValue.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <unistd.h>
 
 namespace qb {
 
@@ -76,6 +79,29 @@ std::string archiveLine(const std::filesystem::path& archive)
     if (error)
         return full.string();
     return full.string() + " (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+}
+
+std::string outputFolderProblem(const std::filesystem::path& workingFolder, const std::string& outputFolder)
+{
+    if (outputFolder.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path folder
+        = std::filesystem::absolute(workingFolder / outputFolder, error).lexically_normal();
+    if (folder.filename().empty())
+        folder = folder.parent_path();
+    if (std::filesystem::is_directory(folder, error))
+        return {};
+    if (std::filesystem::exists(folder, error))
+        return folder.string() + " is a file, not a folder";
+    const std::filesystem::path parent = folder.parent_path();
+    if (std::filesystem::exists(parent, error) && !std::filesystem::is_directory(parent, error))
+        return parent.string() + " is a file, not a folder";
+    if (!std::filesystem::is_directory(parent, error))
+        return parent.string() + ", the folder it would be made in, does not exist";
+    if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return "it cannot be made in " + parent.string() + ": " + std::strerror(errno);
+    return {};
 }
 
 std::vector<std::string> archiverArguments(const std::string& archivePath)

@@ -28,6 +28,10 @@ std::string outputPath(const OutputSettings& output, const std::string& periodFo
 bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
     const std::string& periodFolder, std::string* reason = nullptr);
 
+// Why the output folder can neither be found nor made by the Folder dialog's single step (its parent
+// missing, not a folder, or not writable), with the full path; empty when it is there or can be made.
+std::string outputFolderProblem(const std::filesystem::path& workingFolder, const std::string& outputFolder);
+
 // What the archiver is handed: its add command, the archive, and the two files it packs.
 std::vector<std::string> archiverArguments(const std::string& archivePath);
 

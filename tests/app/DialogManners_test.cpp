@@ -4,12 +4,15 @@
 #include "app/TFilterForm.h"
 #include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -148,6 +151,44 @@ private slots:
             QVERIFY(output.isVisible());
         });
         QVERIFY(ran);
+    }
+
+    void theFolderDialogWarnsAtOkWhenTheFolderCannotBeMadeAndMayKeepIt()
+    {
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({ false, true });
+        TWorkFolderForm output(nullptr, &boxes);
+        bool openAfterNo = false;
+        const bool ran = execWith(output, [&] {
+            auto* folder = output.findChild<QLineEdit*>("DirEdit");
+            folder->setText("missing/deeper");
+            QTest::mouseClick(output.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            openAfterNo = output.isVisible();
+            QTest::mouseClick(output.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            QTRY_VERIFY(!output.isVisible());
+        });
+        QVERIFY(ran);
+        QVERIFY(openAfterNo);
+        QCOMPARE(output.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.shown().size(), std::size_t(2));
+        const QString missing = QDir::current().absoluteFilePath("missing");
+        QVERIFY2(boxes.shown()[0].text.contains(missing + ", the folder it would be made in, does not exist"),
+            qPrintable(boxes.shown()[0].text));
+        QCOMPARE(output.outputSettings().folder, std::string("missing/deeper"));
+    }
+
+    void aFolderThatCanBeMadeNeedsNoWarning()
+    {
+        MessageBoxes boxes;
+        boxes.setScriptedAnswers({});
+        TWorkFolderForm output(nullptr, &boxes);
+        execWith(output, [&] {
+            output.findChild<QLineEdit*>("DirEdit")->setText("new");
+            QTest::keyClick(output.findChild<QLineEdit*>("DirEdit"), Qt::Key_Return);
+            QTRY_VERIFY(!output.isVisible());
+        });
+        QCOMPARE(output.result(), int(QDialog::Accepted));
+        QVERIFY(boxes.shown().empty());
     }
 
     void everyWindowHasItsHelpPage_data()

@@ -145,6 +145,35 @@ INSTANTIATE_TEST_SUITE_P(Packing, PeriodFolderRefused,
             } }),
     [](const ::testing::TestParamInfo<RefusedFolderCase>& info) { return std::string(info.param.name); });
 
+struct OutputFolderCase {
+    const char* name;
+    std::string outputFolder; // relative to the working folder
+    std::string problemStart; // relative path the problem starts with; empty for none
+};
+
+class OutputFolderCheck : public PeriodFolder, public ::testing::WithParamInterface<OutputFolderCase> { };
+
+TEST_P(OutputFolderCheck, NamesTheFolderThatStandsInTheWay)
+{
+    fs::create_directory(working.path() / "out");
+    writeFile(working.path() / "plain", "x");
+    const std::string problem = outputFolderProblem(working.path(), GetParam().outputFolder);
+    if (GetParam().problemStart.empty())
+        EXPECT_EQ(problem, "");
+    else
+        EXPECT_THAT(problem, ::testing::StartsWith((working.path() / GetParam().problemStart).string()));
+    EXPECT_FALSE(fs::exists(working.path() / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packing, OutputFolderCheck,
+    ::testing::Values(OutputFolderCase { "NoneSet", "", "" }, OutputFolderCase { "Existing", "out", "" },
+        OutputFolderCase { "ExistingWithSlash", "out/", "" },
+        OutputFolderCase { "OneLevelToMake", "out/new", "" },
+        OutputFolderCase { "ParentMissing", "missing/deeper", "missing" },
+        OutputFolderCase { "AFileInTheWay", "plain", "plain" },
+        OutputFolderCase { "UnderAFile", "plain/new", "plain" }),
+    [](const ::testing::TestParamInfo<OutputFolderCase>& info) { return std::string(info.param.name); });
+
 // ---- packing with a recording archiver ----
 
 class PackingRun : public PeriodFolder {
