@@ -133,6 +133,7 @@ void ProblemsPanel::choose(int index)
 bool ProblemsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter and a double click go to the problem, whatever the style's activation rule.
+
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -1,0 +1,164 @@
+// The Problems panel, the month calendar and the pre-publish summary on their own.
+#include "app/MonthCalendar.h"
+#include "app/ProblemsPanel.h"
+#include "app/PublishSummaryDialog.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace qb;
+
+namespace {
+
+constexpr double Nov1 = 37196.0; // 01.11.2001, a Thursday
+
+Problem problemOn(double day, std::int32_t message, const char* text)
+{
+    Problem problem;
+    problem.kind = ProblemKind::EmptyText;
+    problem.day = day;
+    problem.messagePK = message;
+    problem.excerpt = "start";
+    problem.description = text;
+    return problem;
+}
+
+} // namespace
+
+class ProblemWidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void panelListsEachProblemAndEnterOrDoubleClickChoosesIt()
+    {
+        ProblemsPanel panel;
+        panel.setProblems({ problemOn(Nov1, 1, "first"), problemOn(Nov1 + 1, 2, "second") });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto* list = panel.findChild<QTreeWidget*>("ProblemsList");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(0), QString("02.11.2001"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QString("start"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QString("second"));
+
+        QSignalSpy chosen(&panel, &ProblemsPanel::problemChosen);
+        list->setCurrentItem(list->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.takeFirst().at(0).toInt(), 1);
+
+        const QRect first = list->visualItemRect(list->topLevelItem(0));
+        // A double click is a click followed by the double-click event, as the window system sends it.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(chosen.count(), 0);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.takeFirst().at(0).toInt(), 0);
+    }
+
+    void nextAndPreviousWrapRoundAndTheSelectionSurvivesARefresh()
+    {
+        ProblemsPanel panel;
+        panel.setProblems({ problemOn(Nov1, 1, "a"), problemOn(Nov1, 2, "b"), problemOn(Nov1, 3, "c") });
+        QSignalSpy chosen(&panel, &ProblemsPanel::problemChosen);
+        panel.goToNext();
+        panel.goToNext();
+        QCOMPARE(panel.currentProblem(), 1);
+        panel.goToPrevious();
+        panel.goToPrevious();
+        QCOMPARE(panel.currentProblem(), 2); // wrapped from the first to the last
+        QCOMPARE(chosen.count(), 4);
+        // A change elsewhere keeps the same problem selected where it now stands.
+        panel.setProblems({ problemOn(Nov1, 0, "new"), problemOn(Nov1, 1, "a"), problemOn(Nov1, 3, "c") });
+        QCOMPARE(panel.currentProblem(), 2);
+        panel.setProblems({});
+        QCOMPARE(panel.currentProblem(), -1);
+        panel.goToNext();
+        QCOMPARE(chosen.count(), 4);
+    }
+
+    void calendarShowsEachDaysBadgesHighlightsThePeriodAndTellsOfClicks()
+    {
+        MonthCalendar calendar;
+        std::vector<std::pair<double, double>> asked;
+        calendar.setOverviewSource([&](double from, double to) {
+            asked.emplace_back(from, to);
+            std::vector<DayOverview> days(static_cast<std::size_t>(to - from + 1));
+            days[1] = { Nov1 + 1, HintState::Present, 3, 2, 0, 7 };
+            days[2] = { Nov1 + 2, HintState::TooWide, 0, 1, 1, 9 };
+            return days;
+        });
+        calendar.setPeriod(Nov1 + 1, Nov1 + 2);
+        calendar.showMonthOf(Nov1 + 5);
+        QCOMPARE(asked.back(), std::make_pair(Nov1, Nov1 + 29));
+        QCOMPARE(calendar.findChild<QLabel*>("MonthTitle")->text(), QString("November 2001"));
+        QCOMPARE(calendar.dayCell(1)->text(), QString("1\n- E0 Z0"));
+        QCOMPARE(calendar.dayCell(2)->text(), QString("2\nH E3 Z2"));
+        QCOMPARE(calendar.dayCell(3)->text(), QString("3 !\nH! E0 Z1"));
+        QCOMPARE(calendar.dayCell(3)->toolTip(),
+            QString("03.11.2001: hint too wide, 0 economic, 1 Zimbits, 1 problem"));
+        QVERIFY(calendar.dayCell(1)->toolTip().endsWith("(outside the period)"));
+        QVERIFY(calendar.dayCell(2)->styleSheet().contains("background-color"));
+        QVERIFY(!calendar.dayCell(1)->styleSheet().contains("background-color"));
+        QCOMPARE(calendar.dayCell(1), calendar.findChild<QToolButton*>("Day1"));
+        QCOMPARE(calendar.dayCell(31), nullptr);
+
+        QSignalSpy chosen(&calendar, &MonthCalendar::dayChosen);
+        QTest::mouseClick(calendar.dayCell(3), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.takeFirst().at(0).toDouble(), Nov1 + 2);
+    }
+
+    void calendarChangesMonthByArrowsAndKeys()
+    {
+        MonthCalendar calendar;
+        calendar.showMonth(2001, 12);
+        calendar.findChild<QToolButton*>("NextMonth")->click();
+        QCOMPARE(std::make_pair(calendar.year(), calendar.month()), std::make_pair(2002, 1u));
+        QTest::keyClick(&calendar, Qt::Key_PageUp);
+        QCOMPARE(std::make_pair(calendar.year(), calendar.month()), std::make_pair(2001, 12u));
+        QTest::keyClick(&calendar, Qt::Key_Left);
+        QTest::keyClick(&calendar, Qt::Key_Left);
+        QCOMPARE(calendar.month(), 10u);
+        QTest::keyClick(&calendar, Qt::Key_Right);
+        calendar.findChild<QToolButton*>("PreviousMonth")->click();
+        QCOMPARE(calendar.month(), 10u);
+        // 01.10.2001 was a Monday: the first cell of the grid.
+        QCOMPARE(calendar.dayCell(1)->text().left(2), QString("1\n"));
+    }
+
+    void summaryOffersPublishAsDefaultOrOnlyCancelWhenRefused()
+    {
+        PublishSummary summary;
+        summary.title = "Create";
+        summary.facts = { "Period: 01.11.2001 - 02.11.2001", "2 days, 4 messages, 2 actions" };
+        summary.verdict = "No problems.";
+        {
+            PublishSummaryDialog dialog(summary);
+            QVERIFY(dialog.publishButton());
+            QVERIFY(dialog.publishButton()->isDefault());
+            QCOMPARE(dialog.windowTitle(), QString("Create"));
+            QCOMPARE(dialog.findChild<QLabel*>("SummaryFacts")->text(),
+                QString("Period: 01.11.2001 - 02.11.2001\n2 days, 4 messages, 2 actions"));
+            QCOMPARE(dialog.findChild<QLabel*>("SummaryVerdict")->text(), QString("No problems."));
+        }
+        summary.refused = true;
+        summary.problems = { problemOn(Nov1, 1, "bad") };
+        summary.problems[0].kind = ProblemKind::EntryNotOfType;
+        PublishSummaryDialog refused(summary);
+        QCOMPARE(refused.publishButton(), nullptr);
+        QVERIFY(refused.findChild<QPushButton*>("CancelButton"));
+        auto* problems = refused.findChild<QListWidget*>("SummaryProblems");
+        QCOMPARE(problems->count(), 1);
+        QCOMPARE(problems->item(0)->text(), QString("01.11.2001  \"start\"  bad"));
+        QCOMPARE(problems->item(0)->foreground().color(), QColor(192, 0, 0));
+    }
+};
+
+QTEST_MAIN(ProblemWidgetsTest)
+#include "ProblemWidgets_test.moc"
