@@ -67,13 +67,18 @@ function(qb_qtest_folder prefix)
 endfunction()
 
 # Fails the configure step when a source folder includes a header of another folder whose
-# library it does not link directly, so that the CMake graph never understates the real one.
+# library it does not link directly, so that the CMake graph never understates the real one, or
+# when a file other than the message box facade (widgets/MessageBoxes.cpp) opens a QMessageBox.
 function(qb_check_includes)
   foreach(folder IN LISTS ARGN)
     set(target qb_${folder})
     file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
     get_target_property(libs ${target} LINK_LIBRARIES)
     foreach(file IN LISTS files)
+      file(STRINGS ${file} boxes REGEX "^#include <QMessageBox>")
+      if(boxes AND NOT file MATCHES "/widgets/MessageBoxes\\.cpp$")
+        message(FATAL_ERROR "${file} opens message boxes itself; it must go through widgets/MessageBoxes.h")
+      endif()
       file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used ${line})

@@ -1,11 +1,7 @@
 #include "app/StartUp.h"
 
-#include "app/TAboutBox.h"
-#include "app/TFilterForm.h"
-#include "app/TForm2.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
-#include "app/TWorkFolderForm.h"
 #include "data/ReadProgress.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
@@ -72,9 +68,9 @@ bool StartUp::start()
     splash_ = std::make_unique<TSplash_Form>();
     splash_->showAndPaint();
     try {
+        // The window opens the tables, then creates the dialogs in their order.
         ReadProgressFileSystem files = loadShownOnSplash(FileSystem::local(), *splash_);
         main_ = std::make_unique<TMainForm>([&files](Table& table) { LoadPersistent(table, files); });
-        createDialogs();
     } catch (const std::exception& error) {
         // The tables read so far hold part of their files at most: none of them is written back.
         main_.reset();
@@ -87,22 +83,12 @@ bool StartUp::start()
     return true;
 }
 
-// The dialogs in their order, each kept to the end of the run.
-void StartUp::createDialogs()
-{
-    TMainForm& main = *main_;
-    main.WorkFolderForm = new TWorkFolderForm(&main); // reads "name"
-    main.setActionDialog(new TForm2(main.data, &main));
-    main.AboutBox = new TAboutBox(&main);
-    main.FilterForm = new TFilterForm(main, &main); // reads "range", sets the period
-}
-
 void StartUp::finish(const std::filesystem::path& recoveryFolder)
 {
     if (!main_)
         return;
     main_->PostPendingEdits();
-    const auto failures = saveAllTables(main_->data, FileSystem::local(), recoveryFolder);
+    const auto failures = saveAllTables(main_->newsData(), FileSystem::local(), recoveryFolder);
     if (!failures.empty())
         ui_.error("Some tables could not be saved.\n\n" + describeSaveFailures(failures));
 }

@@ -15,9 +15,6 @@ namespace qb {
 
 class TMainForm;
 class TSplash_Form;
-class TWorkFolderForm;
-class TAboutBox;
-class TFilterForm;
 
 // Makes the pictures of the windows available; runs once however often it is called.
 void loadPictures();
@@ -45,8 +42,6 @@ public:
     void finish(const std::filesystem::path& recoveryFolder);
 
 private:
-    void createDialogs();
-
     EditorUi& ui_;
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;

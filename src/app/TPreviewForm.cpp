@@ -5,11 +5,11 @@
 #include "app/PreviewSettingsFile.h"
 #include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -86,7 +86,7 @@ void TPreviewForm::accept()
     try {
         writePreviewSettings(PreviewSettingsFile, confirmed_);
     } catch (const FileError& error) {
-        QMessageBox::critical(this, QStringLiteral("Quillbox"), text(error.what()));
+        MessageBoxes(this).error(error.what());
     }
     QDialog::accept();
 }

@@ -3,6 +3,7 @@
 #include "app/TMainForm.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
+#include "support/gui/MainWindowTest.h"
 #include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ShapedButton.h"
@@ -580,18 +581,19 @@ void ActionsEditDialogTest::blankPanelsHideWhatLiesUnder()
     QCOMPARE(plain(valueBox), !seen.panel1);
 }
 
-// The wiring the program uses: the dialog is a child of the main window and handed to it once.
+// The wiring the program uses: the main window creates the dialog as a child of its own.
 void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
 {
     TMainForm main;
-    main.Boxes.setScriptedAnswers({});
-    auto* form = new TForm2(main.data, &main);
-    main.setActionDialog(form);
-    addCatalogue(main.data, Catalogue);
-    main.data.setPeriod(Sep01, Sep01 + 6);
-    addMessageOfSep01(main.data, EconomicMessage, "Grain is cheap");
-    main.data.MessTable.refresh();
-    main.data.MessTable.first();
+    main.messageBoxes().setScriptedAnswers({});
+    NewsData& data = main.newsData();
+    auto* form = main.findChild<TForm2*>();
+    QVERIFY(form);
+    addCatalogue(data, Catalogue);
+    data.setPeriod(Sep01, Sep01 + 6);
+    addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
+    data.MessTable.refresh();
+    data.MessTable.first();
     QString paramShown;
     QTimer::singleShot(0, form, [&] {
         pick(form->DBLookupComboBox1, "Weather");
@@ -600,11 +602,11 @@ void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
         if (form->isVisible())
             form->reject();
     });
-    main.IAeverButton10->click();
+    test::part<ShapedButton>(main, "IAeverButton10")->click();
     QCOMPARE(paramShown, QString("Stormy"));
-    QCOMPARE(main.DBGrid2->model()->rowCount(), 1);
-    QCOMPARE(main.data.ActionTable.asString("DysplayParam"), std::string("Stormy"));
-    QVERIFY(main.Boxes.shown().empty());
+    QCOMPARE(test::part<DbGrid>(main, "DBGrid2")->model()->rowCount(), 1);
+    QCOMPARE(data.ActionTable.asString("DysplayParam"), std::string("Stormy"));
+    QVERIFY(main.messageBoxes().shown().empty());
 }
 
 QTEST_MAIN(ActionsEditDialogTest)

@@ -1,9 +1,9 @@
 // "Preview Database..." and "Make Local Preview" reached through the real window's Options and Actions menus.
 #include "../publish/PreviewTestDatabase.h"
 #include "app/LocalPreviewRun.h"
-#include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TPreviewForm.h"
+#include "support/gui/MainWindowTest.h"
 #include "widgets/PieGauge.h"
 
 #include <QAction>
@@ -13,17 +13,13 @@
 #include <QtTest>
 
 using namespace qb;
+using namespace qb::test;
 using qb::test::Backend;
 using qb::test::PreviewTestDatabase;
 
 namespace {
 
 constexpr double Sep1 = 36770.0;
-
-QAction* menuItem(TMainForm& form, const char* name)
-{
-    return form.findChild<QAction*>(name);
-}
 
 int rowsOf(PreviewTestDatabase& database, const char* table)
 {
@@ -35,21 +31,15 @@ int rowsOf(PreviewTestDatabase& database, const char* table)
 
 } // namespace
 
-class MainFormPreviewTest : public QObject {
+class MainFormPreviewTest : public MainWindowTest {
     Q_OBJECT
 
-    QTemporaryDir folder_;
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(QDir::setCurrent(folder_.path()));
-        QApplication::setQuitOnLastWindowClosed(false);
-        loadPictures();
-    }
+    void cleanup() { closeWindow(); }
 
     void makeLocalPreviewWritesThePeriodThroughTheMenu()
     {
+        enterFreshFolder();
         PreviewTestDatabase database(Backend::SQLite);
         const PreviewSettings settings = database.settings();
         QFile preview("preview");
@@ -57,10 +47,9 @@ private slots:
         preview.write(QByteArray::fromStdString(
             settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
         preview.close();
+        openWindow(); // reads "preview"
 
-        TMainForm form;
-        form.Boxes.setScriptedAnswers({});
-        Table& messages = form.data.MessTable;
+        Table& messages = data().MessTable;
         for (int type : { EconomicMessage, HintOfTheDay }) {
             messages.insert();
             messages.setDate("Date", Sep1);
@@ -68,16 +57,16 @@ private slots:
             messages.setString("Message", "News of the day");
             messages.post();
         }
-        form.data.setPeriod(Sep1, Sep1);
+        data().setPeriod(Sep1, Sep1);
         messages.refresh();
 
-        QVERIFY(menuItem(form, "PreviewDatabase1"));
-        QVERIFY(form.previewRun()->previewForm());
-        menuItem(form, "UpdateSite1")->trigger();
-        QCOMPARE(form.Boxes.shown().size(), std::size_t(1));
-        QCOMPARE(form.Boxes.shown().front().text, QStringLiteral("Site Updated complete."));
+        QVERIFY(command("PreviewDatabase1"));
+        QVERIFY(form().previewRun()->previewForm());
+        trigger("UpdateSite1");
+        QCOMPARE(boxes().shown().size(), std::size_t(1));
+        QCOMPARE(boxes().shown().front().text, QStringLiteral("Site Updated complete."));
         QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
-        QVERIFY(form.SiteGauge->isHidden());
+        QVERIFY(part<PieGauge>("SiteGauge")->isHidden());
     }
 };
 

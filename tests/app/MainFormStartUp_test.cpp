@@ -1,7 +1,13 @@
 #include "app/StartUp.h"
+#include "app/TAboutBox.h"
+#include "app/TFilterForm.h"
+#include "app/TForm2.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
+#include "app/TWorkFolderForm.h"
 #include "data/TableFile.h"
+#include "support/gui/MainWindowTest.h"
+#include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/TableModel.h"
 
@@ -116,10 +122,11 @@ private slots:
         QCOMPARE(demo.run.splash()->findChild<QLabel*>("Image1")->pixmap().size(), QSize(299, 124));
         QVERIFY(demo.run.splash()->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(demo.run.splash()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(form->WorkFolderForm && form->AboutBox && form->FilterForm && form->actionDialog());
-        QVERIFY(form->data.MessTable.GetRecordCount() > 0);
-        QVERIFY(form->MessGridModel->rowCount() > 0);
-        QVERIFY(form->StatusPanel[0]->text().startsWith("Period: "));
+        QVERIFY(form->findChild<TWorkFolderForm*>() && form->findChild<TAboutBox*>()
+            && form->findChild<TFilterForm*>() && form->findChild<TForm2*>());
+        QVERIFY(form->newsData().MessTable.GetRecordCount() > 0);
+        QVERIFY(test::part<DbGrid>(*form, "MessGrid")->tableModel()->rowCount() > 0);
+        QVERIFY(test::part<QLabel>(*form, "StatusPanel0")->text().startsWith("Period: "));
     }
 
     void theEndOfTheRunSavesTypedText()
@@ -127,7 +134,7 @@ private slots:
         DemoRun demo;
         QVERIFY(demo.run.start());
         TMainForm* form = demo.run.mainForm();
-        Table& messages = form->data.MessTable;
+        Table& messages = form->newsData().MessTable;
         messages.first();
         messages.edit();
         messages.setString("Message", "Edited before the end");

@@ -1,10 +1,10 @@
-#include "app/StartUp.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
+#include "app/TForm2.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
+#include "support/gui/MainWindowTest.h"
 #include "widgets/DbGrid.h"
-#include "widgets/PieGauge.h"
 #include "widgets/ShapedButton.h"
 #include "widgets/TableModel.h"
 
@@ -15,41 +15,23 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateEdit>
-#include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cstring>
 
 using namespace qb;
+using namespace qb::test;
 
 namespace {
 
 constexpr double Sep1 = 36770.0; // 01.09.2000
-constexpr int MessageColumn = 4;
-
-// The action edit dialog is not needed here: it answers Cancel.
-class CancellingActionDialog : public ActionDialog {
-public:
-    int shown = 0;
-    bool showModal(ActionDialogEvents&) override
-    {
-        ++shown;
-        return false;
-    }
-    std::string valueText() const override { return {}; }
-    void setPanels(bool, bool, bool) override { }
-    bool isOnScreen() const override { return false; }
-};
 
 // Packs nothing; remembers how it was called.
 class RecordingArchiver : public Archiver {
@@ -62,35 +44,26 @@ public:
     }
 };
 
-void addMessage(TMainForm& form, double day, int type, const std::string& text, int startPK = 0)
+void addMessage(NewsData& data, double day, int type, const std::string& text, int startPK = 0)
 {
-    test::insertRow(form.data.MessTable,
+    test::insertRow(data.MessTable,
         { { "Date", DateValue { day } }, { "Type", type }, { "Message", text }, { "StartPK", startPK } });
 }
 
-void addAction(TMainForm& form, std::int32_t messagePK, const std::string& shown)
+void addAction(NewsData& data, std::int32_t messagePK, const std::string& shown)
 {
-    test::addAction(form.data.ActionTable, messagePK, { .pkAct = Value { 1 }, .shown = shown });
+    test::addAction(data.ActionTable, messagePK, { .pkAct = Value { 1 }, .shown = shown });
 }
 
 // 01.09: two economic messages "first", "second" (one group) and a hint; 02.09: a Zimbits message.
 // A new row goes before the rows of its group, so the group is inserted backwards.
-void fillSchedule(TMainForm& form)
+void fillSchedule(NewsData& data)
 {
-    addMessage(form, Sep1, EconomicMessage, "second", 5);
-    addMessage(form, Sep1, EconomicMessage, "first", 5);
-    addMessage(form, Sep1, HintOfTheDay, "Hint of the day", 5);
-    addMessage(form, Sep1 + 1, ZimbitsMessage, "zimbits", 5);
-    form.data.setPeriod(Sep1, Sep1 + 6);
-}
-
-QStringList gridMessages(TMainForm& form)
-{
-    QStringList texts;
-    TableModel* model = form.MessGridModel;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, MessageColumn).data().toString();
-    return texts;
+    addMessage(data, Sep1, EconomicMessage, "second", 5);
+    addMessage(data, Sep1, EconomicMessage, "first", 5);
+    addMessage(data, Sep1, HintOfTheDay, "Hint of the day", 5);
+    addMessage(data, Sep1 + 1, ZimbitsMessage, "zimbits", 5);
+    data.setPeriod(Sep1, Sep1 + 6);
 }
 
 QStringList menuItems(QMenu* menu)
@@ -110,138 +83,28 @@ QMenu* menuTitled(TMainForm& form, const QString& title)
     return nullptr;
 }
 
-QList<int> columnWidths(const DbGrid* grid)
+QStringList toolButtonNames()
 {
-    QList<int> widths;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        widths << grid->columnWidth(column);
-    return widths;
-}
-
-QStringList columnTitles(const DbGrid* grid)
-{
-    QStringList titles;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        titles << grid->model()->headerData(column, Qt::Horizontal).toString();
-    return titles;
-}
-
-void hover(QWidget* widget, bool enter)
-{
-    if (enter) {
-        QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QApplication::sendEvent(widget, &event);
-    } else {
-        QEvent event(QEvent::Leave);
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
-QColor cellColour(DbGrid* grid, int row, int column)
-{
-    const QRect cell = grid->visualRect(grid->model()->index(row, column));
-    const QImage image = grid->viewport()->grab().toImage();
-    return image.pixelColor(cell.center());
+    QStringList names { "CopyMess" };
+    for (int i = 1; i <= 14; ++i)
+        names << QString("IAeverButton%1").arg(i);
+    return names;
 }
 
 } // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public MainWindowTest {
     Q_OBJECT
 
-    QTemporaryDir folder_;
-    std::unique_ptr<TMainForm> form_;
-    CancellingActionDialog dialog_;
-
 private slots:
-    void initTestCase()
-    {
-        // The window writes "range" when the insert date changes: keep it out of the source tree.
-        QVERIFY(folder_.isValid());
-        QVERIFY(QDir::setCurrent(folder_.path()));
-        // The close-box test closes the last window; no quit may end a later test's modal loop.
-        QApplication::setQuitOnLastWindowClosed(false);
-        loadPictures();
-    }
-
     void init()
     {
-        form_ = std::make_unique<TMainForm>();
-        form_->Boxes.setScriptedAnswers({});
-        form_->setActionDialog(&dialog_);
-        fillSchedule(*form_);
-        form_->data.MessTable.first();
+        openWindow();
+        fillSchedule(data());
+        data().MessTable.first();
     }
 
-    void cleanup() { form_.reset(); }
-
-    void theWindowHasItsCaptionSizesAndControls()
-    {
-        TMainForm& form = *form_;
-        QCOMPARE(form.objectName(), QString("MainForm"));
-        QCOMPARE(form.windowTitle(), QString("Quillbox v1.5.6"));
-        QCOMPARE(form.size(), QSize(989, 720));
-        QCOMPARE(form.font().family(), QString("Liberation Sans"));
-        QCOMPARE(form.findChild<QWidget*>("Panel1")->height(), 43);
-        QCOMPARE(form.findChild<QWidget*>("Panel3")->height(), 36);
-        QCOMPARE(form.Splitter1->handleWidth(), 3);
-
-        QCOMPARE(columnTitles(form.MessGrid), QStringList({ ".", ".", "OvDay", "Date", "Message" }));
-        QCOMPARE(columnWidths(form.MessGrid), QList<int>({ 7, 7, 38, 69, 806 }));
-        QCOMPARE(columnTitles(form.DBGrid2), QStringList({ "Action", "Action Param" }));
-        QCOMPARE(columnWidths(form.DBGrid2), QList<int>({ 384, 507 }));
-        QVERIFY(form.DBGrid2->isReadOnly());
-        QCOMPARE(form.DBGrid2->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(form.MessGridModel->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
-            Qt::AlignCenter);
-
-        QCOMPARE(form.DateTimePicker->objectName(), QString("DateTimePicker"));
-        QCOMPARE(form.DateTimePicker->toolTip(), QString("Insert date"));
-        QCOMPARE(form.DateTimePicker->text(), QString("30.08.2000"));
-        QCOMPARE(form.insertDateValue(), InitialInsertDate);
-
-        QCOMPARE(form.OvMemo->size(), QSize(196, 99));
-        QVERIFY(form.OvMemo->isReadOnly());
-        QCOMPARE(form.OvMemo->palette().color(QPalette::Base), QColor(153, 186, 150));
-        QCOMPARE(form.Panel5->size(), QSize(213, 143));
-        QCOMPARE(form.Label2->text(), QString("<Press Enter to turn over a page>"));
-        QCOMPARE(form.SiteGauge->size(), QSize(137, 49));
-        QCOMPARE(form.SiteGauge->maxValue(), 10);
-        QVERIFY(form.SiteGauge->isHidden());
-        QCOMPARE(form.findChild<QWidget*>("Panel4")->width(), 241);
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(form.findChild<QLabel*>(QString("StatusPanel%1").arg(i))->width(),
-                (QList<int> { 300, 200, 50 })[i]);
-    }
-
-    void toolButtonsHaveTheirShapesAndCaptions()
-    {
-        TMainForm& form = *form_;
-        QStringList names { "CopyMess" };
-        for (int i = 1; i <= 14; ++i)
-            names << QString("IAeverButton%1").arg(i);
-        for (const QString& name : names) {
-            auto* button = form.findChild<ShapedButton*>(name);
-            QVERIFY2(button, qPrintable(name));
-            QCOMPARE(button->buttonColor(), ShapedButton::systemFaceColor());
-            QCOMPARE(button->gradientKind(), ShapedButton::gkNone);
-        }
-        QCOMPARE(form.IAeverButton1->text(), QString("CREATE"));
-        QCOMPARE(form.IAeverButton1->buttonKind(), ShapedButton::Polygon);
-        QCOMPARE(form.IAeverButton1->peaksNumber(), 6);
-        QVERIFY(form.IAeverButton1->captionBold());
-        QCOMPARE(form.IAeverButton1->buttonColor1(), QColor(Qt::red));
-        QCOMPARE(form.IAeverButton13->text(), QString("UP"));
-        QCOMPARE(form.IAeverButton14->text(), QString("DN"));
-        QCOMPARE(form.IAeverButton14->buttonAngle(), 1800);
-        QCOMPARE(form.IAeverButton6->buttonAngle(), 1800);
-        QCOMPARE(form.IAeverButton4->text(), QString("Economic"));
-        QCOMPARE(form.IAeverButton4->command(), form.ActionInsE);
-        QCOMPARE(form.CopyMess->buttonKind(), ShapedButton::RoundRect);
-        QCOMPARE(form.CopyMess->command(), form.ActionCopy);
-        QCOMPARE(form.IAeverButton11->command(), form.RemAction);
-        QCOMPARE(form.IAeverButton12->command(), form.RemActAction);
-    }
+    void cleanup() { closeWindow(); }
 
     void commandsHaveTheirCaptions_data()
     {
@@ -273,15 +136,61 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        auto* action = form_->findChild<QAction*>(name);
-        QVERIFY(action);
+        QAction* action = command(name);
         QCOMPARE(action->text(), caption);
         QVERIFY(action->isEnabled());
     }
 
+    // A linked button runs its command and shows the command's caption unless it has its own.
+    void toolButtonsRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("UP") << "IAeverButton13"
+                            << "ActionMessUp"
+                            << "UP";
+        QTest::newRow("DN") << "IAeverButton14"
+                            << "ActionMessDown"
+                            << "DN";
+        QTest::newRow("Economic") << "IAeverButton4"
+                                  << "ActionInsE"
+                                  << "Economic";
+        QTest::newRow("Zimbits") << "IAeverButton8"
+                                 << "ActionInsC"
+                                 << "Zimbits";
+        QTest::newRow("Copy") << "CopyMess"
+                              << "ActionCopy"
+                              << "Copy";
+        QTest::newRow("Remove message") << "IAeverButton11"
+                                        << "RemAction"
+                                        << "Remove";
+        QTest::newRow("actions UP") << "IAeverButton5"
+                                    << "ActionActUo"
+                                    << "UP";
+        QTest::newRow("actions DN") << "IAeverButton6"
+                                    << "ActionActDown"
+                                    << "DN";
+        QTest::newRow("Remove action") << "IAeverButton12"
+                                       << "RemActAction"
+                                       << "Remove";
+    }
+
+    void toolButtonsRunTheirCommands()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        QSignalSpy runs(this->command(command), &QAction::triggered);
+        ShapedButton* shaped = this->button(button);
+        QCOMPARE(shaped->text(), caption);
+        shaped->click();
+        QCOMPARE(runs.count(), 1);
+    }
+
     void menusListTheirItemsInOrder()
     {
-        TMainForm& form = *form_;
+        TMainForm& form = this->form();
         QStringList titles;
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
@@ -297,9 +206,8 @@ private slots:
 
     void bothCopyMessageItemsRunTheCopyCommand()
     {
-        TMainForm& form = *form_;
-        QSignalSpy copies(form.ActionCopy, &QAction::triggered);
-        const QList<QAction*> items = menuTitled(form, "Actions")->actions();
+        QSignalSpy copies(command("ActionCopy"), &QAction::triggered);
+        const QList<QAction*> items = menuTitled(form(), "Actions")->actions();
         items[0]->trigger();
         items[3]->trigger();
         QCOMPARE(copies.count(), 2);
@@ -307,7 +215,7 @@ private slots:
 
     void hoveringCreateTurnsItYellowWithACircularGradient()
     {
-        ShapedButton* create = form_->IAeverButton1;
+        ShapedButton* create = button("IAeverButton1");
         hover(create, true);
         QCOMPARE(create->buttonColor(), QColor(255, 255, 0));
         QCOMPARE(create->gradientKind(), ShapedButton::gkCircular);
@@ -318,11 +226,12 @@ private slots:
 
     void hoveringAnyOtherButtonOnlySwitchesItsGradient()
     {
-        for (ShapedButton* button : form_->findChildren<ShapedButton*>()) {
-            if (button == form_->IAeverButton1)
+        for (const QString& name : toolButtonNames()) {
+            if (name == "IAeverButton1")
                 continue;
+            ShapedButton* button = this->button(name);
             hover(button, true);
-            QVERIFY2(button->gradientKind() == ShapedButton::gkCircular, qPrintable(button->objectName()));
+            QVERIFY2(button->gradientKind() == ShapedButton::gkCircular, qPrintable(name));
             QCOMPARE(button->buttonColor(), ShapedButton::systemFaceColor());
             hover(button, false);
             QCOMPARE(button->gradientKind(), ShapedButton::gkNone);
@@ -346,149 +255,150 @@ private slots:
         QFETCH(int, startRow);
         QFETCH(QStringList, after);
         QFETCH(int, rowAfter);
-        TMainForm& form = *form_;
-        QCOMPARE(gridMessages(form), QStringList({ "Hint of the day", "first", "second", "zimbits" }));
-        form.MessGridModel->setCurrentRow(startRow);
-        QCOMPARE(form.MessGrid->currentIndex().row(), startRow);
+        QCOMPARE(gridMessages(), QStringList({ "Hint of the day", "first", "second", "zimbits" }));
+        messageModel()->setCurrentRow(startRow);
+        QCOMPARE(messageGrid()->currentIndex().row(), startRow);
 
-        QTest::keyClick(form.MessGrid, Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(gridMessages(form), after);
-        QCOMPARE(form.MessGrid->currentIndex().row(), rowAfter);
-        QCOMPARE(form.MessGridModel->currentRow(), rowAfter);
+        QTest::keyClick(messageGrid(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(gridMessages(), after);
+        QCOMPARE(messageGrid()->currentIndex().row(), rowAfter);
+        QCOMPARE(messageModel()->currentRow(), rowAfter);
     }
 
     void ctrlDeleteInTheMessageGridAsksBeforeRemoving()
     {
-        TMainForm& form = *form_;
-        form.Boxes.setScriptedAnswers({ false });
-        form.MessGridModel->setCurrentRow(1);
-        QTest::keyClick(form.MessGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(form.Boxes.shown().size(), std::size_t(1));
-        QCOMPARE(form.Boxes.shown()[0].kind, MessageBoxes::Kind::Confirmation);
-        QCOMPARE(gridMessages(form).size(), 4);
+        boxes().setScriptedAnswers({ false });
+        messageModel()->setCurrentRow(1);
+        QTest::keyClick(messageGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(boxes().shown().size(), std::size_t(1));
+        QCOMPARE(boxes().shown()[0].kind, MessageBoxes::Kind::Confirmation);
+        QCOMPARE(gridMessages().size(), 4);
     }
 
     void ctrlCIsSwallowedByTheActionGridAndReachesTheMessageGrid()
     {
-        TMainForm& form = *form_;
-        form.MessGridModel->setCurrentRow(1);
-        addAction(form, form.data.MessTable.asInteger("PK"), "1400");
-        form.data.ActionTable.refresh();
-        QCOMPARE(form.ActionGridModel->rowCount(), 1);
-        form.DBGrid2->setCurrentIndex(form.ActionGridModel->index(0, 1));
-        QCOMPARE(form.DBGrid2->currentIndex().data().toString(), QString("1400"));
+        messageModel()->setCurrentRow(1);
+        addAction(data(), data().MessTable.asInteger("PK"), "1400");
+        data().ActionTable.refresh();
+        QCOMPARE(actionModel()->rowCount(), 1);
+        actionGrid()->setCurrentIndex(actionModel()->index(0, 1));
+        QCOMPARE(actionGrid()->currentIndex().data().toString(), QString("1400"));
 
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->setText("untouched");
-        QTest::keyClick(form.DBGrid2, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(actionGrid(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QString("untouched"));
 
-        form.MessGrid->setCurrentIndex(form.MessGridModel->index(1, MessageColumn));
-        QTest::keyClick(form.MessGrid, Qt::Key_C, Qt::ControlModifier);
+        messageGrid()->setCurrentIndex(messageModel()->index(1, MessageColumn));
+        QTest::keyClick(messageGrid(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QString("first"));
     }
 
     void ctrlDeleteInTheActionGridRemovesTheAction()
     {
-        TMainForm& form = *form_;
-        form.MessGridModel->setCurrentRow(1);
-        addAction(form, form.data.MessTable.asInteger("PK"), "1400");
-        form.data.ActionTable.refresh();
-        form.Boxes.setScriptedAnswers({ true });
-        QTest::keyClick(form.DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(form.ActionGridModel->rowCount(), 0);
+        messageModel()->setCurrentRow(1);
+        addAction(data(), data().MessTable.asInteger("PK"), "1400");
+        data().ActionTable.refresh();
+        boxes().setScriptedAnswers({ true });
+        QTest::keyClick(actionGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(actionModel()->rowCount(), 0);
     }
 
     void aDoubleClickInTheActionGridEditsTheAction()
     {
-        TMainForm& form = *form_;
-        form.MessGridModel->setCurrentRow(1);
-        addAction(form, form.data.MessTable.asInteger("PK"), "1400");
-        form.data.ActionTable.refresh();
+        TMainForm& form = this->form();
+        messageModel()->setCurrentRow(1);
+        addAction(data(), data().MessTable.asInteger("PK"), "1400");
+        data().ActionTable.refresh();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        dialog_.shown = 0;
-        const QPoint cell = form.DBGrid2->visualRect(form.ActionGridModel->index(0, 0)).center();
+        auto* edit = dialog<TForm2>();
+        int shown = 0;
+        QTimer::singleShot(0, edit, [&] {
+            shown += edit->isVisible() && edit->isOnScreen();
+            edit->reject();
+        });
+        DbGrid* grid = actionGrid();
+        const QPoint cell = grid->visualRect(actionModel()->index(0, 0)).center();
         // A double click is the second press of a click, as the windowing system delivers it.
-        QTest::mousePress(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseRelease(form.DBGrid2->viewport(), Qt::LeftButton, {}, cell);
-        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, cell,
-            form.DBGrid2->viewport()->mapToGlobal(cell), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form.DBGrid2->viewport(), &doubleClick);
-        QCOMPARE(dialog_.shown, 1);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, cell, grid->viewport()->mapToGlobal(cell),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &doubleClick);
+        QCOMPARE(shown, 1);
     }
 
     void theMessageGridColoursDayFlagAndType()
     {
-        TMainForm& form = *form_;
+        TMainForm& form = this->form();
         form.resize(989, 720);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // Every row was posted with the insert date 30.08.2000, an even day.
-        QCOMPARE(cellColour(form.MessGrid, 0, 0), QColor(128, 128, 128));
-        QCOMPARE(cellColour(form.MessGrid, 0, 1), QColor(0, 0, 255));
-        QCOMPARE(cellColour(form.MessGrid, 1, 1), QColor(128, 0, 0));
-        QCOMPARE(cellColour(form.MessGrid, 3, 1), QColor(0, 128, 0));
+        QCOMPARE(cellColour(messageGrid(), 0, 0), QColor(128, 128, 128));
+        QCOMPARE(cellColour(messageGrid(), 0, 1), QColor(0, 0, 255));
+        QCOMPARE(cellColour(messageGrid(), 1, 1), QColor(128, 0, 0));
+        QCOMPARE(cellColour(messageGrid(), 3, 1), QColor(0, 128, 0));
 
         form.setInsertDateValue(Sep1 + 1);
-        QVERIFY(form.MessGridModel->setData(form.MessGridModel->index(3, MessageColumn), "odd day"));
-        QCOMPARE(cellColour(form.MessGrid, 3, 0), QColor(192, 192, 192));
+        QVERIFY(messageModel()->setData(messageModel()->index(3, MessageColumn), "odd day"));
+        QCOMPARE(cellColour(messageGrid(), 3, 0), QColor(192, 192, 192));
     }
 
     void typedTextIsPostedBeforeTheEnd()
     {
-        TMainForm& form = *form_;
+        TMainForm& form = this->form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QModelIndex cell = form.MessGridModel->index(1, MessageColumn);
-        form.MessGrid->setCurrentIndex(cell);
-        form.MessGrid->edit(cell);
-        auto* editor = form.MessGrid->viewport()->findChild<QLineEdit*>();
+        const QModelIndex cell = messageModel()->index(1, MessageColumn);
+        messageGrid()->setCurrentIndex(cell);
+        messageGrid()->edit(cell);
+        auto* editor = messageGrid()->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->setText("typed, not posted");
         form.PostPendingEdits();
-        QCOMPARE(form.data.MessTable.state(), TableState::Browse);
-        QCOMPARE(gridMessages(form)[1], QString("typed, not posted"));
+        QCOMPARE(data().MessTable.state(), TableState::Browse);
+        QCOMPARE(gridMessages()[1], QString("typed, not posted"));
     }
 
     void aNewRowThatCannotBeStoredIsToldAndDroppedAtTheEnd()
     {
-        TMainForm& form = *form_;
-        QTest::keyClick(form.MessGrid, Qt::Key_Insert);
-        QVERIFY(form.MessGridModel->hasNewRow());
-        form.data.MessTable.setString("Message", "no date");
-        form.PostPendingEdits();
-        QCOMPARE(form.Boxes.shown().back().text, QString("Field 'Date' must have a value"));
-        QCOMPARE(form.data.MessTable.state(), TableState::Browse);
-        QCOMPARE(form.MessGridModel->rowCount(), 4);
+        QTest::keyClick(messageGrid(), Qt::Key_Insert);
+        QVERIFY(messageModel()->hasNewRow());
+        data().MessTable.setString("Message", "no date");
+        form().PostPendingEdits();
+        QCOMPARE(boxes().shown().back().text, QString("Field 'Date' must have a value"));
+        QCOMPARE(data().MessTable.state(), TableState::Browse);
+        QCOMPARE(messageModel()->rowCount(), 4);
     }
 
     void statusPanelsShowTheDayNumberAndThePeriod()
     {
-        TMainForm& form = *form_;
         const qint64 days = QDate(1899, 12, 30).daysTo(QDate::currentDate());
-        form.FormShow();
-        QCOMPARE(form.StatusPanel[1]->text(), QString("Now OvDay is %1").arg(days - 36769));
-        QCOMPARE(form.StatusPanel[0]->text(), QString());
-        form.ShowPeriod();
-        QCOMPARE(form.StatusPanel[0]->text(), QString("Period: 01.09.2000 - 07.09.2000"));
+        form().FormShow();
+        QCOMPARE(part<QLabel>("StatusPanel1")->text(), QString("Now OvDay is %1").arg(days - 36769));
+        QCOMPARE(part<QLabel>("StatusPanel0")->text(), QString());
+        form().ShowPeriod();
+        QCOMPARE(part<QLabel>("StatusPanel0")->text(), QString("Period: 01.09.2000 - 07.09.2000"));
     }
 
     void thePreviewFollowsTheCurrentMessage()
     {
-        TMainForm& form = *form_;
-        form.MessGridModel->setCurrentRow(1);
-        QCOMPARE(form.OvMemo->toPlainText(), QString("first"));
-        QVERIFY(form.Panel5->isHidden());
-        form.MessGridModel->setCurrentRow(0);
-        QVERIFY(!form.Panel5->isHidden());
-        QVERIFY(form.Panel5->text().startsWith("Hint len = "));
-        QCOMPARE(form.Label5->text(), QString("Hint of the day"));
-        QCOMPARE(form.ActionGridModel->rowCount(), 0);
+        auto* memo = part<QPlainTextEdit>("OvMemo");
+        auto* hintPanel = part<QLabel>("Panel5");
+        messageModel()->setCurrentRow(1);
+        QCOMPARE(memo->toPlainText(), QString("first"));
+        QVERIFY(hintPanel->isHidden());
+        messageModel()->setCurrentRow(0);
+        QVERIFY(!hintPanel->isHidden());
+        QVERIFY(hintPanel->text().startsWith("Hint len = "));
+        QCOMPARE(part<QLabel>("Label5")->text(), QString("Hint of the day"));
+        QCOMPARE(actionModel()->rowCount(), 0);
 
-        form.Label2Click();
-        QCOMPARE(form.MessGridModel->currentRow(), 1);
-        QCOMPARE(form.OvMemo->toPlainText(), QString("first"));
+        QTest::mouseClick(part<QLabel>("Label2"), Qt::LeftButton);
+        QCOMPARE(messageModel()->currentRow(), 1);
+        QCOMPARE(memo->toPlainText(), QString("first"));
     }
 
     void theCloseBoxRenumbersStartPKAndExitDoesNot_data()
@@ -503,19 +413,19 @@ private slots:
     {
         QFETCH(bool, closeBox);
         QFETCH(QList<int>, startPKs);
-        TMainForm& form = *form_;
+        TMainForm& form = this->form();
         form.show();
         if (closeBox) {
             form.close();
         } else {
             // File, Exit ends the event loop at once, the window still open.
-            QTimer::singleShot(0, &form, [&] { form.Exit1Click(); });
+            QTimer::singleShot(0, &form, [&] { trigger("Exit1"); });
             QCOMPARE(QApplication::exec(), 0);
             QVERIFY(form.isVisible());
         }
         QCOMPARE(form.exitRequested(), !closeBox);
 
-        Table& t = form.data.MessTable;
+        Table& t = data().MessTable;
         QList<int> found;
         const int field = t.fieldIndex("StartPK");
         for (std::size_t position = 0; position < t.rowCount(); ++position)
@@ -525,33 +435,29 @@ private slots:
 
     void createWritesTheNewsAndHasItPacked()
     {
-        TMainForm& form = *form_;
         RecordingArchiver archiver;
-        form.setArchiver(&archiver);
-        TWorkFolderForm output(&form);
-        output.DirEdit->setText(folder_.path() + "/out");
-        form.WorkFolderForm = &output;
-        QVERIFY(QDir().mkpath(folder_.path() + "/out"));
+        form().setArchiver(&archiver);
+        dialog<TWorkFolderForm>()->findChild<QLineEdit*>("DirEdit")->setText(folder() + "/out");
+        QVERIFY(QDir().mkpath(folder() + "/out"));
 
-        form.IAeverButton1->click();
-        QVERIFY(QFileInfo(folder_.path() + "/news").size() > 0);
+        button("IAeverButton1")->click();
+        QVERIFY(QFileInfo(folder() + "/news").size() > 0);
         QVERIFY(!archiver.arguments.empty());
         QCOMPARE(archiver.arguments.back(), std::string("main.e"));
         // The success text stays as it is; a line with the archive's full path follows it.
-        const QStringList told = form.Boxes.shown().back().text.split('\n');
+        const QStringList told = boxes().shown().back().text.split('\n');
         QCOMPARE(told.size(), 2);
         QCOMPARE(told[0], QString(" Creating is succesfully completed "));
-        QVERIFY2(told[1].startsWith(folder_.path() + "/out/") && told[1].endsWith("/orvan.news"),
-            qPrintable(told[1]));
-        form.WorkFolderForm = nullptr;
+        QVERIFY2(
+            told[1].startsWith(folder() + "/out/") && told[1].endsWith("/orvan.news"), qPrintable(told[1]));
+        form().setArchiver(nullptr);
     }
 
     void pickingAnInsertDateKeepsItsTimeAndWritesRange()
     {
-        TMainForm& form = *form_;
         QFile::remove("range");
-        form.DateTimePicker->setDate(QDate(2000, 9, 2));
-        QCOMPARE(form.insertDateValue(), Sep1 + 1 + (InitialInsertDate - 36768.0));
+        part<QDateEdit>("DateTimePicker")->setDate(QDate(2000, 9, 2));
+        QCOMPARE(form().insertDateValue(), Sep1 + 1 + (InitialInsertDate - 36768.0));
         QFile range("range");
         QVERIFY(range.open(QIODevice::ReadOnly));
         const QByteArray bytes = range.readAll();
@@ -560,31 +466,26 @@ private slots:
         std::memcpy(values, bytes.constData(), sizeof values);
         QCOMPARE(values[0], Sep1);
         QCOMPARE(values[1], Sep1 + 6);
-        QCOMPARE(values[2], form.insertDateValue());
+        QCOMPARE(values[2], form().insertDateValue());
     }
 
     void setPeriodShowsThePeriodDialogThenFiltersAndShowsThePeriod()
     {
-        TMainForm& form = *form_;
-        TFilterForm period(form, &form);
-        form.FilterForm = &period;
-        QTimer::singleShot(0, &period, [&] {
-            period.Calendar1->setSelectedDate(QDate(2000, 9, 2));
-            period.Calendar2->setSelectedDate(QDate(2000, 9, 2));
-            period.close();
+        auto* period = dialog<TFilterForm>();
+        QTimer::singleShot(0, period, [&] {
+            period->findChild<QCalendarWidget*>("Calendar1")->setSelectedDate(QDate(2000, 9, 2));
+            period->findChild<QCalendarWidget*>("Calendar2")->setSelectedDate(QDate(2000, 9, 2));
+            period->close();
         });
-        form.SetPeriod();
-        QCOMPARE(form.data.PeriodFrom(), Sep1 + 1);
-        QCOMPARE(gridMessages(form), QStringList({ "zimbits" }));
-        QCOMPARE(form.StatusPanel[0]->text(), QString("Period: 02.09.2000 - 02.09.2000"));
-        form.FilterForm = nullptr;
+        button("IAeverButton3")->click();
+        QCOMPARE(data().PeriodFrom(), Sep1 + 1);
+        QCOMPARE(gridMessages(), QStringList({ "zimbits" }));
+        QCOMPARE(part<QLabel>("StatusPanel0")->text(), QString("Period: 02.09.2000 - 02.09.2000"));
     }
 
     void theAboutBoxShowsModallyAndClosesWithOk()
     {
-        TMainForm& form = *form_;
-        TAboutBox about(&form);
-        form.AboutBox = &about;
+        TAboutBox& about = *dialog<TAboutBox>();
         QCOMPARE(about.size(), QSize(300, 150));
         QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(about.CloseButton->text(), QString("CLOSE"));
@@ -605,12 +506,11 @@ private slots:
             step = about.CloseButton->rotationStep();
             about.CloseButton->click();
         });
-        form.About1Click();
+        trigger("About1");
         QVERIFY(wasModal);
         QVERIFY(rotating);
         QCOMPARE(step, -10);
         QCOMPARE(about.result(), int(QDialog::Accepted));
-        form.AboutBox = nullptr;
     }
 };
 

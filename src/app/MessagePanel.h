@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QKeyEvent;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
+
+namespace qb {
+
+class CommandList;
+class DbGrid;
+class MessageBoxes;
+class NewsData;
+class TableModel;
+
+// The message grid of the main window (MessGrid on MessTable): its colour marks and its Ctrl keys.
+class MessagePanel : public QWidget {
+    Q_OBJECT
+public:
+    MessagePanel(NewsData& data, const CommandList& commands, MessageBoxes& boxes, QWidget* parent);
+    ~MessagePanel() override;
+
+    // The grid, for the message boxes to give it the focus.
+    QWidget* grid() const;
+    // Stores what was typed and not yet posted; false when it could not be stored (and was told).
+    bool postPendingEdit();
+
+    bool MessGridKeyDown(QKeyEvent* event);
+    bool MessGridDrawColumnCell(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+
+private:
+    NewsData& data_;
+    const CommandList& commands_;
+    DbGrid* MessGrid = nullptr;
+    TableModel* model_ = nullptr;
+};
+
+} // namespace qb
