@@ -1,7 +1,7 @@
 // Create's writing step over a month of news: 3,000 messages with 4 actions each, a catalogue
 // of 300 entries and 3,000 parameter rows.
 
-#include "../tests/NewsRows.h"
+#include "../tests/support/ScheduleBuilder.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "publish/NewsFile.h"

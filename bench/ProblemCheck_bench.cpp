@@ -1,7 +1,7 @@
 // The problem check over a month of news, 97 messages a day (a hint, 48 economic and 48 Zimbits
 // messages) with 4 actions each, against what the preview itself costs on every keystroke.
 
-#include "../tests/NewsRows.h"
+#include "../tests/support/ScheduleBuilder.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "editing/Preview.h"

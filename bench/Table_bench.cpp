@@ -1,5 +1,5 @@
 // How the cost of inserting and editing messages grows with the size of MessTable.
-#include "../tests/NewsRows.h"
+#include "../tests/support/ScheduleBuilder.h"
 #include "data/NewsData.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/ShapedButton.h"
 
-#include "../editing/ActionCatalogue.h"
+#include "support/ActionCatalogue.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -30,24 +30,11 @@ using namespace qb::test;
 
 namespace {
 
-// Catalogue keys in load order; the catalogue's keys start at -1.
-enum CataloguePK : std::int32_t {
-    TaxRate = -1, // type 0, group 0: a typed number
-    GrainSale = 0, // type 0, group 8: a parameter and a price
-    Weather = 1, // type 0, group 3: a parameter
-    Festival = 2, // type 0, group -1: a parameter, the value's place covered
-    ZimbitWeather = 3, // type 1, group 3
-};
-
-const std::vector<CatalogueEntry> Catalogue { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" },
-    { 0, 3, 12, "Weather" }, { 0, -1, 13, "F\xEAte" } /* Windows-1252 text */,
-    { 1, 3, 14, "Zimbit weather" } };
-
 // The news tables with a small catalogue and two messages, the real dialog and the real commands.
 struct ActionsEdit {
     ActionsEdit()
     {
-        openWithCatalogue(data, Catalogue);
+        openWithCatalogue(data, StandardCatalogue);
         economic = addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
         zimbits = addMessageOfSep01(data, ZimbitsMessage, "Storm ahead");
         boxes.setScriptedAnswers({});
@@ -589,7 +576,7 @@ void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
     NewsData& data = main.newsData();
     auto* form = main.findChild<TForm2*>();
     QVERIFY(form);
-    addCatalogue(data, Catalogue);
+    addCatalogue(data, StandardCatalogue);
     data.setPeriod(Sep01, Sep01 + 6);
     addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
     data.MessTable.refresh();

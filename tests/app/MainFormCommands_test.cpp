@@ -5,7 +5,7 @@
 #include "widgets/ShapedButton.h"
 #include "widgets/TableModel.h"
 
-#include "../NewsRows.h"
+#include "support/ScheduleBuilder.h"
 
 #include <QApplication>
 #include <QtTest>

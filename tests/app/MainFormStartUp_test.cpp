@@ -11,6 +11,8 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/TableModel.h"
 
+#include "support/FileBytes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -20,27 +22,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace qb;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::map<std::string, std::string> folderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+            files[fs::relative(entry.path(), folder).string()] = test::fileBytes(entry.path());
     return files;
 }
 
@@ -140,7 +133,8 @@ private slots:
         messages.setString("Message", "Edited before the end");
         demo.run.finish(demo.folder.path() / "recovery");
         QVERIFY(demo.boxes.shown().empty());
-        QVERIFY(readFile(demo.folder.path() / "MESS.CSV").find("Edited before the end") != std::string::npos);
+        QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Edited before the end")
+            != std::string::npos);
     }
 
     void aTableThatCannotBeSavedIsToldWithItsRecoveryCopy()
@@ -149,7 +143,7 @@ private slots:
         QVERIFY(demo.run.start());
         // A folder where the temporary file should go makes the save of MESS.CSV fail.
         fs::create_directory(demo.folder.path() / temporaryFileFor("MESS.CSV"));
-        const std::string before = readFile(demo.folder.path() / "MESS.CSV");
+        const std::string before = test::fileBytes(demo.folder.path() / "MESS.CSV");
         demo.run.finish(demo.folder.path() / "recovery");
 
         QCOMPARE(demo.boxes.shown().size(), std::size_t(1));
@@ -158,7 +152,7 @@ private slots:
         QVERIFY2(text.contains("MESS.CSV could not be saved"), qPrintable(text));
         const QString recovery = QString::fromStdString((demo.folder.path() / "recovery").string());
         QVERIFY2(text.contains(recovery), qPrintable(text));
-        QCOMPARE(readFile(demo.folder.path() / "MESS.CSV"), before);
+        QCOMPARE(test::fileBytes(demo.folder.path() / "MESS.CSV"), before);
     }
 
     void aTableFileThatCannotBeReadStopsTheStartAndWritesNothing()

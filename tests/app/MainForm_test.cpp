@@ -8,7 +8,8 @@
 #include "widgets/ShapedButton.h"
 #include "widgets/TableModel.h"
 
-#include "../NewsRows.h"
+#include "support/RecordingArchiver.h"
+#include "support/ScheduleBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,17 +33,6 @@ using namespace qb::test;
 namespace {
 
 constexpr double Sep1 = 36770.0; // 01.09.2000
-
-// Packs nothing; remembers how it was called.
-class RecordingArchiver : public Archiver {
-public:
-    std::vector<std::string> arguments;
-    int run(const std::filesystem::path&, const std::vector<std::string>& given) override
-    {
-        arguments = given;
-        return 0;
-    }
-};
 
 void addMessage(NewsData& data, double day, int type, const std::string& text, int startPK = 0)
 {
@@ -435,7 +425,7 @@ private slots:
 
     void createWritesTheNewsAndHasItPacked()
     {
-        RecordingArchiver archiver;
+        test::RecordingArchiver archiver;
         form().setArchiver(&archiver);
         dialog<TWorkFolderForm>()->findChild<QLineEdit*>("DirEdit")->setText(folder() + "/out");
         QVERIFY(QDir().mkpath(folder() + "/out"));

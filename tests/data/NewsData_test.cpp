@@ -1,6 +1,7 @@
-#include "../NewsRows.h"
 #include "data/NewsData.h"
 #include "data/TableError.h"
+#include "support/FixedInsertDate.h"
+#include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@ using namespace qb;
 
 namespace {
 
-struct FixedInsertDate : InsertDateSource {
-    double day = InitialInsertDate;
-    double insertDate() const override { return day; }
-};
+using test::FixedInsertDate;
 
 constexpr double Aug31 = 36769.0; // 31.08.2000
 constexpr double Sep01 = 36770.0;

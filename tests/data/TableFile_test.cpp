@@ -62,7 +62,7 @@ TEST(TableFileGolden, WorkedExamplesLoadAndWriteBackByteIdentically)
     EXPECT_TRUE(saveAllTables(data, fileSystem, folder / "recovery").empty());
     for (const char* name : tableFileNames) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(readBytes(folder / name), readBytes(fixtureFolder() / name));
+        EXPECT_EQ(test::fileBytes(folder / name), test::fileBytes(fixtureFolder() / name));
         EXPECT_FALSE(std::filesystem::exists(folder / temporaryFileFor(name)));
     }
 }
@@ -74,7 +74,7 @@ TEST(TableFileGolden, EmptyTablesAreTheirHeaderLineAloneAndReadBackEmpty)
     openWithFiles(empty, fileSystem);
     EXPECT_TRUE(saveAllTables(empty, fileSystem, "/recovery").empty());
     for (const char* name : tableFileNames) {
-        const std::string golden = readBytes(fixtureFolder() / name);
+        const std::string golden = test::fileBytes(fixtureFolder() / name);
         EXPECT_EQ(fileSystem.files[name], golden.substr(0, golden.find("\r\n") + 2)) << name;
     }
 
@@ -330,7 +330,7 @@ TEST(TableFileReading, NextKeyFollowsTheLargestLoaded)
         Table NewsData::*table;
         std::int32_t nextKey;
     };
-    const std::string goldenMess = readBytes(fixtureFolder() / "MESS.CSV");
+    const std::string goldenMess = test::fileBytes(fixtureFolder() / "MESS.CSV");
     const std::vector<Case> cases = {
         { "MESS.CSV up to 14", { { "MESS.CSV", goldenMess } }, &NewsData::MessTable, 15 },
         { "MESS.CSV empty", { { "MESS.CSV", goldenMess.substr(0, goldenMess.find('\n') + 1) } },
@@ -413,7 +413,7 @@ TEST(TableFileReading, RowsBeforeTheBadLineStayAndTheTableIsMarked)
 TEST(TableFileReading, AFileThatCannotBeOpenedSaysSo)
 {
     MemoryFileSystem memory;
-    memory.files["MESS.CSV"] = readBytes(fixtureFolder() / "MESS.CSV");
+    memory.files["MESS.CSV"] = test::fileBytes(fixtureFolder() / "MESS.CSV");
     FaultyFileSystem fileSystem(memory);
     fileSystem.failOpenRead = true;
     NewsData data;

@@ -25,7 +25,7 @@ protected:
     {
         for (const char* name : tableFileNames)
             std::filesystem::copy_file(fixtureFolder() / name, work / name);
-        writeBytes(work / "PARAML.CSV", paramFile);
+        test::writeFileBytes(work / "PARAML.CSV", paramFile);
         before = filesOnDisk();
         openWithFiles(data, disk);
         Table& t = data.MessTable;
@@ -39,7 +39,7 @@ protected:
     {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(work.path()))
-            files[entry.path().filename().string()] = readBytes(entry.path());
+            files[entry.path().filename().string()] = test::fileBytes(entry.path());
         return files;
     }
 
@@ -76,13 +76,13 @@ protected:
 TEST_F(SavingTest, ASaveReplacesTheFileLeavesNoTemporaryAndHappensOnce)
 {
     SavePersistent(data.MessTable, disk);
-    EXPECT_EQ(readBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
-    EXPECT_NE(readBytes(work / "MESS.CSV").find("Added during the run"), std::string::npos);
+    EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
+    EXPECT_NE(test::fileBytes(work / "MESS.CSV").find("Added during the run"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(work / "MESS.$$$"));
 
-    writeBytes(work / "MESS.CSV", "changed by someone else");
+    test::writeFileBytes(work / "MESS.CSV", "changed by someone else");
     SavePersistent(data.MessTable, disk);
-    EXPECT_EQ(readBytes(work / "MESS.CSV"), "changed by someone else");
+    EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), "changed by someone else");
 }
 
 TEST_F(SavingTest, AWriteFailingAfterSomeBytesLeavesTheOldFileUntouched)
@@ -126,8 +126,8 @@ TEST_F(SavingTest, TheEndOfTheRunSavesInDestructionOrderAndAllParamTableWritesLa
     EXPECT_TRUE(saveAllTables(data, recording, recovery).empty());
     EXPECT_EQ(recording.renamedTo,
         (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
-    EXPECT_EQ(readBytes(work / "PARAML.CSV"), paramFile);
-    EXPECT_EQ(readBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
+    EXPECT_EQ(test::fileBytes(work / "PARAML.CSV"), paramFile);
+    EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
     EXPECT_TRUE(recoveryFiles().empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(SavingTest, AFolderThatRefusesNewFilesAtExitKeepsTheOldFilesAndWritesReco
 
     const SaveFailure& mess = failures.back();
     EXPECT_EQ(mess.table, "MessTable");
-    EXPECT_EQ(readBytes(mess.recoveryPath), expectedFile(data.MessTable));
+    EXPECT_EQ(test::fileBytes(mess.recoveryPath), expectedFile(data.MessTable));
     const std::string message = describeSaveFailures(failures);
     EXPECT_NE(message.find("MESS.CSV could not be saved: Cannot create file MESS.$$$: Permission denied"),
         std::string::npos)
@@ -219,10 +219,10 @@ TEST_F(SavingTest, OneTableThatCannotBeSavedDoesNotStopTheOthers)
     const auto failures = saveAllTables(data, messRefused, recovery);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, "MESS.CSV");
-    EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
+    EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
     EXPECT_EQ(messRefused.renamedTo,
         (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
-    EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
+    EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), before["MESS.CSV"]);
 }
 
 TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
@@ -233,7 +233,7 @@ TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
         = [&](const std::filesystem::path& path) { return path == "PARAML.$$$" && ++paramlAttempts == 1; };
     EXPECT_TRUE(saveAllTables(data, firstRefused, recovery).empty());
     EXPECT_EQ(paramlAttempts, 2);
-    EXPECT_EQ(readBytes(work / "PARAML.CSV"), paramFile);
+    EXPECT_EQ(test::fileBytes(work / "PARAML.CSV"), paramFile);
     EXPECT_TRUE(recoveryFiles().empty());
 }
 
@@ -250,7 +250,7 @@ TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)
             << failure.recoveryError;
     }
     EXPECT_NE(describeSaveFailures(failures).find("A copy could not be written either"), std::string::npos);
-    EXPECT_EQ(readBytes(work / "MESS.CSV"), before["MESS.CSV"]);
+    EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), before["MESS.CSV"]);
 }
 
 TEST_F(SavingTest, ParamlFailingTwiceIsToldOnce)
@@ -359,8 +359,8 @@ TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
     for (const char* name : tableFileNames)
         std::filesystem::copy_file(fixtureFolder() / name, work / name);
     const std::string broken
-        = readBytes(fixtureFolder() / "ACTL.CSV") + crlf({ R"("5","8","0","x7","100","Salt",)" });
-    writeBytes(work / "ACTL.CSV", broken);
+        = test::fileBytes(fixtureFolder() / "ACTL.CSV") + crlf({ R"("5","8","0","x7","100","Salt",)" });
+    test::writeFileBytes(work / "ACTL.CSV", broken);
     FolderFileSystem disk(work.path());
     NewsData data;
     EXPECT_THROW(openWithFiles(data, disk), TableLoadError);
@@ -369,9 +369,9 @@ TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
     EXPECT_TRUE(saveAllTables(data, recording, state.path()).empty());
     // MessTable loaded before the failure and is saved; ActTable failed; the rest never opened.
     EXPECT_EQ(recording.renamedTo, std::vector<std::string> { "MESS.CSV" });
-    EXPECT_EQ(readBytes(work / "ACTL.CSV"), broken);
+    EXPECT_EQ(test::fileBytes(work / "ACTL.CSV"), broken);
     for (const char* name : { "MESS.CSV", "ACTS.CSV", "PARAML.CSV" })
-        EXPECT_EQ(readBytes(work / name), readBytes(fixtureFolder() / name)) << name;
+        EXPECT_EQ(test::fileBytes(work / name), test::fileBytes(fixtureFolder() / name)) << name;
 }
 
 TEST(TableSaving, RecoveryCopiesGoToTheUsersStateFolder)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ActionCatalogue.h"
-#include "ScriptedUi.h"
 #include "data/NewsData.h"
 #include "editing/ActionCommands.h"
 #include "ports/ActionDialog.h"
+#include "support/ActionCatalogue.h"
+#include "support/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -62,24 +62,12 @@ private:
     bool onScreen_ = false;
 };
 
-// Catalogue keys, in load order (the catalogue's keys start at -1).
-enum CataloguePK : std::int32_t {
-    TaxRate = -1, // type 0, group 0: a typed number
-    GrainSale = 0, // type 0, group 8: a parameter and a price
-    Weather = 1, // type 0, group 3: a parameter
-    Festival = 2, // type 0, group -1: a parameter, the value's place covered
-    Rumour = 3, // type 0, group 5, which has no parameters
-    ZimbitWeather = 4, // type 1, group 3
-};
-
 // The news tables with a small catalogue and three messages of one day, the commands and a scripted dialog.
 class ActionFixture : public ::testing::Test {
 protected:
     ActionFixture()
     {
-        openWithCatalogue(data,
-            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
-                { 0, -1, 13, "Festival" }, { 0, 5, 14, "Rumour" }, { 1, 3, 15, "Zimbit weather" } });
+        openWithCatalogue(data, StandardCatalogue);
         hint = addMessageOfSep01(data, HintOfTheDay, "Sunny day");
         economic = addMessageOfSep01(data, EconomicMessage, "Grain is cheap");
         zimbits = addMessageOfSep01(data, ZimbitsMessage, "Storm ahead");

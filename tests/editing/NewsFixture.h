@@ -1,11 +1,12 @@
 #pragma once
 
-#include "../NewsRows.h"
-#include "ScriptedUi.h"
 #include "data/NewsData.h"
 #include "data/TableError.h"
 #include "editing/MessageCommands.h"
 #include "editing/Preview.h"
+#include "support/FixedInsertDate.h"
+#include "support/ScheduleBuilder.h"
+#include "support/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,6 @@ inline double september(int day)
 {
     return Sep01 + day - 1;
 }
-
-class FixedInsertDate : public InsertDateSource {
-public:
-    double day = Sep01;
-    double insertDate() const override { return day; }
-};
 
 // A PreviewView that keeps what it was told last and counts how often.
 class RecordingPreviewView : public PreviewView {
@@ -101,12 +96,12 @@ protected:
 
     std::int32_t addMessage(double day, int type, const std::string& text)
     {
-        return test::addMessage(data.MessTable, day, type, text);
+        return schedule.message(day, type, text);
     }
 
     std::int32_t addAction(std::int32_t messageKey, const ActionContent& content)
     {
-        return test::addAction(data.ActionTable, messageKey,
+        return schedule.action(messageKey,
             { .pkAct = content.pkAct,
                 .pkParam = content.pkParam,
                 .param = content.param,
@@ -202,8 +197,9 @@ protected:
         };
     }
 
-    FixedInsertDate picker;
+    FixedInsertDate picker { Sep01 };
     NewsData data;
+    ScheduleBuilder schedule { data };
     RecordingPreviewView view;
     MessagePreview preview { data, view };
     ScriptedUi ui;

@@ -1,10 +1,10 @@
-#include "../data/MemoryFileSystem.h"
-#include "../editing/ScriptedUi.h"
 #include "PublishTesting.h"
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScriptedUi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ protected:
         return folder;
     }
 
-    TemporaryFolder working;
+    TempFolder working;
     fs::path startFolder = fs::current_path();
     OutputSettings output { (working.path() / "out").string(), "orvan.news" };
     ScriptedUi ui;
@@ -110,7 +110,7 @@ TEST_F(CreateNewsRun, EmptyPeriodPacksAnEmptyNews)
     if (!haveSevenZip())
         GTEST_SKIP() << "7z (p7zip-full) is not installed; scripts/setup installs it";
     addMessage(calendarDay(2001, 12, 1), HintOfTheDay, "Outside the period");
-    writeFile(news(), "last month's news");
+    writeFileBytes(news(), "last month's news");
     FilerArchiver filer;
 
     create(filer);
@@ -139,7 +139,7 @@ TEST_F(CreateNewsRun, ArchiverGetsTheOutputPathAndRunsWhileTheWindowIsBusy)
 TEST_F(CreateNewsRun, FailingArchiverIsReportedAndLeavesNewsAndThePeriodFolder)
 {
     addMonthOfNews();
-    writeFile(working.path() / "filer.bat", "echo 'filer.bat: no such file: main.e' >&2\nexit 2\n");
+    writeFileBytes(working.path() / "filer.bat", "echo 'filer.bat: no such file: main.e' >&2\nexit 2\n");
     FilerArchiver filer;
 
     create(filer);
@@ -186,7 +186,7 @@ protected:
 
 TEST_F(CreateNewsNotWritten, RefusedPeriodLeavesNewsAsItWas)
 {
-    writeFile(news(), "last month's news");
+    writeFileBytes(news(), "last month's news");
     const auto zimbitsEntry = addCatalogueEntry(ZimbitsMessage, 3, 0);
     addAction(addMessage(calendarDay(2001, 11, 9), EconomicMessage, "Wrong kind of action"), zimbitsEntry,
         std::nullopt);

@@ -1,9 +1,10 @@
 #include "publish/LocalPreview.h"
 
-#include "../editing/ScriptedUi.h"
 #include "PreviewTestDatabase.h"
 #include "data/Cp1252Text.h"
 #include "publish/OdbcError.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -217,8 +218,7 @@ protected:
         for (const auto& shown : ui.shown)
             EXPECT_EQ(shown.text.find(password), std::string::npos) << shown.text;
         for (const auto& entry : fs::recursive_directory_iterator(database->folder())) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+            const std::string bytes = test::fileBytes(entry.path());
             EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
         }
     }

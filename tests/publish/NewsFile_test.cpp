@@ -1,6 +1,7 @@
-#include "../data/MemoryFileSystem.h"
 #include "PublishTesting.h"
 #include "publish/NewsFile.h"
+#include "support/CrashingFileSystem.h"
+#include "support/MemoryFileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -402,6 +403,28 @@ TEST_F(NewsFileWalk, FileThatCannotBeOpenedIsReportedAsSuch)
 
     EXPECT_EQ(result.status, NewsWriteStatus::CannotOpen);
     EXPECT_EQ(result.message, "Could not write file: news");
+}
+
+TEST_F(NewsFileWalk, ACrashWhileWritingLeavesTheLastNewsWhole)
+{
+    addMessage(calendarDay(2001, 11, 5), HintOfTheDay, "Hint");
+    const std::string problem = crashSafetyProblem("news", "old news", [this](CrashingFileSystem& disk) {
+        EXPECT_EQ(NewsFile(data, disk).write("news").status, NewsWriteStatus::Written);
+    });
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(NewsFileWalk, AFailedWriteLeavesTheLastNewsAndNoTemporary)
+{
+    files.files["news"] = "old news";
+    fakes::FaultyFileSystem faulty(files);
+    faulty.failWriteAfter = 3;
+    addMessage(calendarDay(2001, 11, 5), HintOfTheDay, "Hint");
+
+    EXPECT_EQ(NewsFile(data, faulty).write("news").status, NewsWriteStatus::WriteFailed);
+
+    EXPECT_EQ(files.files.size(), 1u);
+    EXPECT_EQ(news(), "old news");
 }
 
 TEST_F(NewsFileWalk, WriteErrorAfterOpeningIsReportedWithItsReason)

@@ -1,7 +1,7 @@
-#include "../editing/ScriptedUi.h"
 #include "PublishTesting.h"
 #include "publish/FilerArchiver.h"
 #include "publish/Packing.h"
+#include "support/ScriptedUi.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,16 +77,16 @@ class PeriodFolder : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(fs::current_path(), startFolder); }
 
-    TemporaryFolder working;
+    TempFolder working;
     fs::path startFolder = fs::current_path();
 };
 
 TEST_F(PeriodFolder, IsMadeUnderAnAbsoluteOutputFolderAndFoundThereLater)
 {
-    TemporaryFolder output;
+    TempFolder output;
     EXPECT_TRUE(makePeriodFolder(working.path(), output.path().string(), november));
     EXPECT_TRUE(fs::is_directory(output.path() / november));
-    writeFile(output.path() / november / "orvan.news", "earlier");
+    writeFileBytes(output.path() / november / "orvan.news", "earlier");
     EXPECT_TRUE(makePeriodFolder(working.path(), output.path().string(), november));
     EXPECT_EQ(fileBytes(output.path() / november / "orvan.news"), "earlier");
     EXPECT_TRUE(folderListing(working.path()).empty());
@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Packing, PeriodFolderRefused,
         RefusedFolderCase { "MissingOutputFolder", "missing", {} },
         RefusedFolderCase { "MissingParentOfOutputFolder", "missing/deeper", {} },
         RefusedFolderCase {
-            "OutputFolderIsAFile", "plain", [](const fs::path& w) { writeFile(w / "plain", "x"); } },
+            "OutputFolderIsAFile", "plain", [](const fs::path& w) { writeFileBytes(w / "plain", "x"); } },
         RefusedFolderCase { "PeriodFolderNameIsTakenByAFile", "out",
             [](const fs::path& w) {
                 fs::create_directory(w / "out");
-                writeFile(w / "out" / november, "x");
+                writeFileBytes(w / "out" / november, "x");
             } }),
     [](const ::testing::TestParamInfo<RefusedFolderCase>& info) { return std::string(info.param.name); });
 
@@ -318,7 +318,7 @@ TEST_F(FilerRun, ExitStatusComesBack)
 
 TEST_F(FilerRun, ArchiverKilledBySignalCountsAsFailed)
 {
-    writeFile(working.path() / "filer.bat", "kill -KILL $$\n");
+    writeFileBytes(working.path() / "filer.bat", "kill -KILL $$\n");
     FilerArchiver archiver;
     EXPECT_EQ(archiver.run(working.path(), { "a" }), -1);
     EXPECT_EQ(archiver.failureReason(), "filer.bat was ended by signal 9");
@@ -326,7 +326,7 @@ TEST_F(FilerRun, ArchiverKilledBySignalCountsAsFailed)
 
 TEST_F(FilerRun, AFailingArchiverIsNamedWithItsStatusAndTheLastLinesOfItsErrorOutput)
 {
-    writeFile(working.path() / "filer.bat",
+    writeFileBytes(working.path() / "filer.bat",
         "for i in 1 2 3 4 5 6 7; do echo \"line $i\" >&2; done\necho 'not shown' \nexit 3\n");
     FilerArchiver archiver;
     EXPECT_EQ(archiver.run(working.path(), { "a" }), 3);
@@ -336,7 +336,7 @@ TEST_F(FilerRun, AFailingArchiverIsNamedWithItsStatusAndTheLastLinesOfItsErrorOu
 
 TEST_F(FilerRun, AnArchiverThatSucceedsGivesNoReason)
 {
-    writeFile(working.path() / "filer.bat", "echo chatter >&2\nexit 0\n");
+    writeFileBytes(working.path() / "filer.bat", "echo chatter >&2\nexit 0\n");
     FilerArchiver archiver;
     EXPECT_EQ(archiver.run(working.path(), { "a" }), 0);
     EXPECT_EQ(archiver.failureReason(), "");
@@ -357,7 +357,7 @@ TEST_F(FilerRun, TheArchiverDiesWithTheProgram)
 {
     // A child of ours that starts the archiver and is then killed, as the program would be.
     const fs::path pidFile = working.path() / "archiver.pid";
-    writeFile(working.path() / "filer.bat", "echo $$ > archiver.pid\nexec sleep 30\n");
+    writeFileBytes(working.path() / "filer.bat", "echo $$ > archiver.pid\nexec sleep 30\n");
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
@@ -380,7 +380,7 @@ TEST_F(FilerRun, TheArchiverDiesWithTheProgram)
 
 TEST_F(FilerRun, AMissingArchiverIsNamedWithWhereItWasLookedFor)
 {
-    TemporaryFolder emptyBin;
+    TempFolder emptyBin;
     SearchPath path(emptyBin.path().string());
     fs::create_directory(working.path() / "out");
     ScriptedUi ui;
@@ -395,7 +395,7 @@ TEST_F(FilerRun, AMissingArchiverIsNamedWithWhereItWasLookedFor)
 
 TEST_F(FilerRun, ExecutableOnTheSearchPathServesWhenTheWorkingFolderHasNone)
 {
-    TemporaryFolder bin;
+    TempFolder bin;
     writeRecordingScript(bin.path() / "filer.bat", 0);
     fs::permissions(bin.path() / "filer.bat", fs::perms::owner_all);
     SearchPath path("/nonexistent:" + bin.path().string());
@@ -408,8 +408,8 @@ TEST_F(FilerRun, ExecutableOnTheSearchPathServesWhenTheWorkingFolderHasNone)
 
 TEST_F(FilerRun, NoBatchFileAnywhereCannotStart)
 {
-    TemporaryFolder bin;
-    writeFile(bin.path() / "filer.bat", "exit 0\n"); // not executable: not taken from the search path
+    TempFolder bin;
+    writeFileBytes(bin.path() / "filer.bat", "exit 0\n"); // not executable: not taken from the search path
     SearchPath path(bin.path().string());
 
     EXPECT_EQ(FilerArchiver::commandFor(working.path(), { "a" }), std::nullopt);

@@ -3,6 +3,8 @@
 
 #include "data/NewsData.h"
 
+#include "support/FixedInsertDate.h"
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -14,11 +16,7 @@ namespace {
 constexpr double Sep1 = 36770.0; // 01.09.2000
 constexpr int MessageColumn = 4;
 
-class FixedInsertDate : public InsertDateSource {
-public:
-    double value = Sep1;
-    double insertDate() const override { return value; }
-};
+using test::FixedInsertDate;
 
 std::vector<GridColumn> messageColumns()
 {
@@ -33,7 +31,7 @@ std::vector<GridColumn> messageColumns()
 
 // A schedule of four messages on 01.09, 02.09, 03.09 and 10.09.2000, the period 01.09 to 03.09.
 struct Schedule {
-    FixedInsertDate insertDate;
+    FixedInsertDate insertDate { Sep1 };
     NewsData data;
 
     Schedule()
@@ -160,7 +158,7 @@ private slots:
         Schedule s;
         Table& t = s.data.MessTable;
         TableModel model(s.data.MessSource, messageColumns());
-        s.insertDate.value = insertDate;
+        s.insertDate.day = insertDate;
 
         QVERIFY(model.setData(model.index(1, MessageColumn), QString::fromUtf8("Caf\u00e9 \u20ac5")));
         QCOMPARE(t.state(), TableState::Browse);

@@ -3,8 +3,8 @@
 // The news tables with a small action catalogue, shared by the action tests of the commands and of the
 // real dialog; free of any test framework so that both kinds of test can use it.
 
-#include "../NewsRows.h"
 #include "data/NewsData.h"
+#include "support/ScheduleBuilder.h"
 
 #include <cstdint>
 #include <ostream>
@@ -47,12 +47,26 @@ struct CatalogueEntry {
     std::string name;
 };
 
+// The catalogue the action tests share, in load order; keys start at -1.
+enum CataloguePK : std::int32_t {
+    TaxRate = -1, // type 0, group 0: a typed number
+    GrainSale = 0, // type 0, group 8: a parameter and a price
+    Weather = 1, // type 0, group 3: a parameter
+    Festival = 2, // type 0, group -1: a parameter, the value's place covered; a Windows-1252 name
+    Rumour = 3, // type 0, group 5, which has no parameters
+    ZimbitWeather = 4, // type 1, group 3
+};
+
+inline const std::vector<CatalogueEntry> StandardCatalogue { { 0, 0, 10, "Tax rate" },
+    { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" }, { 0, -1, 13, "F\xEAte" }, { 0, 5, 14, "Rumour" },
+    { 1, 3, 15, "Zimbit weather" } };
+
 inline void addParam(Table& t, int group, int val, const std::string& name)
 {
     t.insert();
-    t.setInteger("NGroup", group);
-    t.setInteger("Val", val);
-    t.setString("Name", name);
+    t.setInteger(ParamFields::NGroup, group);
+    t.setInteger(ParamFields::Val, val);
+    t.setString(ParamFields::Name, name);
     t.post();
 }
 
@@ -62,10 +76,10 @@ inline void addCatalogue(NewsData& data, const std::vector<CatalogueEntry>& entr
     for (const CatalogueEntry& entry : entries) {
         Table& t = data.ActTable;
         t.append(); // load order
-        t.setInteger("Type", entry.type);
-        t.setInteger("NParamGroup", entry.group);
-        t.setInteger("ID", entry.id);
-        t.setString("Name", entry.name);
+        t.setInteger(ActFields::Type, entry.type);
+        t.setInteger(ActFields::NParamGroup, entry.group);
+        t.setInteger(ActFields::ID, entry.id);
+        t.setString(ActFields::Name, entry.name);
         t.post();
     }
     for (Table* table : { &data.ParamTable, &data.AllParamTable }) {
@@ -80,7 +94,7 @@ inline void addCatalogue(NewsData& data, const std::vector<CatalogueEntry>& entr
 }
 
 // The tables opened with the catalogue and the week from 01.09.2000 as the period.
-inline void openWithCatalogue(NewsData& data, const std::vector<CatalogueEntry>& entries)
+inline void openWithCatalogue(NewsData& data, const std::vector<CatalogueEntry>& entries = StandardCatalogue)
 {
     data.openAll();
     addCatalogue(data, entries);
@@ -97,7 +111,7 @@ inline std::int32_t addMessageOfSep01(NewsData& data, int type, const std::strin
 inline std::int32_t addActionOfCurrentMessage(
     NewsData& data, std::int32_t pkAct, std::int32_t pkParam, std::int32_t param, const std::string& shown)
 {
-    const std::int32_t key = addAction(data.ActionTable, data.MessTable.value("PK"),
+    const std::int32_t key = addAction(data.ActionTable, data.MessTable.value(MessFields::PK),
         { .pkAct = Value { pkAct }, .pkParam = Value { pkParam }, .param = Value { param }, .shown = shown });
     data.ActionTable.first();
     return key;
@@ -107,7 +121,8 @@ inline std::int32_t addActionOfCurrentMessage(
 inline std::vector<Value> currentActionContents(const NewsData& data)
 {
     std::vector<Value> values;
-    for (int field = 1; field <= 5; ++field)
+    for (const char* field : { ActionFields::PKMess, ActionFields::PKAct, ActionFields::PKParam,
+             ActionFields::Param, ActionFields::DysplayParam })
         values.push_back(data.ActionTable.value(field));
     return values;
 }
