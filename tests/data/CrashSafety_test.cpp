@@ -106,7 +106,8 @@ TEST(CrashSafety, AReplacementInAFolderSyncsThatFolder)
 
 TEST(CrashSafety, ASavedTableFileLeavesTheOldFileOrTheNew)
 {
-    const std::string problem = crashSafetyProblem("MESS.CSV", "\"PK\",\"StartPK\",\"Message\",\"Date\",\"Type\",\"SortX\",\"DayFlag\",\r\n",
+    const std::string problem = crashSafetyProblem("MESS.CSV",
+        "\"PK\",\"StartPK\",\"Message\",\"Date\",\"Type\",\"SortX\",\"DayFlag\",\r\n",
         [](CrashingFileSystem& files) {
             NewsData data;
             data.openAll();

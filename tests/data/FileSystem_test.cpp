@@ -38,7 +38,8 @@ TEST(FileReplacement, ReplacesTheFileAndLeavesNoTemporary)
 
     EXPECT_EQ(namesIn(memory), std::vector<std::string> { "range" });
     EXPECT_EQ(memory.files["range"], "new bytes");
-    EXPECT_EQ(files.renamedTo, std::vector<std::string> { "range" }) << "written beside it, then renamed over it";
+    EXPECT_EQ(files.renamedTo, std::vector<std::string> { "range" })
+        << "written beside it, then renamed over it";
 }
 
 TEST(FileReplacement, TheTemporaryTakesTheExtensionOfTheTableFilesBackups)
@@ -74,8 +75,8 @@ TEST_P(FileReplacementFailure, KeepsTheOldFileAndRemovesTheTemporary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileReplacementFailure,
-    ::testing::Values(
-        FailureCase { "DiskFull", [](fakes::FaultyFileSystem& f) { f.failWriteAfter = 10; }, "No space left" },
+    ::testing::Values(FailureCase { "DiskFull", [](fakes::FaultyFileSystem& f) { f.failWriteAfter = 10; },
+                          "No space left" },
         FailureCase { "RenameRefused", [](fakes::FaultyFileSystem& f) { f.failRename = true; }, "busy" },
         FailureCase { "CreateRefused",
             [](fakes::FaultyFileSystem& f) { f.refuseCreate = [](const fs::path&) { return true; }; },

@@ -1,5 +1,5 @@
-#include "MemoryFileSystem.h"
 #include "data/ReadProgress.h"
+#include "support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 

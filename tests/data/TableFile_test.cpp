@@ -520,7 +520,7 @@ TEST(TableFileRoundTrip, WhatTheFormatKeepsStillLoadsAndIsCounted)
         std::size_t firstChangedLine;
     };
     const std::vector<Case> cases = {
-        { "the program's own files", "MESS.CSV", readBytes(fixtureFolder() / "MESS.CSV"), 0, 0 },
+        { "the program's own files", "MESS.CSV", test::fileBytes(fixtureFolder() / "MESS.CSV"), 0, 0 },
         { "a text cut to 125 characters", "MESS.CSV",
             crlf({ messHeader, messRow(1), messRow(2, std::string(126, 'x')),
                 messRow(3, std::string(200, 'y')) }),

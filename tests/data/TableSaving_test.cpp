@@ -277,7 +277,7 @@ TEST_F(SavingTest, ParamlFailingTwiceIsToldOnce)
         if (c.copies) {
             // The second copy supersedes the first: one file, written by AllParamTable.
             EXPECT_EQ(recoveryFiles().size(), 1u);
-            EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.AllParamTable));
+            EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.AllParamTable));
             std::filesystem::remove(failures[0].recoveryPath);
         } else {
             EXPECT_NE(failures[0].recoveryError.find("Permission denied"), std::string::npos);
@@ -298,7 +298,7 @@ TEST_F(SavingTest, RowsGoToTheSecondFolderWhenTheFirstCannotBeWritten)
     const auto failures = saveAllTables(data, messRefused, { recovery, temporary.path() });
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].recoveryPath.parent_path(), temporary.path());
-    EXPECT_EQ(readBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
+    EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
     const std::string message = describeSaveFailures(failures);
     EXPECT_NE(
         message.find("Its rows were saved to " + failures[0].recoveryPath.string() + "."), std::string::npos)

@@ -1,10 +1,10 @@
 // Undo and redo of every command: taking all steps back gives the bytes the tables started from,
 // repeating them gives the bytes of the end.
-#include "../data/MemoryFileSystem.h"
 #include "ActionFixture.h"
 #include "data/TableFile.h"
 #include "editing/MessageCommands.h"
 #include "editing/Preview.h"
+#include "support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -156,7 +156,7 @@ class OutputFolderCheck : public PeriodFolder, public ::testing::WithParamInterf
 TEST_P(OutputFolderCheck, NamesTheFolderThatStandsInTheWay)
 {
     fs::create_directory(working.path() / "out");
-    writeFile(working.path() / "plain", "x");
+    writeFileBytes(working.path() / "plain", "x");
     const std::string problem = outputFolderProblem(working.path(), GetParam().outputFolder);
     if (GetParam().problemStart.empty())
         EXPECT_EQ(problem, "");

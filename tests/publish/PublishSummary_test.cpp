@@ -128,8 +128,8 @@ TEST_F(PublishSummaryTest, CountsOnlyThePeriodsRowsAndChangesNothing)
 
 TEST(ArchiveLine, GivesTheFullPathAndTheSize)
 {
-    TemporaryFolder folder;
-    writeFile(folder.path() / "orvan.news", std::string(1234, 'x'));
+    TempFolder folder;
+    writeFileBytes(folder.path() / "orvan.news", std::string(1234, 'x'));
     EXPECT_EQ(
         archiveLine(folder.path() / "orvan.news"), (folder.path() / "orvan.news").string() + " (1234 bytes)");
 }
