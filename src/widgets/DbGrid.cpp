@@ -1,6 +1,7 @@
 #include "widgets/DbGrid.h"
 
 #include "widgets/Cp1252.h"
+#include "widgets/Cp1252Input.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -143,7 +144,7 @@ void DbGridDelegate::paint(
 QWidget* DbGridDelegate::createEditor(
     QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    auto* editor = new QLineEdit(parent);
+    auto* editor = new Cp1252LineEdit(parent);
     editor->setFrame(false);
     int maxLength = -1;
     if (const TableModel* model = grid_->tableModel()) {
@@ -155,6 +156,8 @@ QWidget* DbGridDelegate::createEditor(
         editor->setMaxLength(maxLength);
     editor->setValidator(new Cp1252Validator(editor, maxLength));
     grid_->editorOpened(editor);
+    connect(editor, &QLineEdit::textEdited, grid_, &DbGrid::cellTextEdited);
+    connect(editor, &Cp1252LineEdit::inputNote, grid_, &DbGrid::cellInputNote);
     return editor;
 }
 

@@ -39,6 +39,12 @@ public:
     // The delegate tells which editor is open, so that its text can be posted at the end.
     void editorOpened(QWidget* editor) { openEditor_ = editor; }
 
+signals:
+    // While a cell is edited: its text after each change by the editor, before it is stored.
+    void cellTextEdited(const QString& text);
+    // Why the cell editor refused or changed input.
+    void cellInputNote(const QString& note);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -1,0 +1,211 @@
+#include "widgets/Cp1252Input.h"
+
+#include "widgets/Cp1252.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace qb {
+
+namespace {
+
+// Letters that have no decomposition into a base letter and a mark.
+struct Plain {
+    char16_t from;
+    const char* to;
+};
+constexpr Plain plainLetters[] = {
+    { u'\u0141', "L" },
+    { u'\u0142', "l" },
+    { u'\u0110', "D" },
+    { u'\u0111', "d" },
+    { u'\u0126', "H" },
+    { u'\u0127', "h" },
+    { u'\u0131', "i" },
+    { u'\u0166', "T" },
+    { u'\u0167', "t" },
+    { u'\u0138', "k" },
+    { u'\u013F', "L" },
+    { u'\u0140', "l" },
+    { u'\u014A', "N" },
+    { u'\u014B', "n" },
+    { u'\u0132', "IJ" },
+    { u'\u0133', "ij" },
+    { u'\u0149', "n" },
+};
+
+QString named(QChar c)
+{
+    return QStringLiteral("\"%1\" (U+%2)")
+        .arg(c)
+        .arg(c.unicode(), 4, 16, QChar('0'))
+        .toUpper()
+        .replace("U+", "U+");
+}
+
+} // namespace
+
+std::optional<QString> plainLetterFor(QChar c)
+{
+    for (const Plain& plain : plainLetters)
+        if (c.unicode() == plain.from)
+            return QString::fromLatin1(plain.to);
+    QString base;
+    for (QChar part : QString(c).normalized(QString::NormalizationForm_KD))
+        if (!part.isMark() && Cp1252::canEncode(part))
+            base += part;
+    if (base.isEmpty() || base == QString(c))
+        return std::nullopt;
+    return base;
+}
+
+QString refusedKeystrokeText(QChar c)
+{
+    QString text = QStringLiteral(
+        "%1 cannot be typed: the device's character set (Windows-1252) has no such character")
+                       .arg(named(c));
+    if (const auto plain = plainLetterFor(c))
+        text += QStringLiteral("; type %1 instead").arg(*plain);
+    return text + '.';
+}
+
+FittedPaste fitPaste(const QString& pasted, int room)
+{
+    FittedPaste fitted;
+    QString held;
+    for (QChar c : pasted) {
+        if (c == '\n' || c == '\r' || c == '\t') {
+            held += ' '; // a message is one line
+            continue;
+        }
+        if (Cp1252::canEncode(c)) {
+            held += c;
+            continue;
+        }
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && !fitted.dropped.contains(QStringLiteral("a character beyond U+FFFF")))
+                fitted.dropped << QStringLiteral("a character beyond U+FFFF");
+            continue;
+        }
+        if (const auto plain = plainLetterFor(c)) {
+            held += *plain;
+            const QString note = QStringLiteral("%1 as %2").arg(c).arg(*plain);
+            if (!fitted.replaced.contains(note))
+                fitted.replaced << note;
+        } else if (!fitted.dropped.contains(QString(c))) {
+            fitted.dropped << QString(c);
+        }
+    }
+    if (room >= 0 && held.size() > room) {
+        fitted.cut = held.mid(room);
+        held.truncate(room);
+    }
+    fitted.text = held;
+    return fitted;
+}
+
+QString pasteNote(const FittedPaste& paste, int maxLength)
+{
+    QStringList parts;
+    if (!paste.replaced.isEmpty())
+        parts
+            << QStringLiteral("pasted %1 (Windows-1252 has no such letters)").arg(paste.replaced.join(", "));
+    if (!paste.dropped.isEmpty())
+        parts << QStringLiteral("could not keep %1: Windows-1252 has no such characters")
+                     .arg(paste.dropped.join(" "));
+    if (!paste.cut.isEmpty())
+        parts << QStringLiteral("cut at %1 characters, leaving out \"%2\"").arg(maxLength).arg(paste.cut);
+    if (parts.isEmpty())
+        return {};
+    QString note = parts.join("; ");
+    note[0] = note[0].toUpper();
+    return note + '.';
+}
+
+Cp1252LineEdit::Cp1252LineEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
+
+void Cp1252LineEdit::pasteText(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const int room = maxLength() - (this->text().size() - selectedText().size());
+    const FittedPaste fitted = fitPaste(text, room);
+    if (!fitted.text.isEmpty() || hasSelectedText())
+        insert(fitted.text);
+    const QString note = pasteNote(fitted, maxLength());
+    if (!note.isEmpty()) {
+        QApplication::beep();
+        emit inputNote(note);
+    }
+}
+
+void Cp1252LineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        pasteText(QApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    for (QChar c : typed) {
+        if (c.isPrint() && !Cp1252::canEncode(c)) {
+            QApplication::beep();
+            emit inputNote(refusedKeystrokeText(c));
+            event->accept();
+            return;
+        }
+    }
+    if (!typed.isEmpty() && typed.at(0).isPrint() && text().size() - selectedText().size() >= maxLength()) {
+        QApplication::beep();
+        emit inputNote(
+            QStringLiteral("The text is full: a message holds at most %1 characters.").arg(maxLength()));
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void Cp1252LineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, nullptr, this, nullptr);
+            connect(
+                action, &QAction::triggered, this, [this] { pasteText(QApplication::clipboard()->text()); });
+        }
+    }
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void Cp1252LineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The X11 selection is pasted with the middle button; it goes through the same fitting.
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        pasteText(QApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void Cp1252LineEdit::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData()->hasText()) {
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        pasteText(event->mimeData()->text());
+        event->acceptProposedAction();
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
+
+} // namespace qb

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qb {
+
+// The plain letter for a character Windows-1252 cannot hold, where there is one (Ł -> L, ź -> z).
+std::optional<QString> plainLetterFor(QChar c);
+
+// Why a typed character is refused, naming it and offering its plain letter.
+QString refusedKeystrokeText(QChar c);
+
+// What of a paste goes into a text with `room` characters left.
+struct FittedPaste {
+    QString text; // what is inserted
+    QStringList replaced; // "Ł as L", in the order met
+    QStringList dropped; // characters with no plain letter, once each
+    QString cut; // what did not fit the room
+};
+FittedPaste fitPaste(const QString& pasted, int room);
+
+// What the editor is told of a paste that was not taken as it came; empty when it was.
+QString pasteNote(const FittedPaste& paste, int maxLength);
+
+// A line editor for Windows-1252 text. A keystroke it cannot hold is refused with a beep and a
+// note; a paste keeps what can be held, takes plain letters for the rest where they exist, is cut
+// at the maximum length, and says what it changed.
+class Cp1252LineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit Cp1252LineEdit(QWidget* parent = nullptr);
+
+    // Pastes `text` at the cursor as a paste from the clipboard would be.
+    void pasteText(const QString& text);
+
+signals:
+    // Why input was refused or changed, for the status bar.
+    void inputNote(const QString& note);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+} // namespace qb
