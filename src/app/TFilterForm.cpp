@@ -116,6 +116,10 @@ void TFilterForm::FormHide()
     NewsData& data = host_.newsData();
     data.setPeriod(std::trunc(valueFromQDate(Calendar1->selectedDate())),
         std::trunc(valueFromQDate(Calendar2->selectedDate())));
+    const double insertDate = host_.insertDateValue();
+    const double moved = insertDateForPeriod(insertDate, data.PeriodFrom(), data.PeriodTo());
+    if (moved != insertDate)
+        host_.setInsertDateValue(moved);
     host_.DateTimePickerChange();
 }
 

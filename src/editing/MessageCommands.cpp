@@ -1,5 +1,7 @@
 #include "editing/MessageCommands.h"
 
+#include "data/DateValue.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -261,6 +263,7 @@ void MessageCommands::CopyMessClick()
     std::optional<std::int32_t> copyKey;
     std::vector<std::int32_t> copiedActions;
     Value sourceKey;
+    double copyDay = 0.0;
     if (!settlePending(messages))
         return;
     EditScope step(data_.history, "Copy Message");
@@ -272,12 +275,16 @@ void MessageCommands::CopyMessClick()
             ControlsDetached detached(messages);
             copyActionsToScratch();
             copyKey = beginMessage(type);
+            copyDay = messages.asDate(MessFields::Date);
             messages.set(MessFields::Message, text);
             messages.post();
         }
         copyScratchActionsTo(*copyKey, copiedActions);
         // A copy dated outside the period is not in the list; the source stays current then.
         showListed({ Value { *copyKey }, sourceKey });
+        if (copyDay < data_.PeriodFrom() || copyDay > data_.PeriodTo())
+            ui_.information(
+                "Message copied to " + displayDate(copyDay) + ", outside the period: it is not in the list.");
     } catch (const std::exception& failure) {
         undoCopy(copyKey, copiedActions);
         showListed({ sourceKey });

@@ -379,7 +379,9 @@ TEST_F(MessageCommandsTest, CopyOutsideThePeriodIsStoredAndAppearsWithThePeriod)
     goTo("A");
     picker.day = Oct01;
     commands.CopyMessClick();
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.shown,
+        (std::vector<ScriptedUi::Shown> {
+            { "information", "Message copied to 01.10.2000, outside the period: it is not in the list." } }));
     EXPECT_EQ(listedTexts(), start);
     EXPECT_EQ(currentKey(), key["A"]) << "the source stays current";
     setPeriod(Sep01, Oct01);
