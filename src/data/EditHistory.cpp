@@ -145,6 +145,8 @@ void EditHistory::clear()
 
 StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
 {
+    if (depth_ > 0)
+        throw TableError("A command is still running");
     for (const Table* table : tables_)
         if (table->state() == TableState::Edit || table->state() == TableState::Insert)
             throw TableError(table->name() + ": a change is pending");

@@ -1,0 +1,615 @@
+#include "data/ChangeJournal.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <exception>
+
+namespace qb {
+
+namespace {
+
+constexpr std::uint64_t fnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t fnvPrime = 1099511628211ull;
+
+std::uint64_t fnv(std::uint64_t hash, const char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= fnvPrime;
+    }
+    return hash;
+}
+
+const std::array<std::uint32_t, 256>& crcTable()
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::uint32_t crc32(const char* data, std::size_t size)
+{
+    const auto& table = crcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Little-endian fields, whatever the machine.
+class Encoder {
+public:
+    std::string bytes;
+    void u8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+    void u32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void u64(std::uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            u8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void text(const std::string& t)
+    {
+        u32(static_cast<std::uint32_t>(t.size()));
+        bytes += t;
+    }
+    void fingerprint(const FileFingerprint& f)
+    {
+        u8(f.present ? 1 : 0);
+        u64(f.size);
+        u64(f.hash);
+    }
+    void values(const std::vector<Value>& row)
+    {
+        u32(static_cast<std::uint32_t>(row.size()));
+        for (const Value& value : row) {
+            if (const auto* number = std::get_if<std::int32_t>(&value)) {
+                u8(1);
+                u32(static_cast<std::uint32_t>(*number));
+            } else if (const auto* string = std::get_if<std::string>(&value)) {
+                u8(2);
+                text(*string);
+            } else if (const auto* date = std::get_if<DateValue>(&value)) {
+                u8(3);
+                u64(std::bit_cast<std::uint64_t>(date->days));
+            } else {
+                u8(0);
+            }
+        }
+    }
+    void place(const RowPlace& p)
+    {
+        u32(p.rowOrder);
+        u32(p.current);
+    }
+};
+
+class Decoder {
+public:
+    Decoder(const std::string& bytes)
+        : bytes_(bytes)
+    {
+    }
+    bool done() const { return at_ == bytes_.size(); }
+    std::uint8_t u8()
+    {
+        need(1);
+        return static_cast<std::uint8_t>(bytes_[at_++]);
+    }
+    std::uint32_t u32()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(u8()) << (8 * i);
+        return v;
+    }
+    std::uint64_t u64()
+    {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<std::uint64_t>(u8()) << (8 * i);
+        return v;
+    }
+    std::string text()
+    {
+        const std::uint32_t size = u32();
+        need(size);
+        std::string t = bytes_.substr(at_, size);
+        at_ += size;
+        return t;
+    }
+    FileFingerprint fingerprint()
+    {
+        FileFingerprint f;
+        f.present = u8() != 0;
+        f.size = u64();
+        f.hash = u64();
+        return f;
+    }
+    std::vector<Value> values()
+    {
+        const std::uint32_t count = u32();
+        need(count); // at least one byte each
+        std::vector<Value> row;
+        row.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            switch (u8()) {
+            case 0:
+                row.emplace_back();
+                break;
+            case 1:
+                row.emplace_back(static_cast<std::int32_t>(u32()));
+                break;
+            case 2:
+                row.emplace_back(text());
+                break;
+            case 3:
+                row.emplace_back(DateValue { std::bit_cast<double>(u64()) });
+                break;
+            default:
+                throw JournalError("unknown value kind");
+            }
+        }
+        return row;
+    }
+    RowPlace place()
+    {
+        RowPlace p;
+        p.rowOrder = u32();
+        p.current = u32();
+        return p;
+    }
+
+private:
+    void need(std::size_t count) const
+    {
+        if (bytes_.size() - at_ < count)
+            throw JournalError("record ends early");
+    }
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+constexpr char headerRecord = 'H';
+constexpr char changeRecord = 'C';
+constexpr char saveRecord = 'S';
+constexpr std::uint32_t journalVersion = 1;
+constexpr std::size_t recordHead = 8; // length and checksum
+constexpr std::uint32_t largestRecord = 64u << 20;
+
+std::string headerPayload(const JournalHeader& header)
+{
+    Encoder e;
+    e.u8(headerRecord);
+    e.bytes += "QBJ";
+    e.u32(journalVersion);
+    e.text(header.workingFolder);
+    e.u64(static_cast<std::uint64_t>(header.started));
+    e.u32(static_cast<std::uint32_t>(header.files.size()));
+    for (std::size_t i = 0; i < header.files.size(); ++i) {
+        e.text(header.files[i]);
+        e.fingerprint(i < header.base.size() ? header.base[i] : FileFingerprint {});
+    }
+    return e.bytes;
+}
+
+std::string changePayload(std::time_t time, std::uint8_t table, const RowChange& change)
+{
+    Encoder e;
+    e.u8(changeRecord);
+    e.u64(static_cast<std::uint64_t>(time));
+    e.u8(table);
+    e.u8(static_cast<std::uint8_t>(change.kind));
+    if (change.kind != RowChangeKind::Insert) {
+        e.place(change.placeBefore);
+        e.values(change.before);
+    }
+    if (change.kind != RowChangeKind::Delete) {
+        e.place(change.placeAfter);
+        e.values(change.after);
+    }
+    return e.bytes;
+}
+
+std::string framed(const std::string& payload)
+{
+    Encoder e;
+    e.u32(static_cast<std::uint32_t>(payload.size()));
+    e.u32(crc32(payload.data(), payload.size()));
+    return e.bytes + payload;
+}
+
+JournalHeader decodeHeader(Decoder& d)
+{
+    if (d.u8() != 'Q' || d.u8() != 'B' || d.u8() != 'J')
+        throw JournalError("not a Quillbox journal");
+    if (d.u32() != journalVersion)
+        throw JournalError("a journal of another version");
+    JournalHeader header;
+    header.workingFolder = d.text();
+    header.started = static_cast<std::time_t>(d.u64());
+    const std::uint32_t count = d.u32();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        header.files.push_back(d.text());
+        header.base.push_back(d.fingerprint());
+    }
+    return header;
+}
+
+JournalChange decodeChange(Decoder& d)
+{
+    JournalChange record;
+    record.time = static_cast<std::time_t>(d.u64());
+    record.table = d.u8();
+    const std::uint8_t kind = d.u8();
+    if (kind < 1 || kind > 3)
+        throw JournalError("unknown change kind");
+    record.change.kind = static_cast<RowChangeKind>(kind);
+    if (record.change.kind != RowChangeKind::Insert) {
+        record.change.placeBefore = d.place();
+        record.change.before = d.values();
+    }
+    if (record.change.kind != RowChangeKind::Delete) {
+        record.change.placeAfter = d.place();
+        record.change.after = d.values();
+    }
+    return record;
+}
+
+std::uint32_t readU32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]))
+            << (8 * i);
+    return v;
+}
+
+std::string hex(std::uint64_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[value & 15];
+    return text;
+}
+
+std::string stamp(std::time_t time)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
+    return text;
+}
+
+} // namespace
+
+FileFingerprint fingerprintOfBytes(const char* data, std::size_t size)
+{
+    return { true, size, fnv(fnvOffset, data, size) };
+}
+
+FileFingerprint fingerprintOf(FileSystem& files, const std::filesystem::path& path)
+{
+    if (!files.exists(path))
+        return {};
+    auto file = files.openRead(path);
+    FileFingerprint result { true, 0, fnvOffset };
+    std::vector<char> buffer(1 << 16);
+    for (std::size_t count; (count = file->read(buffer.data(), buffer.size())) > 0;) {
+        result.hash = fnv(result.hash, buffer.data(), count);
+        result.size += count;
+    }
+    return result;
+}
+
+namespace {
+
+// A whole record with a good checksum starting somewhere after `from`: then what lies at `from` is
+// damage in the middle, not the end of a write that was cut short.
+bool recordFollows(const std::string& bytes, std::size_t from)
+{
+    for (std::size_t at = from + 1; at + recordHead < bytes.size(); ++at) {
+        const std::uint32_t length = readU32(bytes, at);
+        if (length == 0 || length > bytes.size() - at - recordHead)
+            continue;
+        if (crc32(bytes.data() + at + recordHead, length) == readU32(bytes, at + 4))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+JournalContents readJournal(FileSystem& files, const std::filesystem::path& path)
+{
+    const std::string bytes = files.readWhole(path);
+    JournalContents contents;
+    std::size_t at = 0;
+    bool first = true;
+    const auto bad = [&](const char* what) {
+        if (first)
+            throw JournalError(std::string("the journal's first record is ") + what);
+        if (recordFollows(bytes, at))
+            contents.damagedAt = at;
+        else
+            contents.tornTail = true;
+    };
+    while (at < bytes.size()) {
+        const std::size_t left = bytes.size() - at;
+        if (left < recordHead) {
+            bad("incomplete");
+            break;
+        }
+        const std::uint32_t length = readU32(bytes, at);
+        const std::uint32_t checksum = readU32(bytes, at + 4);
+        if (length == 0 || length > largestRecord || length > left - recordHead) {
+            bad("incomplete");
+            break;
+        }
+        const std::string payload = bytes.substr(at + recordHead, length);
+        if (crc32(payload.data(), payload.size()) != checksum) {
+            bad("damaged");
+            break;
+        }
+        try {
+            Decoder d(payload);
+            const char type = static_cast<char>(d.u8());
+            if (first) {
+                if (type != headerRecord)
+                    throw JournalError("the journal does not begin with its header");
+                contents.header = decodeHeader(d);
+            } else if (type == changeRecord) {
+                contents.changes.push_back(decodeChange(d));
+            } else if (type == saveRecord) {
+                JournalSave save;
+                save.file = d.text();
+                save.fingerprint = d.fingerprint();
+                contents.saves.push_back(save);
+            } else {
+                throw JournalError("unknown record");
+            }
+        } catch (const JournalError&) {
+            if (first)
+                throw;
+            contents.damagedAt = at; // a good checksum over bad contents: not a cut write
+            break;
+        }
+        first = false;
+        at += recordHead + length;
+    }
+    if (first)
+        throw JournalError("the journal is empty");
+    return contents;
+}
+
+std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, const std::string& realFolder)
+{
+    return stateFolder / ("journal-" + hex(fnv(fnvOffset, realFolder.data(), realFolder.size())) + ".qbj");
+}
+
+std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal)
+{
+    const std::string base = journal.stem().string() + "-" + stamp(files.now());
+    std::filesystem::path path = journal.parent_path() / (base + ".qbj");
+    for (int copy = 2; files.exists(path); ++copy)
+        path = journal.parent_path() / (base + "-" + std::to_string(copy) + ".qbj");
+    return path;
+}
+
+ChangeJournal::ChangeJournal(FileSystem& files, std::filesystem::path path, JournalHeader header)
+    : files_(files)
+    , path_(std::move(path))
+    , header_(std::move(header))
+{
+}
+
+ChangeJournal::~ChangeJournal()
+{
+    if (file_) {
+        try {
+            file_->close();
+        } catch (const std::exception&) {
+            // What was written stays; a close error loses nothing already synced.
+        }
+    }
+}
+
+void ChangeJournal::failed(const std::string& reason)
+{
+    if (!failure_.empty())
+        return;
+    failure_ = "The change journal " + path_.string() + " could not be written: " + reason
+        + "\nChanges from now on are kept only in memory until the tables are saved at the end of the run.";
+    file_.reset();
+    if (onFailure)
+        onFailure(failure_);
+}
+
+std::filesystem::path ChangeJournal::startWith(const std::vector<JournalChange>& replayed, bool keepOld)
+{
+    std::filesystem::path kept;
+    if (!failure_.empty())
+        return kept;
+    try {
+        files_.createFolders(path_.parent_path());
+        // The old journal steps aside under a dated name first, so that no moment is without one.
+        if (files_.exists(path_)) {
+            kept = setAsidePathFor(files_, path_);
+            files_.rename(path_, kept);
+        }
+        auto file = files_.create(path_);
+        std::string bytes = framed(headerPayload(header_));
+        for (const JournalChange& record : replayed)
+            bytes += framed(changePayload(record.time, record.table, record.change));
+        file->write(bytes.data(), bytes.size());
+        file->sync();
+        files_.syncFolder(path_.parent_path());
+        file_ = std::move(file);
+        written_ = replayed.size();
+        unsynced_ = false;
+        if (!kept.empty() && !keepOld) {
+            files_.remove(kept);
+            kept.clear();
+        }
+    } catch (const std::exception& error) {
+        failed(error.what());
+    }
+    return kept;
+}
+
+void ChangeJournal::ensureOpen()
+{
+    if (!file_)
+        startWith({}, true);
+}
+
+void ChangeJournal::append(const std::string& payload)
+{
+    if (!failure_.empty())
+        return;
+    ensureOpen();
+    if (!file_)
+        return;
+    try {
+        const std::string record = framed(payload);
+        file_->write(record.data(), record.size());
+        unsynced_ = true;
+    } catch (const std::exception& error) {
+        failed(error.what());
+    }
+}
+
+void ChangeJournal::changeStored(std::uint8_t table, const RowChange& change)
+{
+    append(changePayload(files_.now(), table, change));
+    if (failure_.empty())
+        ++written_;
+}
+
+void ChangeJournal::commit()
+{
+    if (!unsynced_ || !file_)
+        return;
+    try {
+        file_->sync();
+        unsynced_ = false;
+    } catch (const std::exception& error) {
+        failed(error.what());
+    }
+}
+
+void ChangeJournal::fileSaving(const std::string& file, const FileFingerprint& fingerprint)
+{
+    if (!file_)
+        return; // nothing was changed this run: any file of the set is as good as the next
+    Encoder e;
+    e.u8(saveRecord);
+    e.text(file);
+    e.fingerprint(fingerprint);
+    append(e.bytes);
+    commit();
+}
+
+void ChangeJournal::discard()
+{
+    try {
+        if (file_) {
+            file_->close();
+            file_.reset();
+        }
+        if (files_.exists(path_)) {
+            files_.remove(path_);
+            files_.syncFolder(path_.parent_path());
+        }
+    } catch (const std::exception& error) {
+        failed(error.what());
+    }
+}
+
+namespace {
+
+// Passes the bytes on and keeps their fingerprint for the rename that follows.
+class FingerprintingFile : public WritableFile {
+public:
+    using Written = std::vector<std::pair<std::filesystem::path, FileFingerprint>>;
+    FingerprintingFile(
+        std::unique_ptr<WritableFile> inner, std::filesystem::path path, std::shared_ptr<Written> written)
+        : inner_(std::move(inner))
+        , path_(std::move(path))
+        , written_(std::move(written))
+        , fingerprint_ { true, 0, fnvOffset }
+    {
+    }
+    void write(const char* data, std::size_t size) override
+    {
+        inner_->write(data, size);
+        fingerprint_.hash = fnv(fingerprint_.hash, data, size);
+        fingerprint_.size += size;
+        record();
+    }
+    void sync() override { inner_->sync(); }
+    void close() override { inner_->close(); }
+
+private:
+    void record()
+    {
+        for (auto& [path, fingerprint] : *written_) {
+            if (path == path_) {
+                fingerprint = fingerprint_;
+                return;
+            }
+        }
+        written_->emplace_back(path_, fingerprint_);
+    }
+
+    std::unique_ptr<WritableFile> inner_;
+    std::filesystem::path path_;
+    std::shared_ptr<Written> written_;
+    FileFingerprint fingerprint_;
+};
+
+} // namespace
+
+SaveRecordingFileSystem::SaveRecordingFileSystem(FileSystem& inner, ChangeJournal& journal)
+    : inner_(inner)
+    , journal_(journal)
+    , written_(std::make_shared<std::vector<std::pair<std::filesystem::path, FileFingerprint>>>())
+{
+}
+
+std::unique_ptr<WritableFile> SaveRecordingFileSystem::create(const std::filesystem::path& path)
+{
+    auto file = inner_.create(path);
+    std::erase_if(*written_, [&](const auto& entry) { return entry.first == path; });
+    written_->emplace_back(path, fingerprintOfBytes(nullptr, 0));
+    return std::make_unique<FingerprintingFile>(std::move(file), path, written_);
+}
+
+void SaveRecordingFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const std::string name = to.filename().string();
+    for (const std::string& file : journal_.header().files) {
+        if (file != name)
+            continue;
+        for (const auto& [path, fingerprint] : *written_)
+            if (path == from)
+                journal_.fileSaving(name, fingerprint);
+    }
+    inner_.rename(from, to);
+}
+
+} // namespace qb

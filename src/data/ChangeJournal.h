@@ -1,0 +1,146 @@
+#pragma once
+
+#include "data/EditHistory.h"
+#include "data/FileSystem.h"
+#include "data/RowChange.h"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// What a table file held: enough to tell whether it is still the file a journal started from.
+struct FileFingerprint {
+    bool present = false;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    friend bool operator==(const FileFingerprint&, const FileFingerprint&) = default;
+};
+
+FileFingerprint fingerprintOf(FileSystem& files, const std::filesystem::path& path);
+// The same over bytes in memory.
+FileFingerprint fingerprintOfBytes(const char* data, std::size_t size);
+
+// The table files a journal's changes apply to, one per table of the history, and what each held
+// when the run began.
+struct JournalHeader {
+    std::string workingFolder; // the real path of the folder the tables belong to
+    std::time_t started = 0;
+    std::vector<std::string> files; // by table number: "MESS.CSV", "ACTS.CSV"
+    std::vector<FileFingerprint> base;
+};
+
+struct JournalChange {
+    std::time_t time = 0;
+    std::uint8_t table = 0;
+    RowChange change;
+};
+
+// A table file about to be replaced at the end of a run, and what the new one holds.
+struct JournalSave {
+    std::string file;
+    FileFingerprint fingerprint;
+};
+
+// What a journal file holds, as far as it can be read.
+struct JournalContents {
+    JournalHeader header;
+    std::vector<JournalChange> changes;
+    std::vector<JournalSave> saves;
+    bool tornTail = false; // a last record that was not completely written, left out
+    // Set when a record in the middle is damaged: what precedes it was read, the rest was not.
+    std::optional<std::uint64_t> damagedAt;
+};
+
+// Reads a journal file. Throws FileError when it cannot be read and JournalError when it is no
+// journal at all (its first record is damaged).
+JournalContents readJournal(FileSystem& files, const std::filesystem::path& path);
+
+class JournalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The journal file of a working folder: $XDG_STATE_HOME/quillbox/journal-<key>.qbj, the key
+// taken from the folder's real path.
+std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, const std::string& realFolder);
+// Beside it, the dated name a journal is set aside under.
+std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal);
+
+// Appends every stored change of a run to the journal file as a checksummed record and forces
+// them to the disk when a command ends (commit), so that after a crash the next start can bring
+// the tables back to the last stored change. The file is made at the first change; a run that
+// changes nothing leaves none.
+class ChangeJournal : public ChangeSink {
+public:
+    ChangeJournal(FileSystem& files, std::filesystem::path path, JournalHeader header);
+    ~ChangeJournal() override;
+    ChangeJournal(const ChangeJournal&) = delete;
+    ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Makes the file now, holding `replayed` (the changes a recovery put back) after the header.
+    // An older journal of that name is first set aside under a dated name, and removed once the
+    // new one is on the disk unless `keepOld`; returns where it was kept.
+    std::filesystem::path startWith(const std::vector<JournalChange>& replayed, bool keepOld = false);
+
+    void changeStored(std::uint8_t table, const RowChange& change) override;
+    void commit() override;
+    // Told before a table file is replaced at the end of the run.
+    void fileSaving(const std::string& file, const FileFingerprint& fingerprint);
+    // The run ended with every table saved: the journal is no longer needed.
+    void discard();
+
+    // Once writing has failed the journal stops (its later records could not be replayed in
+    // order) and says why here; `onFailure` is told once.
+    const std::string& failure() const { return failure_; }
+    std::function<void(const std::string&)> onFailure;
+    std::size_t changesWritten() const { return written_; }
+    const JournalHeader& header() const { return header_; }
+
+private:
+    void ensureOpen();
+    void append(const std::string& payload);
+    void failed(const std::string& reason);
+
+    FileSystem& files_;
+    std::filesystem::path path_;
+    JournalHeader header_;
+    std::unique_ptr<WritableFile> file_;
+    bool unsynced_ = false;
+    std::size_t written_ = 0;
+    std::string failure_;
+};
+
+// A file system that tells the journal what each table file will hold before it replaces it, so
+// that after a crash in the end-of-run save the next start knows which files are new.
+class SaveRecordingFileSystem : public FileSystem {
+public:
+    SaveRecordingFileSystem(FileSystem& inner, ChangeJournal& journal);
+
+    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override;
+    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override
+    {
+        return inner_.openRead(path);
+    }
+    bool exists(const std::filesystem::path& path) override { return inner_.exists(path); }
+    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void remove(const std::filesystem::path& path) override { inner_.remove(path); }
+    void syncFolder(const std::filesystem::path& folder) override { inner_.syncFolder(folder); }
+    bool createFolder(const std::filesystem::path& folder) override { return inner_.createFolder(folder); }
+    std::time_t now() override { return inner_.now(); }
+
+private:
+    FileSystem& inner_;
+    ChangeJournal& journal_;
+    std::shared_ptr<std::vector<std::pair<std::filesystem::path, FileFingerprint>>> written_;
+};
+
+} // namespace qb

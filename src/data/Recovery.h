@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/ChangeJournal.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class EditHistory;
+
+// The journal a run left behind when it did not end normally.
+struct LeftJournal {
+    std::filesystem::path path;
+    JournalContents contents;
+};
+
+// What the next start tells the editor before asking: how many changes, the time of the last one,
+// and any damage.
+std::string describeLeftJournal(const LeftJournal& journal);
+
+struct RecoveryResult {
+    // The changes put back, in order: the new journal starts with them.
+    std::vector<JournalChange> applied;
+    // What each table file holds now, the new journal's base.
+    std::vector<FileFingerprint> base;
+    // Tables left as their files hold them, with the reason.
+    std::vector<std::string> problems;
+};
+
+// Brings the history's tables to the moment of the journal's last change. A table whose file is
+// still the one the journal began from gets its changes replayed; one whose file the end-of-run
+// save had already replaced holds them already; one whose file was changed otherwise is left as
+// it is and named in the problems. The history is not told of the replayed changes.
+RecoveryResult recoverTables(
+    EditHistory& history, const JournalContents& contents, FileSystem& workingFolder);
+
+// The table files the history's tables are saved to, by table number.
+std::vector<std::string> journalledFiles(const EditHistory& history);
+
+} // namespace qb

@@ -1,0 +1,232 @@
+// A run that ends abnormally, and the next start bringing the tables back from the journal.
+#include "../NewsRows.h"
+#include "MemoryFileSystem.h"
+#include "data/ChangeJournal.h"
+#include "data/NewsData.h"
+#include "data/Recovery.h"
+#include "data/TableFile.h"
+#include "data/TableSaving.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace qb;
+
+namespace {
+
+const std::filesystem::path journalFile = "state/journal.qbj";
+
+// What the end of the run would write for every persistent table, read without saving anything.
+std::string savedBytes(NewsData& data)
+{
+    fakes::MemoryFileSystem scratch;
+    std::string bytes;
+    for (Table* table : data.openingOrder()) {
+        if (!table->persistence.Persistent)
+            continue;
+        SaveToFile(*table, "T", table->persistence.PersistentSaveOptions, scratch);
+        bytes += table->name() + ":\n" + scratch.files["T"];
+    }
+    return bytes;
+}
+
+void open(NewsData& data, FileSystem& disk)
+{
+    data.openAll([&disk](Table& table) { LoadPersistent(table, disk); });
+}
+
+JournalHeader headerFor(NewsData& data, FileSystem& disk)
+{
+    JournalHeader header;
+    header.workingFolder = "/news";
+    header.files = journalledFiles(data.history);
+    for (const std::string& file : header.files)
+        header.base.push_back(fingerprintOf(disk, file));
+    return header;
+}
+
+// Stands for a process killed at that moment: nothing after it runs, no handler either.
+struct Killed { };
+
+// Kills the run at the n-th rename of the end-of-run save, before or after it is done.
+class KillingFileSystem : public fakes::FaultyFileSystem {
+public:
+    KillingFileSystem(FileSystem& inner, int killAt, bool afterRename)
+        : FaultyFileSystem(inner)
+        , killAt_(killAt)
+        , after_(afterRename)
+    {
+    }
+    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        if (renames_ == killAt_ && !after_)
+            throw Killed {};
+        FaultyFileSystem::rename(from, to);
+        if (renames_++ == killAt_ && after_)
+            throw Killed {};
+    }
+
+private:
+    int killAt_;
+    bool after_;
+    int renames_ = 0;
+};
+
+// A folder of table files with a small schedule, as a previous run left it.
+class RecoveryTest : public ::testing::Test {
+protected:
+    RecoveryTest()
+    {
+        NewsData first;
+        open(first, disk);
+        for (int i = 0; i < 3; ++i) {
+            Table& act = first.ActTable;
+            act.append();
+            act.setInteger("Type", 0);
+            act.setInteger("ID", 10 + i);
+            act.setString("Name", "entry " + std::to_string(i));
+            act.post();
+        }
+        for (int i = 0; i < 30; ++i) {
+            const auto key
+                = test::addMessage(first.MessTable, 36770.0 + i % 5, i % 3, "m" + std::to_string(i));
+            for (int a = 0; a < i % 4; ++a)
+                test::addAction(first.ActionTable, Value { key }, { .pkAct = Value { a }, .shown = "a" });
+        }
+        EXPECT_TRUE(saveAllTables(first, disk, std::filesystem::path("recovery")).empty());
+        first.history.stop();
+    }
+
+    // Edits, inserts and removals of messages and actions at random places, each its own step,
+    // with a few undos and redos; the journal records them all.
+    void work(NewsData& data, unsigned seed, int steps)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&random](std::size_t below) { return random() % below; };
+        data.setPeriod(36770.0, 36774.0);
+        for (int i = 0; i < steps; ++i) {
+            Table& messages = data.MessTable;
+            messages.moveTo(pick(messages.rowCount()));
+            step(data, i, pick(5), pick(5), pick(3));
+            if (pick(8) == 0) {
+                data.history.undo();
+                if (pick(2) == 0)
+                    data.history.redo();
+            }
+        }
+    }
+
+    static void step(NewsData& data, int i, std::size_t what, std::size_t day, std::size_t type)
+    {
+        Table& messages = data.MessTable;
+        EditScope step(data.history, "work");
+        {
+            switch (what) {
+            case 0:
+                test::addMessage(messages, 36770.0 + static_cast<double>(day), static_cast<int>(type), "new");
+                break;
+            case 1:
+                messages.edit();
+                messages.setString("Message", "edited " + std::to_string(i));
+                messages.post();
+                break;
+            case 2:
+                if (messages.GetRecordCount() > 5)
+                    messages.remove();
+                break;
+            case 3:
+                test::addAction(
+                    data.ActionTable, messages.value("PK"), { .pkAct = Value { 1 }, .shown = "b" });
+                break;
+            default:
+                data.ActionTable.refresh();
+                if (!data.ActionTable.isEmpty())
+                    data.ActionTable.remove();
+                break;
+            }
+        }
+    }
+
+    fakes::MemoryFileSystem disk;
+};
+
+TEST_F(RecoveryTest, AfterAKillTheNextStartHasTheTablesOfTheLastStoredChange)
+{
+    std::string expected;
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        work(run, 5, 120);
+        expected = savedBytes(run);
+        run.history.setJournal(nullptr);
+    } // killed: nothing saved
+
+    NewsData next;
+    open(next, disk);
+    ASSERT_NE(savedBytes(next), expected);
+    const JournalContents contents = readJournal(disk, journalFile);
+    EXPECT_GE(contents.changes.size(), 100u);
+    const RecoveryResult result = recoverTables(next.history, contents, disk);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(result.applied.size(), contents.changes.size());
+    EXPECT_EQ(savedBytes(next), expected);
+    EXPECT_FALSE(next.history.canUndo()); // the history starts afresh
+}
+
+TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
+{
+    for (int killAt = 0; killAt < 5; ++killAt) {
+        for (bool afterRename : { false, true }) {
+            SCOPED_TRACE("kill at rename " + std::to_string(killAt) + (afterRename ? " after" : " before"));
+            fakes::MemoryFileSystem folder = disk;
+            std::string expected;
+            {
+                NewsData run;
+                open(run, folder);
+                ChangeJournal journal(folder, journalFile, headerFor(run, folder));
+                run.history.setJournal(&journal);
+                work(run, 9, 60);
+                run.RenumberStartPK();
+                expected = savedBytes(run);
+                SaveRecordingFileSystem recording(folder, journal);
+                KillingFileSystem killing(recording, killAt, afterRename);
+                EXPECT_THROW(saveAllTables(run, killing, std::filesystem::path("recovery")), Killed);
+                run.history.setJournal(nullptr);
+            }
+            NewsData next;
+            open(next, folder);
+            const RecoveryResult result
+                = recoverTables(next.history, readJournal(folder, journalFile), folder);
+            EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+            EXPECT_EQ(savedBytes(next), expected);
+        }
+    }
+}
+
+TEST_F(RecoveryTest, AFileChangedSinceTheJournalBeganIsLeftAsItIsAndNamed)
+{
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        work(run, 3, 20);
+        run.history.setJournal(nullptr);
+    }
+    disk.files["ACTS.CSV"].insert(
+        disk.files["ACTS.CSV"].find('\n') + 1, "\"900\",\"1\",\"0\",,\"0\",\"x\"\n");
+    NewsData next;
+    open(next, disk);
+    const std::string asLoaded = savedBytes(next);
+    const RecoveryResult result = recoverTables(next.history, readJournal(disk, journalFile), disk);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems.front().find("ACTS.CSV"), std::string::npos);
+    EXPECT_NE(savedBytes(next), asLoaded); // the messages were recovered
+}
+
+} // namespace
