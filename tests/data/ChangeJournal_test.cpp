@@ -1,9 +1,10 @@
-#include "MemoryFileSystem.h"
 #include "data/ChangeJournal.h"
 #include "data/NewsData.h"
 #include "data/Recovery.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "support/CrashingFileSystem.h"
+#include "support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -23,50 +24,6 @@ void PrintTo(const RowChange& c, std::ostream* out)
 } // namespace qb
 
 namespace {
-
-// A memory disk that can lose power: whatever was written to a file since its last sync is gone.
-class PowerCutFileSystem : public fakes::MemoryFileSystem {
-public:
-    std::map<std::string, std::string> durable;
-
-    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override
-    {
-        MemoryFileSystem::create(path);
-        return std::make_unique<SyncingWriter>(*this, path.lexically_normal().string());
-    }
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        MemoryFileSystem::rename(from, to);
-        const auto found = durable.find(from.lexically_normal().string());
-        if (found != durable.end()) {
-            durable[to.lexically_normal().string()] = found->second;
-            durable.erase(found);
-        }
-    }
-    void remove(const std::filesystem::path& path) override
-    {
-        MemoryFileSystem::remove(path);
-        durable.erase(path.lexically_normal().string());
-    }
-    void cut() { files = durable; }
-
-private:
-    class SyncingWriter : public WritableFile {
-    public:
-        SyncingWriter(PowerCutFileSystem& disk, std::string name)
-            : disk_(disk)
-            , name_(std::move(name))
-        {
-        }
-        void write(const char* data, std::size_t size) override { disk_.files[name_].append(data, size); }
-        void sync() override { disk_.durable[name_] = disk_.files[name_]; }
-        void close() override { }
-
-    private:
-        PowerCutFileSystem& disk_;
-        std::string name_;
-    };
-};
 
 const std::filesystem::path journalFile = "state/journal.qbj";
 
@@ -207,14 +164,15 @@ TEST(ChangeJournal, AFileThatIsNoJournalIsRefused)
 
 TEST(ChangeJournal, ACommittedCommandSurvivesAPowerCutAndAnUncommittedOneIsAllOrNothing)
 {
-    PowerCutFileSystem disk;
+    test::CrashingFileSystem disk;
+    disk.putDurableFolder("state");
     ChangeJournal journal(disk, journalFile, header());
     const auto changes = sixChanges();
     journal.changeStored(0, changes[0]);
     journal.changeStored(0, changes[1]);
     journal.commit();
     journal.changeStored(0, changes[2]); // the command is still running
-    disk.cut();
+    disk.restart();
     const JournalContents contents = readJournal(disk, journalFile);
     EXPECT_EQ(changesOf(contents), std::vector<RowChange>(changes.begin(), changes.begin() + 2));
 }

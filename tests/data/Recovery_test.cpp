@@ -1,11 +1,11 @@
 // A run that ends abnormally, and the next start bringing the tables back from the journal.
-#include "../NewsRows.h"
-#include "MemoryFileSystem.h"
 #include "data/ChangeJournal.h"
 #include "data/NewsData.h"
 #include "data/Recovery.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "support/MemoryFileSystem.h"
+#include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
 
