@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Error.h"
+
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -12,9 +14,9 @@
 namespace qb {
 
 // A failure of the file system, with the file's name and the system's reason in its text.
-class FileError : public std::runtime_error {
+class FileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // The new file could not take the old one's place (a folder of that name is in the way, say);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+#include "data/Error.h"
+
 #include <string>
 
 namespace qb {
 
 // Every failure of the table store, carrying the text the editor is shown.
-class TableError : public std::runtime_error {
+class TableError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 } // namespace qb

@@ -168,7 +168,7 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
             if (passwords_ && isAuthenticationRefusal(error))
                 password = passwords_->askPassword(settings);
             if (!password)
-                throw std::runtime_error(connectionFailure(settings, error));
+                throw Error(connectionFailure(settings, error));
             settings.password = std::move(*password);
         }
     }

@@ -65,7 +65,7 @@ std::vector<DiagnosticRecord> readRecords(SQLSMALLINT handleType, SQLHANDLE hand
 } // namespace
 
 OdbcError::OdbcError(std::string sqlState, const std::string& message)
-    : std::runtime_error(message)
+    : Error(message)
     , sqlState_(std::move(sqlState))
 {
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "data/Error.h"
+
 #include <sql.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@ namespace qb {
 
 // A failed ODBC call: the SQLSTATE of its first diagnostic record and, as its text, every
 // record as "[SQLSTATE] message" a line each, then what was being done.
-class OdbcError : public std::runtime_error {
+class OdbcError : public Error {
 public:
     OdbcError(std::string sqlState, const std::string& message);
 

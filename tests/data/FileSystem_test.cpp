@@ -1,4 +1,5 @@
 #include "data/FileSystem.h"
+#include "data/TableError.h"
 
 #include "support/FileBytes.h"
 #include "support/MemoryFileSystem.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qb::test {
@@ -17,6 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+// One family for every failure, so a command boundary catches them all and nothing else.
+static_assert(
+    std::is_base_of_v<Error,
+        FileError> && std::is_base_of_v<FileError, FileReplaceError> && std::is_base_of_v<Error, TableError>);
 
 std::vector<std::string> namesIn(const fakes::MemoryFileSystem& files)
 {
