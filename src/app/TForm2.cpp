@@ -3,6 +3,8 @@
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "data/NewsData.h"
+#include "editing/ActionCommands.h"
+#include "publish/ProblemCheck.h"
 #include "widgets/Cp1252.h"
 
 #include <QComboBox>
@@ -156,6 +158,8 @@ void TForm2::buildControls()
     Panel1->hide();
     DBEdit1 = place(new QLineEdit(Panel1), "DBEdit1", { 32, 2, 157, 21 });
     DBEdit1->setValidator(wholeNumberValidator(DBEdit1));
+    ValNote = label(Panel1, "ValNote", QString(), { 194, 2, 166, 21 });
+    ValNote->setStyleSheet("color: rgb(192, 0, 0);");
     DBLookupComboBox1 = lookupBox(this, "DBLookupComboBox1", { 16, 24, 361, 21 });
     Panel3 = blankPanel(this, "Panel3", { 12, 104, 375, 33 });
     Button2 = button(this, "Button2", QStringLiteral("Cancel"), { 408, 42, 65, 25 });
@@ -178,6 +182,7 @@ void TForm2::bindControls()
     static_cast<LookupBox*>(DBLookupComboBox1)->opened = [this] { actionListOpened(); };
     connect(DBLookupComboBox2, &QComboBox::activated, this, &TForm2::paramChosen);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(DBEdit1, &QLineEdit::textChanged, this, &TForm2::showValNote);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -186,8 +191,23 @@ void TForm2::setPanels(bool panel1Visible, bool panel2Visible, bool panel3Visibl
     Panel1->setVisible(panel1Visible);
     Panel2->setVisible(panel2Visible);
     Panel3->setVisible(panel3Visible);
+    showValNote();
     // A covered parameter box must not be reachable with the keyboard either.
     DBLookupComboBox2->setEnabled(!panel2Visible);
+}
+
+// The news file holds the value in a byte, or as a 16-bit price for group 8: say at once what it
+// will get of a value it cannot hold.
+void TForm2::showValNote()
+{
+    const std::int32_t group = data_.ActTable.asInteger(ActFields::NParamGroup);
+    const auto number = ActionCommands::wholeNumber(DBEdit1->text().toStdString());
+    std::optional<std::string> note;
+    if (number)
+        note = cutValueNote(*number, group == 8 ? 16 : 8);
+    const QString text = note ? QString::fromStdString((group == 8 ? "the price " : "") + *note) : QString();
+    ValNote->setText(text);
+    ValNote->setToolTip(text.isEmpty() ? QString() : QStringLiteral("The device's news file: ") + text);
 }
 
 bool TForm2::showModal(ActionDialogEvents& events)

@@ -37,6 +37,7 @@ public:
     QPushButton* Button1 = nullptr; // "OK"
     QLabel* Panel1 = nullptr; // " Val", holds DBEdit1
     QLineEdit* DBEdit1 = nullptr; // the action's Param
+    QLabel* ValNote = nullptr; // what the news file gets of a value it cannot hold
     QComboBox* DBLookupComboBox1 = nullptr; // the catalogue entries of the message's type
     QFrame* Panel3 = nullptr; // covers the value's place
     QPushButton* Button2 = nullptr; // "Cancel"
@@ -50,6 +51,7 @@ public:
     void Button1Click();
 
 private:
+    void showValNote();
     void buildControls();
     void bindControls();
     void orderTabs();
