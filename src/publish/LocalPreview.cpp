@@ -147,7 +147,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
         connection->commit();
         inTransaction = false;
         connection->close();
-        ui_.information("Site Updated complete.");
+        ui_.information("Site Updated complete.\n" + rowsWrittenLine(stringRows_, newsRows_));
     } catch (const std::exception& error) {
         if (inTransaction)
             rollbackQuietly(*connection);
@@ -186,6 +186,8 @@ void LocalPreview::deletePeriod(Statements& statements)
 void LocalPreview::insertMessages(Statements& statements)
 {
     OdbcStatement& insert = statements.insertString;
+    stringRows_ = 0;
+    newsRows_ = 0;
     PeriodReader reader(data_);
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
@@ -200,6 +202,7 @@ void LocalPreview::insertMessages(Statements& statements)
         insert.bindInt(3, dayCounter);
         insert.bindInt(4, message.type == HintOfTheDay ? 1 : 0);
         insert.execute();
+        ++stringRows_;
         insertActions(statements, message, currentDay);
         progress_.processEvents();
     });
@@ -216,7 +219,15 @@ void LocalPreview::insertActions(Statements& statements, const MessageRead& mess
         insert.bindInt(2, row->paramName);
         insert.bindInt(3, row->paramValue);
         insert.execute();
+        ++newsRows_;
     }
+}
+
+std::string rowsWrittenLine(std::size_t stringRows, std::size_t newsRows)
+{
+    return std::to_string(stringRows) + (stringRows == 1 ? " row" : " rows")
+        + " written to OrvaniaNewsStrings and " + std::to_string(newsRows)
+        + (newsRows == 1 ? " row" : " rows") + " to OrvaniaNews.";
 }
 
 } // namespace qb

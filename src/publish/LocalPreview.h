@@ -61,6 +61,11 @@ private:
     ProgressView& progress_;
     PasswordSource* passwords_;
     std::optional<OdbcEnvironment> environment_;
+    std::size_t stringRows_ = 0; // written by the run in progress
+    std::size_t newsRows_ = 0;
 };
+
+// The line under "Site Updated complete.": how many rows the run wrote.
+std::string rowsWrittenLine(std::size_t stringRows, std::size_t newsRows);
 
 } // namespace qb

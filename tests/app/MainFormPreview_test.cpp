@@ -64,7 +64,9 @@ private slots:
         QVERIFY(form().previewRun()->previewForm());
         trigger("UpdateSite1");
         QCOMPARE(boxes().shown().size(), std::size_t(1));
-        QCOMPARE(boxes().shown().front().text, QStringLiteral("Site Updated complete."));
+        // The success text, then how many rows the run wrote.
+        QVERIFY(boxes().shown().front().text.startsWith(
+            QStringLiteral("Site Updated complete.\n2 rows written to OrvaniaNewsStrings and ")));
         QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
         QVERIFY(part<PieGauge>("SiteGauge")->isHidden());
     }

@@ -116,7 +116,9 @@ struct FakeMainWindow {
 
     std::vector<MessageBoxes::Shown> completed() const
     {
-        return { { MessageBoxes::Kind::Information, QStringLiteral("Site Updated complete.") } };
+        return { { MessageBoxes::Kind::Information,
+            QStringLiteral(
+                "Site Updated complete.\n1 row written to OrvaniaNewsStrings and 0 rows to OrvaniaNews.") } };
     }
 };
 

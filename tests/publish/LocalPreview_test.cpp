@@ -232,9 +232,12 @@ protected:
         EXPECT_EQ(progress.steps.back(), "hide");
     }
 
-    void expectCompleted()
+    // The success text as it always was, then the rows the run wrote.
+    void expectCompleted(std::size_t stringRowsWritten, std::size_t newsRowsWritten)
     {
-        EXPECT_EQ(ui.shown, (std::vector<test::ScriptedUi::Shown> { { "information", Completed } }));
+        EXPECT_EQ(ui.shown,
+            (std::vector<test::ScriptedUi::Shown> {
+                { "information", Completed + "\n" + rowsWrittenLine(stringRowsWritten, newsRowsWritten) } }));
     }
 
     // The text of the one error box shown, after which nothing else was said.
@@ -362,12 +365,18 @@ protected:
     ScriptedPasswords passwords;
 };
 
+TEST(RowsWrittenLine, CountsBothTables)
+{
+    EXPECT_EQ(rowsWrittenLine(1, 0), "1 row written to OrvaniaNewsStrings and 0 rows to OrvaniaNews.");
+    EXPECT_EQ(rowsWrittenLine(3007, 1), "3007 rows written to OrvaniaNewsStrings and 1 row to OrvaniaNews.");
+}
+
 TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
 {
     seedAroundThePeriod();
     run();
 
-    expectCompleted();
+    expectCompleted(0, 0);
     const Contents after = contents();
     EXPECT_EQ(after.strings, stringsOutsideThePeriod());
     EXPECT_EQ(after.news, (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep04), 3, 3 } }));
@@ -391,7 +400,7 @@ TEST_P(LocalPreviewTest, MessagesCountWithinTheirDayAndHintsGetType1)
     progress.onEvents = [&](int) { detachedWhileWriting += data.MessTable.ControlsDisabled() ? 1 : 0; };
     run();
 
-    expectCompleted();
+    expectCompleted(4, 0);
     const std::vector<StringRow> expected {
         { day(Sep01), "A hint", 0, 1 },
         { day(Sep01), "Café € 5", 1, 0 },
@@ -447,7 +456,7 @@ TEST_P(LocalPreviewTest, ActionRowsFollowTheRulesInTheirMessagesDays)
 
     run();
 
-    expectCompleted();
+    expectCompleted(3, 8);
     std::vector<NewsDbRow> expected {
         { day(Sep01), 41, 17 },
         { day(Sep01), 42, -4 },
@@ -485,7 +494,7 @@ TEST_P(LocalPreviewTest, RowsOfOtherDatesStayAndASecondRunReplacesTheFirst)
     ui.shown.clear();
     run();
 
-    expectCompleted();
+    expectCompleted(1, 2);
     const Contents after = contents();
     std::vector<StringRow> strings = after.strings;
     std::sort(strings.begin(), strings.end());
@@ -598,7 +607,7 @@ TEST_P(LocalPreviewTest, AMissingPasswordIsAskedForAndTheRunGoesOn)
 
     run();
 
-    expectCompleted();
+    expectCompleted(1, 0);
     EXPECT_EQ(passwords.asked.size(), 1u);
     EXPECT_EQ(stringRows(), (std::vector<StringRow> { { day(Sep01), "Some news", 0, 0 } }));
 }
