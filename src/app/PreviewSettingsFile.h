@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/FileSystem.h"
-#include "publish/PreviewConnection.h"
+#include "ports/PreviewSettings.h"
 
 #include <filesystem>
 #include <string>
