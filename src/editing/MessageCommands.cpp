@@ -1,6 +1,7 @@
 #include "editing/MessageCommands.h"
 
 #include "data/DateValue.h"
+#include "data/ScopeGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -67,30 +68,19 @@ std::optional<std::size_t> hintOfDay(const Table& messages, long long day)
 }
 
 // Shows every row of a table for a scope; the filter is back on however the scope ends.
-class FilterLifted {
-public:
-    explicit FilterLifted(Table& table)
-        : table_(table)
-        , wasFiltered_(table.isFiltered())
-    {
-        table_.setFiltered(false);
-    }
-    ~FilterLifted()
-    {
+ScopeGuard filterLifted(Table& table)
+{
+    const bool wasFiltered = table.isFiltered();
+    table.setFiltered(false);
+    return ScopeGuard([&table, wasFiltered] {
         try {
-            table_.cancel();
-            table_.setFiltered(wasFiltered_);
+            table.cancel();
+            table.setFiltered(wasFiltered);
         } catch (const std::exception&) {
             // Only reached while undoing a failure, which is already being reported.
         }
-    }
-    FilterLifted(const FilterLifted&) = delete;
-    FilterLifted& operator=(const FilterLifted&) = delete;
-
-private:
-    Table& table_;
-    bool wasFiltered_;
-};
+    });
+}
 
 // Removes every row, visible or not, whose integer `field` is one of `keys`.
 void removeRowsWithKeys(Table& table, const std::string& field, const std::vector<std::int32_t>& keys)
@@ -98,7 +88,7 @@ void removeRowsWithKeys(Table& table, const std::string& field, const std::vecto
     if (keys.empty() || !table.active())
         return;
     ControlsDetached detached(table);
-    FilterLifted everyRow(table);
+    const ScopeGuard everyRow = filterLifted(table);
     table.first();
     while (!table.eof()) {
         const std::int32_t key = table.asInteger(field);

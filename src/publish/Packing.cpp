@@ -1,6 +1,7 @@
 #include "publish/Packing.h"
 
 #include "data/DateValue.h"
+#include "data/ScopeGuard.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,25 +13,13 @@ namespace qb {
 namespace {
 
 // Shows the busy cursor for a scope, however it ends.
-class BusyWhile {
-public:
-    explicit BusyWhile(BusyIndicator* busy)
-        : busy_(busy)
-    {
-        if (busy_)
-            busy_->setBusy(true);
-    }
-    ~BusyWhile()
-    {
-        if (busy_)
-            busy_->setBusy(false);
-    }
-    BusyWhile(const BusyWhile&) = delete;
-    BusyWhile& operator=(const BusyWhile&) = delete;
-
-private:
-    BusyIndicator* busy_;
-};
+ScopeGuard busyWhile(BusyIndicator* busy)
+{
+    if (!busy)
+        return ScopeGuard(std::function<void()> {});
+    busy->setBusy(true);
+    return ScopeGuard([busy] { busy->setBusy(false); });
+}
 
 } // namespace
 
@@ -126,7 +115,7 @@ bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& out
     }
     int status = -1;
     {
-        BusyWhile busyWhile(busy);
+        const ScopeGuard busyNow = busyWhile(busy);
         status = archiver_.run(workingFolder, archiverArguments(outputPath(output, periodFolder)));
     }
     const bool packed = status == 0;
