@@ -299,7 +299,7 @@ bool LocalFileSystem::createFolder(const std::filesystem::path& folder)
     std::error_code error;
     if (cause == EEXIST && std::filesystem::is_directory(name, error))
         return false;
-    errno = cause == EEXIST ? ENOTDIR : cause;
+    errno = cause;
     fail("Cannot create folder", name);
 }
 

@@ -28,7 +28,8 @@ void CreateNews::Create(
     }
     switch (written.status) {
     case NewsWriteStatus::Written:
-        Packing(ui_, archiver_).Pack(data_.PeriodFrom(), data_.PeriodTo(), output, workingFolder, busy);
+        Packing(ui_, archiver_, files_)
+            .Pack(data_.PeriodFrom(), data_.PeriodTo(), output, workingFolder, busy);
         return;
     case NewsWriteStatus::Refused:
     case NewsWriteStatus::CannotOpen:

@@ -34,7 +34,7 @@ std::string outputPath(const OutputSettings& output, const std::string& periodFo
 }
 
 bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
-    const std::string& periodFolder, std::string* reason)
+    const std::string& periodFolder, std::string* reason, FileSystem& files)
 {
     const auto refuse = [reason](std::string why) {
         if (reason)
@@ -52,9 +52,15 @@ bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::str
         return refuse(folder.string() + ": the output folder " + parent.string() + " cannot be used, " + why
             + ". Choose an existing folder in Options, Folder...");
     }
-    std::filesystem::create_directory(folder, error);
-    if (error)
-        return refuse(folder.string() + ": " + error.message());
+    try {
+        files.createFolder(folder);
+    } catch (const FileError& failure) {
+        // The folder is named first; the system's reason ends the seam's text.
+        const std::string text = failure.what();
+        const std::size_t reasonAt = text.rfind(": ");
+        return refuse(
+            folder.string() + ": " + (reasonAt == std::string::npos ? text : text.substr(reasonAt + 2)));
+    }
     if (!std::filesystem::is_directory(folder, error))
         return refuse(folder.string() + ": a file of that name is in the way");
     return true;
@@ -98,9 +104,10 @@ std::vector<std::string> archiverArguments(const std::string& archivePath)
     return { "a", archivePath, "news", "main.e" };
 }
 
-Packing::Packing(EditorUi& ui, Archiver& archiver)
+Packing::Packing(EditorUi& ui, Archiver& archiver, FileSystem& files)
     : ui_(ui)
     , archiver_(archiver)
+    , files_(files)
 {
 }
 
@@ -109,7 +116,7 @@ bool Packing::Pack(double periodFrom, double periodTo, const OutputSettings& out
 {
     const std::string periodFolder = periodFolderName(periodFrom, periodTo);
     std::string reason;
-    if (!makePeriodFolder(workingFolder, output.folder, periodFolder, &reason)) {
+    if (!makePeriodFolder(workingFolder, output.folder, periodFolder, &reason, files_)) {
         ui_.information(CannotCreatePrefix + periodFolder + "\n" + reason);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileSystem.h"
 #include "ports/Archiver.h"
 #include "ports/BusyIndicator.h"
 #include "ports/EditorUi.h"
@@ -26,7 +27,7 @@ std::string outputPath(const OutputSettings& output, const std::string& periodFo
 // or is no folder, or when the period folder cannot be made; then nothing is made and `reason`
 // gets the full path, why, and what the editor can do about it.
 bool makePeriodFolder(const std::filesystem::path& workingFolder, const std::string& outputFolder,
-    const std::string& periodFolder, std::string* reason = nullptr);
+    const std::string& periodFolder, std::string* reason = nullptr, FileSystem& files = FileSystem::local());
 
 // Why the output folder can neither be found nor made by the Folder dialog's single step (its parent
 // missing, not a folder, or not writable), with the full path; empty when it is there or can be made.
@@ -42,7 +43,7 @@ std::string archiveLine(const std::filesystem::path& archive);
 // The second half of "Create": the period folder, then the archiver packing "news" and "main.e".
 class Packing {
 public:
-    Packing(EditorUi& ui, Archiver& archiver);
+    Packing(EditorUi& ui, Archiver& archiver, FileSystem& files = FileSystem::local());
 
     // Tells the editor how it went; true when the archiver made the output file.
     bool Pack(double periodFrom, double periodTo, const OutputSettings& output,
@@ -51,6 +52,7 @@ public:
 private:
     EditorUi& ui_;
     Archiver& archiver_;
+    FileSystem& files_;
 };
 
 } // namespace qb
