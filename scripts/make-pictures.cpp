@@ -255,6 +255,27 @@ void drawRemoveAction(QPainter& p)
     drawCross(p, QRectF(9, 8, 5.5, 5.5), 1.6);
 }
 
+// The program's icon: the handheld with its news lines and the quill across it, drawn on a
+// 256-unit square so that every theme size is the same picture.
+void drawIcon(QPainter& p, int size)
+{
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(outline(QColor(20, 20, 20), 6));
+    p.setBrush(QColor(90, 96, 104));
+    p.drawRoundedRect(QRectF(40, 12, 150, 232), 26, 26);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(58, 34, 114, 142), 6, 6);
+    p.setPen(outline(QColor(153, 186, 150), 12));
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = 62 + i * 30;
+        p.drawLine(QPointF(76, y), QPointF(i % 2 ? 128 : 152, y));
+    }
+    p.setPen(outline(QColor(30, 30, 30), 5));
+    p.setBrush(QColor(140, 150, 160));
+    p.drawEllipse(QPointF(115, 210), 17, 17);
+    drawQuill(p, QPointF(128, 248), 180, QColor(250, 244, 226), QColor(150, 135, 100));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -289,6 +310,11 @@ int main(int argc, char** argv)
     for (const auto& picture : pictures)
         allSaved
             = save(folder, QString::fromLatin1(picture.name), picture.size, picture.background, picture.draw)
+            && allSaved;
+    // The hicolor theme sizes the desktop menu and the window list pick from.
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        allSaved = save(folder, QStringLiteral("quillbox-%1.png").arg(size), QSize(size, size), Qt::transparent,
+                       [size](QPainter& p) { drawIcon(p, size); })
             && allSaved;
     return allSaved ? 0 : 1;
 }
