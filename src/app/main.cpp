@@ -1,15 +1,6 @@
-#include "app/StartUp.h"
-
-#include <QApplication>
-
-#include <iostream>
+#include "app/ProgramRun.h"
 
 int main(int argc, char* argv[])
 {
-    if (const auto problem = qb::missingDisplay()) {
-        std::cerr << *problem << '\n';
-        return 1;
-    }
-    QApplication app(argc, argv);
-    return qb::runQuillbox(app);
+    return qb::runProgram(argc, argv);
 }

@@ -1,0 +1,53 @@
+#include "app/HeadlessInspect.h"
+
+#include "app/PublishFolder.h"
+#include "data/FileSystem.h"
+#include "publish/NewsInspector.h"
+
+#include <exception>
+#include <ostream>
+
+namespace qb {
+
+HeadlessInspect::HeadlessInspect(std::ostream& out, std::ostream& err)
+    : out_(out)
+    , err_(err)
+{
+}
+
+int HeadlessInspect::run(const ProgramRequest& request)
+{
+    PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
+    NewsData data;
+    std::string bytes;
+    try {
+        folder.loadTables(data);
+    } catch (const std::exception& failure) {
+        err_ << "quillbox: the tables of " << folder.path().string() << " cannot be read: " << failure.what()
+             << '\n';
+        return ExitCannotRead;
+    }
+    try {
+        bytes = readNewsBytes(request.file);
+    } catch (const FileError& failure) {
+        err_ << "quillbox: " << failure.what() << '\n';
+        return ExitCannotRead;
+    }
+    std::optional<std::pair<double, double>> period;
+    if (request.from)
+        period = std::make_pair(*request.from, *request.to);
+    else if (request.compare)
+        period = folder.rangePeriod();
+    if (request.compare && !period) {
+        err_ << "quillbox: " << (folder.path() / "range").string()
+             << " cannot be read, so there is no period to compare with: give --from and --to\n";
+        return ExitCannotRead;
+    }
+    if (period)
+        data.setPeriod(period->first, period->second);
+    const NewsReport report = reportOnNews(data, bytes, request.compare);
+    out_ << report.text;
+    return report.damaged || report.differs ? ExitRefused : ExitDone;
+}
+
+} // namespace qb

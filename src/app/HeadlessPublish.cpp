@@ -1,0 +1,187 @@
+#include "app/HeadlessPublish.h"
+
+#include "app/PreviewSettingsFile.h"
+#include "app/PublishFolder.h"
+#include "data/DateValue.h"
+#include "publish/LocalPreview.h"
+#include "publish/NewsFile.h"
+#include "publish/Packing.h"
+#include "publish/ProblemCheck.h"
+
+#include <cstdlib>
+#include <exception>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace qb {
+
+namespace {
+
+// The boxes the commands would show, as lines: information on standard output, errors on
+// standard error. No question is ever asked without a window.
+class ConsoleUi : public EditorUi {
+public:
+    ConsoleUi(std::ostream& out, std::ostream& err)
+        : out_(out)
+        , err_(err)
+    {
+    }
+
+    void information(const std::string& text) override
+    {
+        out_ << text << '\n';
+    }
+    void error(const std::string& text) override
+    {
+        err_ << "quillbox: " << text << '\n';
+        failed_ = true;
+    }
+    bool confirm(const std::string&) override { return false; }
+    void focusMessageGrid() override { }
+
+    bool failed() const { return failed_; }
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    bool failed_ = false;
+};
+
+// Nothing to draw and nothing to repaint.
+class NoProgress : public ProgressView {
+public:
+    void showGauge(bool) override { }
+    void setGauge(int) override { }
+    void processEvents() override { }
+};
+
+std::string problemLine(const Problem& problem, bool stops)
+{
+    std::string line = stops ? "quillbox: problem: " : "quillbox: warning: ";
+    line += displayDate(problem.day);
+    if (!problem.excerpt.empty())
+        line += " \"" + problem.excerpt + "\"";
+    return line + ": " + problem.description;
+}
+
+std::optional<std::string> previewPassword(bool fromInput, std::istream& input)
+{
+    if (fromInput) {
+        std::string line;
+        if (!std::getline(input, line))
+            return std::nullopt;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
+    if (const char* password = std::getenv(PreviewPasswordVariable))
+        return std::string(password);
+    return std::string();
+}
+
+} // namespace
+
+HeadlessPublish::HeadlessPublish(
+    std::ostream& out, std::ostream& err, std::istream& passwordInput, Archiver& archiver)
+    : out_(out)
+    , err_(err)
+    , passwordInput_(passwordInput)
+    , archiver_(archiver)
+{
+}
+
+int HeadlessPublish::run(const ProgramRequest& request)
+{
+    std::error_code error;
+    if (!request.folder || !std::filesystem::is_directory(*request.folder, error)) {
+        err_ << "quillbox: the working folder " << (request.folder ? request.folder->string() : std::string())
+             << " does not exist or is no folder\n";
+        return ExitCannotRead;
+    }
+    PublishFolder folder(*request.folder);
+    double from = 0.0;
+    double to = 0.0;
+    if (request.from) {
+        from = *request.from;
+        to = *request.to;
+    } else if (const auto range = folder.rangePeriod()) {
+        std::tie(from, to) = *range;
+    } else {
+        err_ << "quillbox: " << (folder.path() / "range").string()
+             << " cannot be read, so there is no period: give --from and --to\n";
+        return ExitCannotRead;
+    }
+
+    NewsData data;
+    try {
+        folder.loadTables(data);
+    } catch (const std::exception& failure) {
+        err_ << "quillbox: the tables of " << folder.path().string() << " cannot be read: " << failure.what()
+             << '\n';
+        return ExitCannotRead;
+    }
+    data.setPeriod(from, to);
+    const std::string period = periodFolderName(from, to);
+
+    // The window's own check: what stops its commands stops them here too.
+    bool stopsCreateRun = false;
+    bool stopsPreviewRun = false;
+    for (const Problem& problem : findPeriodProblems(data)) {
+        const bool stops = (request.create && stopsCreate(problem.kind))
+            || (request.preview && stopsLocalPreview(problem.kind))
+            || (!request.create && !request.preview
+                && (stopsCreate(problem.kind) || stopsLocalPreview(problem.kind)));
+        err_ << problemLine(problem, stops) << '\n';
+        stopsCreateRun = stopsCreateRun || stopsCreate(problem.kind);
+        stopsPreviewRun = stopsPreviewRun || stopsLocalPreview(problem.kind);
+    }
+    const bool refused = (request.create && stopsCreateRun) || (request.preview && stopsPreviewRun)
+        || (!request.create && !request.preview && (stopsCreateRun || stopsPreviewRun));
+    if (refused) {
+        err_ << "quillbox: refused: the period " << period << " has problems that stop "
+             << (request.create || request.preview ? "the command" : "publishing") << "; nothing was written\n";
+        return ExitRefused;
+    }
+    if (!request.create && !request.preview) {
+        out_ << "the period " << period << " can be published\n";
+        return ExitDone;
+    }
+
+    ConsoleUi ui(out_, err_);
+    if (request.create) {
+        const NewsWriteResult written = NewsFile(data, folder.files()).write("news");
+        if (written.status != NewsWriteStatus::Written) {
+            err_ << "quillbox: " << written.message << '\n';
+            return written.status == NewsWriteStatus::Refused ? ExitRefused : ExitNewsFailed;
+        }
+        out_ << "wrote " << (folder.path() / "news").string() << ": " << written.bytesWritten << " bytes\n";
+        const OutputSettings output = folder.outputSettings();
+        // What the packing tells goes where its outcome belongs.
+        std::ostringstream told;
+        ConsoleUi packingUi(told, err_);
+        const bool packed = Packing(packingUi, archiver_).Pack(from, to, output, folder.path());
+        (packed ? out_ : err_) << told.str();
+        if (!packed)
+            return ExitNewsFailed;
+        out_ << "packed " << outputPath(output, period) << '\n';
+    }
+    if (request.preview) {
+        PreviewSettings settings = readPreviewSettings(folder.path() / PreviewSettingsFile);
+        const std::optional<std::string> password = previewPassword(request.passwordFromInput, passwordInput_);
+        if (!password) {
+            err_ << "quillbox: --password-stdin, but standard input holds no line\n";
+            return ExitUsage;
+        }
+        settings.password = *password;
+        NoProgress progress;
+        LocalPreview(data, ui, progress).UpdateSite1Click(settings);
+        if (ui.failed())
+            return ExitPreviewFailed;
+        out_ << "wrote the preview rows of the period " << period << " into the data source " << settings.dataSource
+             << '\n';
+    }
+    return ExitDone;
+}
+
+} // namespace qb

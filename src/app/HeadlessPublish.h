@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "ports/Archiver.h"
+
+#include <iosfwd>
+
+namespace qb {
+
+// `quillbox publish`: checks the period as the window does, then writes "news" and has it packed,
+// and/or writes the preview rows, telling on `out` what it wrote and on `err` what went wrong.
+// Never writes a table file, "range", "name" or "preview"; never changes the current folder.
+class HeadlessPublish {
+public:
+    // `archiver` packs "news"; the password for --preview comes from `passwordInput` when asked.
+    HeadlessPublish(std::ostream& out, std::ostream& err, std::istream& passwordInput, Archiver& archiver);
+
+    // One of the ExitCode values.
+    int run(const ProgramRequest& request);
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    std::istream& passwordInput_;
+    Archiver& archiver_;
+};
+
+} // namespace qb

@@ -1,0 +1,48 @@
+#include "app/PublishFolder.h"
+
+#include "app/SettingsFiles.h"
+#include "data/TableFile.h"
+
+namespace qb {
+
+PublishFolder::PublishFolder(std::filesystem::path folder)
+    : folder_(std::filesystem::absolute(folder))
+    , files_(std::make_unique<LocalFileSystem>(folder_))
+{
+}
+
+FileSystem& PublishFolder::files()
+{
+    return *files_;
+}
+
+void PublishFolder::loadTables(NewsData& data)
+{
+    data.openAll([this](Table& table) { LoadPersistent(table, *files_); });
+}
+
+std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const
+{
+    const std::optional<RangeValues> range = readRange(folder_ / "range");
+    if (!range)
+        return std::nullopt;
+    return std::make_pair(range->periodFrom, range->periodTo);
+}
+
+OutputSettings PublishFolder::outputSettings() const
+{
+    OutputSettings settings;
+    const std::vector<std::string> lines = readTextLines(folder_ / "name");
+    if (lines.empty())
+        return settings;
+    if (lines[0].empty()) {
+        settings.folder = folder_.string();
+        return settings;
+    }
+    settings.fileName = lines[0];
+    if (lines.size() > 1)
+        settings.folder = lines[1];
+    return settings;
+}
+
+} // namespace qb
