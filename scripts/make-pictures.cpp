@@ -313,8 +313,8 @@ int main(int argc, char** argv)
             && allSaved;
     // The hicolor theme sizes the desktop menu and the window list pick from.
     for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
-        allSaved = save(folder, QStringLiteral("quillbox-%1.png").arg(size), QSize(size, size), Qt::transparent,
-                       [size](QPainter& p) { drawIcon(p, size); })
+        allSaved = save(folder, QStringLiteral("quillbox-%1.png").arg(size), QSize(size, size),
+                       Qt::transparent, [size](QPainter& p) { drawIcon(p, size); })
             && allSaved;
     return allSaved ? 0 : 1;
 }

@@ -122,7 +122,8 @@ std::optional<ProgramRequest> CommandLine::parse()
     if (arguments_.empty()) {
         parsed = true;
     } else if (arguments_[0] == "--version" || arguments_[0] == "--help" || arguments_[0] == "-h") {
-        request.mode = arguments_[0] == "--version" ? ProgramRequest::Mode::Version : ProgramRequest::Mode::Help;
+        request.mode
+            = arguments_[0] == "--version" ? ProgramRequest::Mode::Version : ProgramRequest::Mode::Help;
         parsed = arguments_.size() == 1 || fail("'" + arguments_[1] + "' cannot follow " + arguments_[0]);
     } else if (arguments_[0] == "publish") {
         position_ = 1;
@@ -142,13 +143,13 @@ std::optional<ProgramRequest> CommandLine::parse()
 
 bool CommandLine::parseWindow(ProgramRequest& request)
 {
+    bool optionsEnded = false;
     while (const auto argument = next()) {
-        if (*argument == "--user-folder") {
+        if (!optionsEnded && *argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && *argument == "--user-folder") {
             request.userFolder = true;
-        } else if (*argument == "--") {
-            if (const auto folder = next())
-                request.folder = *folder;
-        } else if (isOption(*argument)) {
+        } else if (!optionsEnded && isOption(*argument)) {
             return fail("unknown option '" + *argument + "'");
         } else if (request.folder) {
             return fail("only one working folder can be opened, but '" + *argument + "' follows '"
@@ -159,8 +160,6 @@ bool CommandLine::parseWindow(ProgramRequest& request)
     }
     if (request.userFolder && request.folder)
         return fail("--user-folder and the folder '" + request.folder->string() + "' exclude each other");
-    if (position_ < arguments_.size())
-        return fail("'" + arguments_[position_] + "' is one argument too many");
     return true;
 }
 
@@ -195,8 +194,8 @@ bool CommandLine::parsePublish(ProgramRequest& request)
         } else if (isOption(*argument)) {
             return fail("unknown option '" + *argument + "' for publish");
         } else if (request.folder) {
-            return fail("publish takes one folder, but '" + *argument + "' follows '" + request.folder->string()
-                + "'");
+            return fail("publish takes one folder, but '" + *argument + "' follows '"
+                + request.folder->string() + "'");
         } else {
             request.folder = *argument;
         }
@@ -230,7 +229,8 @@ bool CommandLine::parseInspect(ProgramRequest& request)
         } else if (isOption(*argument)) {
             return fail("unknown option '" + *argument + "' for inspect");
         } else if (haveFile) {
-            return fail("inspect takes one file, but '" + *argument + "' follows '" + request.file.string() + "'");
+            return fail(
+                "inspect takes one file, but '" + *argument + "' follows '" + request.file.string() + "'");
         } else {
             request.file = *argument;
             haveFile = true;

@@ -28,10 +28,7 @@ public:
     {
     }
 
-    void information(const std::string& text) override
-    {
-        out_ << text << '\n';
-    }
+    void information(const std::string& text) override { out_ << text << '\n'; }
     void error(const std::string& text) override
     {
         err_ << "quillbox: " << text << '\n';
@@ -140,7 +137,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
         || (!request.create && !request.preview && (stopsCreateRun || stopsPreviewRun));
     if (refused) {
         err_ << "quillbox: refused: the period " << period << " has problems that stop "
-             << (request.create || request.preview ? "the command" : "publishing") << "; nothing was written\n";
+             << (request.create || request.preview ? "the command" : "publishing")
+             << "; nothing was written\n";
         return ExitRefused;
     }
     if (!request.create && !request.preview) {
@@ -168,7 +166,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
     }
     if (request.preview) {
         PreviewSettings settings = readPreviewSettings(folder.path() / PreviewSettingsFile);
-        const std::optional<std::string> password = previewPassword(request.passwordFromInput, passwordInput_);
+        const std::optional<std::string> password
+            = previewPassword(request.passwordFromInput, passwordInput_);
         if (!password) {
             err_ << "quillbox: --password-stdin, but standard input holds no line\n";
             return ExitUsage;
@@ -178,8 +177,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
         LocalPreview(data, ui, progress).UpdateSite1Click(settings);
         if (ui.failed())
             return ExitPreviewFailed;
-        out_ << "wrote the preview rows of the period " << period << " into the data source " << settings.dataSource
-             << '\n';
+        out_ << "wrote the preview rows of the period " << period << " into the data source "
+             << settings.dataSource << '\n';
     }
     return ExitDone;
 }

@@ -1,5 +1,7 @@
 #include "app/HelpViewer.h"
 
+#include "data/FileSystem.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,9 @@ QUrl helpSource()
 
 QString helpFilePath()
 {
-    return QDir::current().absoluteFilePath(QString::fromLatin1(HelpFileName));
+    // The working folder, which need not be the process's current folder.
+    const QDir folder(QString::fromStdString(FileSystem::local().root().string()));
+    return folder.absoluteFilePath(QString::fromLatin1(HelpFileName));
 }
 
 void showHelp(QWidget* parent, int context)

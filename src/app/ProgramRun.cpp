@@ -40,7 +40,8 @@ std::optional<std::filesystem::path> windowFolder(const ProgramRequest& request)
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        std::cerr << "quillbox: the working folder " << folder.string() << " does not exist or is no folder\n";
+        std::cerr << "quillbox: the working folder " << folder.string()
+                  << " does not exist or is no folder\n";
         return std::nullopt;
     }
     return std::filesystem::absolute(folder, error);
@@ -60,6 +61,11 @@ int runWindow(int argc, char* argv[], const ProgramRequest& request)
     FileSystem::local().setRoot(*folder);
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("quillbox"));
+    loadPictures();
+    QIcon icon;
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/pictures/quillbox-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     return runQuillbox(app) == 0 ? ExitDone : ExitCannotRead;
 }
 

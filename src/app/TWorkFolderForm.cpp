@@ -59,7 +59,7 @@ void TWorkFolderForm::readName()
     if (lines.empty())
         return;
     if (lines[0].empty()) {
-        DirEdit->setText(QDir::currentPath());
+        DirEdit->setText(QString::fromStdString(FileSystem::local().root().string()));
         return;
     }
     // Windows-1252 in the file like every other file; the edits, and so the folder used, are Unicode.

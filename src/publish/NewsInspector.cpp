@@ -80,8 +80,8 @@ bool readRecord(std::string_view bytes, std::size_t offset, const InspectionCata
     const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
     if (left < HeaderSize) {
         damage = { offset,
-            "the file ends " + plural(left, "byte", "bytes") + " into a record header of " + std::to_string(HeaderSize)
-                + " bytes" };
+            "the file ends " + plural(left, "byte", "bytes") + " into a record header of "
+                + std::to_string(HeaderSize) + " bytes" };
         return false;
     }
     record.offset = offset;
@@ -139,7 +139,8 @@ bool readRecord(std::string_view bytes, std::size_t offset, const InspectionCata
             action.ownValue = takesOwnValue(group);
             if (!action.ownValue)
                 for (const InspectionCatalogue::Parameter& parameter : catalogue.parameters)
-                    if (parameter.group == group && static_cast<std::uint8_t>(parameter.val) == action.parameter) {
+                    if (parameter.group == group
+                        && static_cast<std::uint8_t>(parameter.val) == action.parameter) {
                         action.parameterRow = parameter;
                         break;
                     }
@@ -179,8 +180,8 @@ std::string parameterText(const InspectedAction& action)
         return text + " (its own number)";
     if (!action.parameterRow)
         return text + " unknown";
-    return text + " " + inQuotes(action.parameterRow->name) + " (parameter PK " + std::to_string(action.parameterRow->pk)
-        + ", Val " + std::to_string(action.parameterRow->val) + ")";
+    return text + " " + inQuotes(action.parameterRow->name) + " (parameter PK "
+        + std::to_string(action.parameterRow->pk) + ", Val " + std::to_string(action.parameterRow->val) + ")";
 }
 
 std::string actionText(const InspectedAction& action)
@@ -196,7 +197,8 @@ std::string actionText(const InspectedAction& action)
 std::string recordHeading(const InspectedRecord& record)
 {
     return displayDate(record.date) + ", " + typeName(record.type) + " (type " + std::to_string(record.type)
-        + "), " + plural(record.words, "word", "words") + ", " + plural(record.textLength, "text byte", "text bytes");
+        + "), " + plural(record.words, "word", "words") + ", "
+        + plural(record.textLength, "text byte", "text bytes");
 }
 
 std::string summary(const InspectedRecord& record)
@@ -312,8 +314,9 @@ InspectionCatalogue InspectionCatalogue::fromTables(const NewsData& data)
             stringAt(entries, row, entryFields[4]) });
     }
     const Table& parameters = data.AllParamTable;
-    const int parameterFields[] = { parameters.fieldIndex(KeyField), parameters.fieldIndex(ParamFields::NGroup),
-        parameters.fieldIndex(ParamFields::Val), parameters.fieldIndex(ParamFields::Name) };
+    const int parameterFields[]
+        = { parameters.fieldIndex(KeyField), parameters.fieldIndex(ParamFields::NGroup),
+              parameters.fieldIndex(ParamFields::Val), parameters.fieldIndex(ParamFields::Name) };
     for (std::size_t row = 0; row < parameters.rowCount(); ++row) {
         const auto pk = integerAt(parameters, row, parameterFields[0]);
         const auto group = integerAt(parameters, row, parameterFields[1]);
@@ -346,8 +349,8 @@ NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& ca
 std::string describeInspection(const NewsInspection& inspection)
 {
     std::string text = "news: " + plural(inspection.size, "byte", "bytes") + ", "
-        + plural(inspection.records.size(), "record", "records") + (inspection.damage ? " before the damage" : "")
-        + "\n";
+        + plural(inspection.records.size(), "record", "records")
+        + (inspection.damage ? " before the damage" : "") + "\n";
     for (std::size_t i = 0; i < inspection.records.size(); ++i) {
         const InspectedRecord& record = inspection.records[i];
         text += "\nRecord " + std::to_string(i + 1) + " at byte " + std::to_string(record.offset) + ": "
@@ -368,9 +371,9 @@ std::string describeInspection(const NewsInspection& inspection)
 
 std::string describeComparison(const NewsInspection& file, const NewsInspection& now)
 {
-    std::string text = "Compared with what Create would write now: "
-        + plural(file.records.size(), "record", "records") + " in the file, "
-        + plural(now.records.size(), "record", "records") + " now.\n";
+    std::string text
+        = "Compared with what Create would write now: " + plural(file.records.size(), "record", "records")
+        + " in the file, " + plural(now.records.size(), "record", "records") + " now.\n";
     const auto pairs = matchedRecords(file.records, now.records);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -390,8 +393,8 @@ std::string describeComparison(const NewsInspection& file, const NewsInspection&
             ++j;
         }
         for (; i < fileEnd; ++i)
-            text += "Record " + std::to_string(i + 1) + " of the file: only in the file: "
-                + summary(file.records[i]) + "\n";
+            text += "Record " + std::to_string(i + 1)
+                + " of the file: only in the file: " + summary(file.records[i]) + "\n";
         for (; j < nowEnd; ++j)
             text += "Record " + std::to_string(j + 1) + " now: only now: " + summary(now.records[j]) + "\n";
     };
@@ -435,7 +438,8 @@ std::string newsFromArchive(std::string_view archive, const std::string& archive
         archiveFailure(archiveName, "it is too short for a zip archive");
     // The end record is the last thing in the file, followed only by a comment of up to 64 KiB.
     std::size_t end = std::string_view::npos;
-    const std::size_t lowest = archive.size() > EndRecordSize + 0xFFFF ? archive.size() - EndRecordSize - 0xFFFF : 0;
+    const std::size_t lowest
+        = archive.size() > EndRecordSize + 0xFFFF ? archive.size() - EndRecordSize - 0xFFFF : 0;
     for (std::size_t at = archive.size() - EndRecordSize + 1; at-- > lowest;)
         if (littleEndian(archive, at, 4) == 0x06054b50) {
             end = at;
@@ -446,7 +450,8 @@ std::string newsFromArchive(std::string_view archive, const std::string& archive
     const std::size_t entries = littleEndian(archive, end + 10, 2);
     std::size_t entry = littleEndian(archive, end + 16, 4);
     for (std::size_t n = 0; n < entries; ++n) {
-        if (entry > archive.size() || archive.size() - entry < 46 || littleEndian(archive, entry, 4) != 0x02014b50)
+        if (entry > archive.size() || archive.size() - entry < 46
+            || littleEndian(archive, entry, 4) != 0x02014b50)
             archiveFailure(archiveName, "its zip directory is damaged at byte " + std::to_string(entry));
         const std::uint32_t method = littleEndian(archive, entry + 10, 2);
         const std::uint32_t crc = littleEndian(archive, entry + 16, 4);
@@ -462,7 +467,8 @@ std::string newsFromArchive(std::string_view archive, const std::string& archive
         entry += 46 + nameLength + extraLength + commentLength;
         if (name != "news")
             continue;
-        if (local > archive.size() || archive.size() - local < 30 || littleEndian(archive, local, 4) != 0x04034b50)
+        if (local > archive.size() || archive.size() - local < 30
+            || littleEndian(archive, local, 4) != 0x04034b50)
             archiveFailure(archiveName, "the entry \"news\" is damaged at byte " + std::to_string(local));
         const std::size_t data
             = local + 30 + littleEndian(archive, local + 26, 2) + littleEndian(archive, local + 28, 2);
@@ -488,9 +494,11 @@ std::string newsFromArchive(std::string_view archive, const std::string& archive
             const std::size_t produced = stream.total_out;
             inflateEnd(&stream);
             if (status != Z_STREAM_END || produced != size)
-                archiveFailure(archiveName, "the entry \"news\" does not unpack to its " + std::to_string(size) + " bytes");
+                archiveFailure(archiveName,
+                    "the entry \"news\" does not unpack to its " + std::to_string(size) + " bytes");
         } else {
-            archiveFailure(archiveName, "the entry \"news\" is packed by method " + std::to_string(method)
+            archiveFailure(archiveName,
+                "the entry \"news\" is packed by method " + std::to_string(method)
                     + ", which only stored and deflated entries are read as");
         }
         const auto check = static_cast<std::uint32_t>(
@@ -520,7 +528,8 @@ std::string readNewsBytes(const std::filesystem::path& path)
         if (std::filesystem::is_regular_file(path / "news", error))
             return readWholeFile(path / "news");
         if (archives.empty())
-            throw FileError("Cannot inspect " + path.string() + ": it holds neither a packed output file nor \"news\"");
+            throw FileError(
+                "Cannot inspect " + path.string() + ": it holds neither a packed output file nor \"news\"");
         throw FileError("Cannot inspect " + path.string() + ": it holds " + std::to_string(archives.size())
             + " packed files; name the one to inspect");
     }
