@@ -80,7 +80,8 @@ public:
             return {};
         }
         return { quillbox.exitStatus() == QProcess::NormalExit ? quillbox.exitCode() : -1,
-            QString::fromUtf8(quillbox.readAllStandardOutput()), QString::fromUtf8(quillbox.readAllStandardError()) };
+            QString::fromUtf8(quillbox.readAllStandardOutput()),
+            QString::fromUtf8(quillbox.readAllStandardError()) };
     }
 
     // The files the runs must never rewrite, as they are now.
@@ -138,25 +139,33 @@ private slots:
         QTest::addColumn<QString>("summary");
 
         using Mode = ProgramRequest::Mode;
-        QTest::newRow("nothing") << QStringList {} << int(Mode::Window) << "" << "";
-        QTest::newRow("folder") << QStringList { "news/work" } << int(Mode::Window) << "news/work" << "";
-        QTest::newRow("folder after --") << QStringList { "--", "-odd" } << int(Mode::Window) << "-odd" << "";
-        QTest::newRow("user folder") << QStringList { "--user-folder" } << int(Mode::Window) << "" << "user";
-        QTest::newRow("version") << QStringList { "--version" } << int(Mode::Version) << "" << "";
-        QTest::newRow("help") << QStringList { "--help" } << int(Mode::Help) << "" << "";
-        QTest::newRow("publish check") << QStringList { "publish", "w" } << int(Mode::Publish) << "w" << "";
-        QTest::newRow("publish all")
-            << QStringList { "publish", "w", "--from", "1.9.2000", "--to", "07.09.2000", "--create", "--preview" }
-            << int(Mode::Publish) << "w" << "01.09.2000-07.09.2000 create preview";
+        QTest::newRow("nothing") << QStringList {} << int(Mode::Window) << ""
+                                 << "";
+        QTest::newRow("folder") << QStringList { "news/work" } << int(Mode::Window) << "news/work"
+                                << "";
+        QTest::newRow("folder after --") << QStringList { "--", "-odd" } << int(Mode::Window) << "-odd"
+                                         << "";
+        QTest::newRow("user folder") << QStringList { "--user-folder" } << int(Mode::Window) << ""
+                                     << "user";
+        QTest::newRow("version") << QStringList { "--version" } << int(Mode::Version) << ""
+                                 << "";
+        QTest::newRow("help") << QStringList { "--help" } << int(Mode::Help) << ""
+                              << "";
+        QTest::newRow("publish check") << QStringList { "publish", "w" } << int(Mode::Publish) << "w"
+                                       << "";
+        QTest::newRow("publish all") << QStringList { "publish", "w", "--from", "1.9.2000", "--to",
+            "07.09.2000", "--create", "--preview" }
+                                     << int(Mode::Publish) << "w"
+                                     << "01.09.2000-07.09.2000 create preview";
         QTest::newRow("publish password from input")
             << QStringList { "publish", "--preview", "--password-stdin", "w" } << int(Mode::Publish) << "w"
             << "preview stdin";
         QTest::newRow("inspect") << QStringList { "inspect", "out/orvan.news" } << int(Mode::Inspect) << ""
                                  << "file out/orvan.news";
-        QTest::newRow("inspect compared")
-            << QStringList { "inspect", "news", "--folder", "w", "--compare", "--from", "01.09.2000", "--to",
-                   "02.09.2000" }
-            << int(Mode::Inspect) << "w" << "01.09.2000-02.09.2000 compare file news";
+        QTest::newRow("inspect compared") << QStringList { "inspect", "news", "--folder", "w", "--compare",
+            "--from", "01.09.2000", "--to", "02.09.2000" }
+                                          << int(Mode::Inspect) << "w"
+                                          << "01.09.2000-02.09.2000 compare file news";
     }
 
     void readsWhatIsAsked()
@@ -197,19 +206,22 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("unknown option") << QStringList { "--fast" } << "unknown option '--fast'";
         QTest::newRow("two folders") << QStringList { "a", "b" } << "'b' follows 'a'";
-        QTest::newRow("user folder and a folder") << QStringList { "--user-folder", "a" } << "exclude each other";
-        QTest::newRow("publish without folder") << QStringList { "publish", "--create" } << "needs the working folder";
-        QTest::newRow("from without to") << QStringList { "publish", "w", "--from", "01.09.2000" } << "come together";
-        QTest::newRow("not a date") << QStringList { "publish", "w", "--from", "2000-09-01", "--to", "02.09.2000" }
-                                    << "'2000-09-01' is not a date";
-        QTest::newRow("no such day") << QStringList { "publish", "w", "--from", "30.02.2001", "--to", "02.03.2001" }
-                                     << "'30.02.2001' is not a date";
-        QTest::newRow("period backwards") << QStringList { "publish", "w", "--from", "02.09.2000", "--to", "01.09.2000" }
-                                          << "ends (--to 01.09.2000) before it starts";
+        QTest::newRow("user folder and a folder")
+            << QStringList { "--user-folder", "a" } << "exclude each other";
+        QTest::newRow("publish without folder")
+            << QStringList { "publish", "--create" } << "needs the working folder";
+        QTest::newRow("from without to")
+            << QStringList { "publish", "w", "--from", "01.09.2000" } << "come together";
+        QTest::newRow("not a date") << QStringList { "publish", "w", "--from", "2000-09-01", "--to",
+            "02.09.2000" } << "'2000-09-01' is not a date";
+        QTest::newRow("no such day") << QStringList { "publish", "w", "--from", "30.02.2001", "--to",
+            "02.03.2001" } << "'30.02.2001' is not a date";
+        QTest::newRow("period backwards") << QStringList { "publish", "w", "--from", "02.09.2000", "--to",
+            "01.09.2000" } << "ends (--to 01.09.2000) before it starts";
         QTest::newRow("password argument") << QStringList { "publish", "w", "--preview", "--password", "x" }
                                            << "never taken from the command line";
-        QTest::newRow("password stdin alone") << QStringList { "publish", "w", "--password-stdin" }
-                                              << "--password-stdin is for --preview";
+        QTest::newRow("password stdin alone")
+            << QStringList { "publish", "w", "--password-stdin" } << "--password-stdin is for --preview";
         QTest::newRow("inspect nothing") << QStringList { "inspect" } << "needs the news file";
         QTest::newRow("version and more") << QStringList { "--version", "x" } << "cannot follow --version";
     }
@@ -236,8 +248,10 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Usage: quillbox [FOLDER]"));
         // Every exit code the program can end with is listed.
-        for (const int code : { ExitDone, ExitRefused, ExitUsage, ExitCannotRead, ExitNewsFailed, ExitPreviewFailed })
-            QVERIFY2(help.out.contains(QStringLiteral("\n  %1  ").arg(code)), qPrintable(QString::number(code)));
+        for (const int code :
+            { ExitDone, ExitRefused, ExitUsage, ExitCannotRead, ExitNewsFailed, ExitPreviewFailed })
+            QVERIFY2(
+                help.out.contains(QStringLiteral("\n  %1  ").arg(code)), qPrintable(QString::number(code)));
         QVERIFY(help.out.contains(PreviewPasswordVariable));
     }
 
@@ -254,7 +268,8 @@ private slots:
     void aMissingWorkingFolderIsNamed()
     {
         Scratch scratch;
-        for (const QStringList& arguments : { QStringList { "nowhere" }, QStringList { "publish", "nowhere" } }) {
+        for (const QStringList& arguments :
+            { QStringList { "nowhere" }, QStringList { "publish", "nowhere" } }) {
             const Run run = scratch.run(arguments);
             QCOMPARE(run.exitCode, int(ExitCannotRead));
             QVERIFY2(run.err.contains("nowhere does not exist"), qPrintable(run.err));
@@ -265,7 +280,8 @@ private slots:
     {
         Scratch scratch;
         // An action of the period's second message names a catalogue entry that does not exist.
-        writeFile(scratch.inWork("ACTS.CSV"), contentsOf(scratch.inWork("ACTS.CSV")) + "\"99\",\"2\",\"999\",\"0\",\"1\",\"1\",,,\r\n");
+        writeFile(scratch.inWork("ACTS.CSV"),
+            contentsOf(scratch.inWork("ACTS.CSV")) + "\"99\",\"2\",\"999\",\"0\",\"1\",\"1\",,,\r\n");
         const auto before = scratch.keptFiles();
         for (const QStringList& arguments :
             { QStringList { "publish", "work", "--create" }, QStringList { "publish", "work" } }) {
@@ -287,7 +303,8 @@ private slots:
         const Run run = scratch.run({ "publish", "work", "--create" });
         QCOMPARE(run.exitCode, 0);
         const QString archive = scratch.inWork("out/01.09.2000-07.09.2000/orvan.news");
-        QVERIFY2(run.out.contains("wrote " + QDir(scratch.work()).absoluteFilePath("news")), qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains("wrote " + QDir(scratch.work()).absoluteFilePath("news")), qPrintable(run.out));
         QVERIFY(run.out.contains(" Creating is succesfully completed "));
         QVERIFY(run.out.contains("packed out/01.09.2000-07.09.2000/orvan.news"));
         // The demo's warnings (a day without hint, a cut value) do not stop Create.
@@ -299,7 +316,8 @@ private slots:
         QCOMPARE(scratch.keptFiles(), before);
 
         // What was packed is what Create would write now, and the inspector says so.
-        const Run inspected = scratch.run({ "inspect", "work/out/01.09.2000-07.09.2000", "--folder", "work", "--compare" });
+        const Run inspected
+            = scratch.run({ "inspect", "work/out/01.09.2000-07.09.2000", "--folder", "work", "--compare" });
         QCOMPARE(inspected.exitCode, 0);
         QVERIFY(inspected.out.startsWith(
             QStringLiteral("news: %1 bytes, 20 records\n").arg(contentsOf(scratch.inWork("news")).size())));
@@ -309,7 +327,8 @@ private slots:
     void publishTakesThePeriodGiven()
     {
         Scratch scratch;
-        const Run run = scratch.run({ "publish", "work", "--create", "--from", "05.09.2000", "--to", "05.09.2000" });
+        const Run run
+            = scratch.run({ "publish", "work", "--create", "--from", "05.09.2000", "--to", "05.09.2000" });
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QFile::exists(scratch.inWork("out/05.09.2000-05.09.2000/orvan.news")));
         const Run inspected = scratch.run({ "inspect", "work/news", "--folder", "work" });
@@ -317,7 +336,8 @@ private slots:
         QVERIFY2(inspected.out.startsWith("news: 217 bytes, 4 records\n"), qPrintable(inspected.out));
         QVERIFY(!inspected.out.contains("04.09.2000") && !inspected.out.contains("06.09.2000"));
         // "range" still holds the window's period.
-        QCOMPARE(contentsOf(scratch.inWork("range")), contentsOf(QStringLiteral(QB_SOURCE_DIR "/demo/range")));
+        QCOMPARE(
+            contentsOf(scratch.inWork("range")), contentsOf(QStringLiteral(QB_SOURCE_DIR "/demo/range")));
     }
 
     void anArchiverThatFailsEndsWithNewsFailed()
@@ -344,13 +364,15 @@ private slots:
         QVERIFY2(run.out.contains("Site Updated complete."), qPrintable(run.out + run.err));
         QVERIFY(run.out.contains("wrote the preview rows of the period 01.09.2000-07.09.2000"));
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings"), QStringLiteral("20"));
-        QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings where type = 1"), QStringLiteral("6"));
+        QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings where type = 1"),
+            QStringLiteral("6"));
         QVERIFY(sqliteAnswer(database, "select count(*) from OrvaniaNews").toInt() > 0);
         QCOMPARE(scratch.keptFiles(), before);
         QVERIFY(!QFile::exists(scratch.inWork("news")));
 
         // The password from standard input; a second run replaces the period's rows.
-        const Run again = scratch.run({ "publish", "work", "--preview", "--password-stdin" }, environment, "secret\n");
+        const Run again
+            = scratch.run({ "publish", "work", "--preview", "--password-stdin" }, environment, "secret\n");
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings"), QStringLiteral("20"));
     }
@@ -373,7 +395,8 @@ private slots:
         writeFile(scratch.inWork("cut"), contentsOf(scratch.inWork("news")).left(100));
         const Run cut = scratch.run({ "inspect", "work/cut", "--folder", "work" });
         QCOMPARE(cut.exitCode, int(ExitRefused));
-        QVERIFY2(cut.out.contains("Damaged at byte 41 of 100: the record announces 69 text bytes, but 59 bytes are left."),
+        QVERIFY2(cut.out.contains(
+                     "Damaged at byte 41 of 100: the record announces 69 text bytes, but 59 bytes are left."),
             qPrintable(cut.out));
         const Run missing = scratch.run({ "inspect", "work/none", "--folder", "work" });
         QCOMPARE(missing.exitCode, int(ExitCannotRead));
@@ -392,9 +415,11 @@ private slots:
             StartUp run(boxes);
             QVERIFY(run.start());
             TMainForm& main = *run.mainForm();
-            QCOMPARE(displayDate(main.data.PeriodFrom()), std::string("01.09.2000"));
-            QCOMPARE(main.data.MessTable.GetRecordCount(), 20);
-            QCOMPARE(main.WorkFolderForm->outputSettings().folder, std::string("out"));
+            QCOMPARE(displayDate(main.newsData().PeriodFrom()), std::string("01.09.2000"));
+            QCOMPARE(main.newsData().MessTable.GetRecordCount(), 20);
+            const auto* output = main.findChild<TWorkFolderForm*>("WorkFolderForm");
+            QVERIFY(output);
+            QCOMPARE(output->outputSettings().folder, std::string("out"));
             run.finish((fs::path(elsewhere.path().toStdString()) / "recovery"));
         }
         FileSystem::local().setRoot({});

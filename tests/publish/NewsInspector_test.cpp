@@ -82,10 +82,12 @@ TEST_F(Inspector, ReadsTheWorkedExampleAsTheDeviceDoes)
 
     const std::string text = describeInspection(inspection);
     EXPECT_THAT(text, HasSubstr("news: 21 bytes, 1 record\n"));
-    EXPECT_THAT(text, HasSubstr("Record 1 at byte 0: 07.03.2002, Zimbits message (type 1), 3 words, 10 text bytes"));
+    EXPECT_THAT(
+        text, HasSubstr("Record 1 at byte 0: 07.03.2002, Zimbits message (type 1), 3 words, 10 text bytes"));
     EXPECT_THAT(text,
-        HasSubstr("action 2: code 20 \"entry 20\" (catalogue PK " + key(price_) + ", ID 20, group 8), parameter 2 "
-            + "\"value 2\" (parameter PK " + key(two_) + ", Val 2), price 1500"));
+        HasSubstr("action 2: code 20 \"entry 20\" (catalogue PK " + key(price_)
+            + ", ID 20, group 8), parameter 2 " + "\"value 2\" (parameter PK " + key(two_)
+            + ", Val 2), price 1500"));
     EXPECT_THAT(text, HasSubstr("    | Sale today\n"));
     EXPECT_THAT(text, Not(HasSubstr("Damaged")));
 }
@@ -107,7 +109,8 @@ TEST_F(Inspector, NamesWhatTheTablesDoNotHoldUnknown)
     const std::string text = describeInspection(inspection);
     EXPECT_THAT(text, HasSubstr("action 1: code 99 unknown, parameter 1 unknown"));
     EXPECT_THAT(text,
-        HasSubstr("action 2: code 12 \"entry 12\" (catalogue PK " + key(census_) + ", ID 12, group 3), parameter 9 unknown"));
+        HasSubstr("action 2: code 12 \"entry 12\" (catalogue PK " + key(census_)
+            + ", ID 12, group 3), parameter 9 unknown"));
 }
 
 TEST_F(Inspector, TheOwnNumberOfGroupsZeroAndFive)
@@ -186,8 +189,9 @@ TEST_F(Inspector, ComparesRecordByRecordWithWhatCreateWouldWriteNow)
     EXPECT_FALSE(report.damaged);
     EXPECT_THAT(report.text, HasSubstr("Period 01.03.2002-31.03.2002\n"));
     EXPECT_THAT(report.text, HasSubstr("1 record in the file, 2 records now."));
-    EXPECT_THAT(report.text, HasSubstr("Record 1 of the file, 1 now: differs:\n"
-                                       "  text \"Sale today\" in the file, \"Sale tomorrow\" now\n"));
+    EXPECT_THAT(report.text,
+        HasSubstr("Record 1 of the file, 1 now: differs:\n"
+                  "  text \"Sale today\" in the file, \"Sale tomorrow\" now\n"));
     EXPECT_THAT(report.text, HasSubstr("Record 2 now: only now: 08.03.2002 hint of the day \"Buy now.\""));
 }
 
@@ -200,8 +204,9 @@ TEST_F(Inspector, AFileOfAnotherPeriodSharesNoRecordWithThisOne)
     EXPECT_TRUE(report.differs);
     EXPECT_THAT(report.text, HasSubstr("Period 01.04.2002-30.04.2002\n"));
     // Paired by place, the one record of each differs in its date, type, words and text.
-    EXPECT_THAT(report.text, HasSubstr("Record 1 of the file, 1 now: differs:\n  date 07.03.2002 in the file, "
-                                       "02.04.2002 now\n  type Zimbits message in the file, hint of the day now\n"));
+    EXPECT_THAT(report.text,
+        HasSubstr("Record 1 of the file, 1 now: differs:\n  date 07.03.2002 in the file, "
+                  "02.04.2002 now\n  type Zimbits message in the file, hint of the day now\n"));
     EXPECT_THAT(report.text, HasSubstr("action 1 only in the file: code 12"));
     EXPECT_THAT(report.text, Not(HasSubstr("the same")));
 }
@@ -303,8 +308,8 @@ TEST(NewsArchive, TheNewsComesOutOfAStoredOrDeflatedArchive)
         const std::string archive = zipOf({ { "main.e", "device data" }, { "news", news } }, deflated);
         EXPECT_EQ(newsFromArchive(archive, "orvan.news"), news);
 
-        TemporaryFolder folder;
-        writeFile(folder.path() / "orvan.news", archive);
+        TempFolder folder;
+        writeFileBytes(folder.path() / "orvan.news", archive);
         EXPECT_EQ(readNewsBytes(folder.path() / "orvan.news"), news);
         // The period folder that holds it names it too.
         EXPECT_EQ(readNewsBytes(folder.path()), news);
@@ -339,9 +344,9 @@ TEST(NewsArchive, ADamagedArchiveIsToldWithItsName)
 
 TEST(NewsArchive, AFolderWithoutNewsIsToldSo)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     EXPECT_THROW(readNewsBytes(folder.path()), FileError);
-    writeFile(folder.path() / "news", WorkedExample);
+    writeFileBytes(folder.path() / "news", WorkedExample);
     EXPECT_EQ(readNewsBytes(folder.path()), WorkedExample);
 }
 
