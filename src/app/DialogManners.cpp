@@ -3,12 +3,16 @@
 #include "app/HelpViewer.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace qb {
 
@@ -17,12 +21,54 @@ namespace {
 constexpr const char* HelpContextProperty = "quillboxHelpContext";
 constexpr const char* MannersProperty = "quillboxDialogManners";
 
-// Only the current window's focus shows a frame; the rest of each control keeps the style's look.
-const char* const FocusFrame
-    = "QCalendarWidget QAbstractItemView:focus { border: 2px solid palette(highlight); }"
-      "QPushButton:focus { border: 2px solid palette(highlight); border-radius: 3px;"
-      " padding: 3px 8px; background-color: palette(button); }"
-      "QLineEdit:focus, QComboBox:focus { border: 2px solid palette(highlight); }";
+// A frame drawn around whichever control of a dialog has the keyboard focus, calendars included,
+// whose own focus marks most styles make hard to see.
+class FocusHalo : public QWidget {
+public:
+    explicit FocusHalo(QWidget* dialog)
+        : QWidget(dialog)
+    {
+        setObjectName("FocusHalo");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void surround(QWidget* target)
+    {
+        target_ = target;
+        const QRect area(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
+        setGeometry(area.adjusted(-Margin, -Margin, Margin, Margin));
+        raise();
+        show();
+        update();
+    }
+
+    QWidget* target() const { return target_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!target_ || !target_->isVisible())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), Margin));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+
+private:
+    static constexpr int Margin = 2;
+    QPointer<QWidget> target_;
+};
+
+// The control the halo goes round: a calendar as a whole rather than its grid of days.
+QWidget* focusTarget(QWidget* focused)
+{
+    for (QWidget* widget = focused; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(widget))
+            return calendar;
+    return focused;
+}
 
 // The window whose help F1 asks for: the nearest one up the parents that names a help page.
 int helpContextOf(QWidget* widget)
@@ -66,6 +112,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType())
+            undoMinimising(static_cast<QWidget*>(watched));
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+            showFocus(static_cast<QWidget*>(watched));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
@@ -80,6 +130,40 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Some window managers offer to minimise any window and take its whole transient group with it,
+    // which would leave an empty desktop behind a modal dialog: such a dialog comes straight back.
+    static void undoMinimising(QWidget* widget)
+    {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isWindow() || !dialog->property(MannersProperty).toBool()
+            || !dialog->isMinimized())
+            return;
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
+                if (owner->isMinimized())
+                    owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+                owner->show();
+            }
+            dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+        });
+    }
+
+    static void showFocus(QWidget* focused)
+    {
+        auto* dialog = qobject_cast<QDialog*>(focused->window());
+        if (!dialog || !dialog->property(MannersProperty).toBool() || focused == dialog)
+            return;
+        // FocusHalo has no meta-object of its own, so it is found by name, not by findChild's type.
+        auto* halo = dynamic_cast<FocusHalo*>(
+            dialog->findChild<QWidget*>(QStringLiteral("FocusHalo"), Qt::FindDirectChildrenOnly));
+        if (!halo)
+            halo = new FocusHalo(dialog);
+        halo->surround(focusTarget(focused));
+    }
 
     static bool showHelpFor(QWidget* widget)
     {
@@ -117,7 +201,6 @@ void giveDialogManners(QDialog* dialog, int helpContext)
         dialog->setFixedSize(dialog->size());
     dialog->setProperty(MannersProperty, true);
     dialog->setProperty(HelpContextProperty, helpContext);
-    dialog->setStyleSheet(dialog->styleSheet() + QString::fromLatin1(FocusFrame));
 }
 
 void setHelpContext(QWidget* window, int helpContext)

@@ -131,6 +131,39 @@ private slots:
         QCOMPARE(host.rangeWrites, 1);
     }
 
+    void aMinimisedDialogComesBackWithItsMainWindow()
+    {
+        FakeHost host;
+        QMainWindow main;
+        main.show();
+        TFilterForm period(host, &main);
+        period.show();
+        // What a window manager does to the whole transient group when the dialog is minimised.
+        main.setWindowState(Qt::WindowMinimized);
+        period.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!period.isMinimized());
+        QVERIFY(!main.isMinimized());
+        QVERIFY(period.isVisible());
+    }
+
+    void theFocusedControlIsFramedCalendarsAsAWhole()
+    {
+        FakeHost host;
+        TFilterForm period(host);
+        period.show();
+        QApplication::setActiveWindow(&period);
+        auto* calendar = period.findChild<QCalendarWidget*>("Calendar2");
+        calendar->findChild<QAbstractItemView*>()->setFocus();
+        QWidget* halo = period.findChild<QWidget*>("FocusHalo");
+        QVERIFY(halo);
+        QTRY_VERIFY(halo->isVisible());
+        QVERIFY(halo->geometry().contains(calendar->geometry()));
+        auto* close = period.findChild<QWidget*>("Button1");
+        close->setFocus();
+        QTRY_VERIFY(halo->geometry().contains(close->geometry()));
+        QVERIFY(!halo->geometry().intersects(calendar->geometry()));
+    }
+
     void f1InAModalDialogShowsHelpAboveItAndEscClosesOnlyTheHelp()
     {
         FakeHost host;
