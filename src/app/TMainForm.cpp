@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include "app/ActionPanel.h"
+#include "app/CommandKeys.h"
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
 #include "app/LocalPreviewRun.h"
@@ -132,6 +133,7 @@ void TMainForm::createCommands()
     commands_["UpdateSite2"]->setEnabled(false);
     commands_["HelpKey"]->setShortcut(Qt::Key_F1);
     addAction(commands_["HelpKey"]);
+    assignCommandKeys(commands_, this);
 }
 
 void TMainForm::run(const std::function<void()>& handler)
@@ -215,7 +217,7 @@ void TMainForm::buildMenus()
 // The dialogs in their order, after the tables are open.
 void TMainForm::createDialogs()
 {
-    WorkFolderForm = new TWorkFolderForm(this); // reads "name"
+    WorkFolderForm = new TWorkFolderForm(this, &boxes_); // reads "name"
     Form2 = new TForm2(data_, this);
     data_.setActionDialog(Form2);
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);

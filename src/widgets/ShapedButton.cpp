@@ -134,6 +134,8 @@ void ShapedButton::syncFromCommand()
         return;
     if (m_captionFromCommand)
         setText(m_command->text());
+    // The command's tooltip names its key, so the button says how to reach it from the keyboard.
+    setToolTip(m_command->toolTip());
     setEnabled(m_command->isEnabled());
 }
 

@@ -1,0 +1,124 @@
+// The daily commands from the keyboard: each tool button's command has a key, shown in its menu
+// item and its tooltip, and the key runs it.
+#include "app/TMainForm.h"
+#include "support/ScheduleBuilder.h"
+#include "support/gui/MainWindowTest.h"
+#include "widgets/DbGrid.h"
+#include "widgets/ShapedButton.h"
+
+#include <QAction>
+#include <QtTest>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+constexpr double Sep1 = 36770.0; // 01.09.2000
+
+} // namespace
+
+class CommandKeysTest : public MainWindowTest {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TMainForm& form = openWindow();
+        data().setPeriod(Sep1, Sep1 + 29);
+        test::addMessage(data().MessTable, Sep1, EconomicMessage, "A");
+        form.setInsertDateValue(Sep1 + 0.75);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        data().MessTable.first();
+    }
+
+    void cleanup() { closeWindow(); }
+
+    void everyToolButtonNamesTheKeyOfItsCommand_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("commandName");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("UP") << "IAeverButton13"
+                            << "ActionMessUp"
+                            << "Ctrl+Up in the message grid";
+        QTest::newRow("DN") << "IAeverButton14"
+                            << "ActionMessDown"
+                            << "Ctrl+Down in the message grid";
+        QTest::newRow("Economic") << "IAeverButton4"
+                                  << "ActionInsE"
+                                  << "Ctrl+1";
+        QTest::newRow("Zimbits") << "IAeverButton8"
+                                 << "ActionInsC"
+                                 << "Ctrl+2";
+        QTest::newRow("Copy") << "CopyMess"
+                              << "ActionCopy"
+                              << "Ctrl+D";
+        QTest::newRow("Remove") << "IAeverButton11"
+                                << "RemAction"
+                                << "Ctrl+Del in the message grid";
+        QTest::newRow("action UP") << "IAeverButton5"
+                                   << "ActionActUo"
+                                   << "Ctrl+Up in the action grid";
+        QTest::newRow("action DN") << "IAeverButton6"
+                                   << "ActionActDown"
+                                   << "Ctrl+Down in the action grid";
+        QTest::newRow("action Remove") << "IAeverButton12"
+                                       << "RemActAction"
+                                       << "Ctrl+Del in the action grid";
+    }
+
+    void everyToolButtonNamesTheKeyOfItsCommand()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, commandName);
+        QFETCH(QString, key);
+        QVERIFY2(button(buttonName)->toolTip().endsWith("(" + key + ")"),
+            qPrintable(button(buttonName)->toolTip()));
+        // The menu item shows the key beside its unchanged caption.
+        QVERIFY(!command(commandName)->shortcut().isEmpty());
+    }
+
+    void buttonsThatRunAHandlerDirectlyNameTheirKeysToo()
+    {
+        QCOMPARE(command("ActionInsH")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+        QCOMPARE(command("ActIns")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        QCOMPARE(command("ActEdit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(command("Create1")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(command("Period1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(command("Folder1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+        // The captions the menus show stay as they are.
+        QCOMPARE(command("ActionInsE")->text(), QString("Ins. Economic Message"));
+        QCOMPARE(command("RemAction")->text(), QString("Remove Message"));
+    }
+
+    void theKeysRunTheirCommandsFromAnywhereInTheWindow()
+    {
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(messageGrid(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(gridMessages(), QStringList({ "", "", "A" }));
+        actionGrid()->setFocus();
+        QTest::keyClick(actionGrid(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(gridMessages().size(), 4);
+    }
+
+    void ctrlUpKeepsActingOnTheGridThatHasTheFocus()
+    {
+        test::addMessage(data().MessTable, Sep1, EconomicMessage, "B");
+        data().MessTable.first();
+        data().MessTable.next();
+        QCOMPARE(gridMessages(), QStringList({ "B", "A" }));
+        // In the action grid Ctrl+Up moves actions; the messages stay as they are.
+        actionGrid()->setFocus();
+        QTest::keyClick(actionGrid(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(gridMessages(), QStringList({ "B", "A" }));
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(gridMessages(), QStringList({ "A", "B" }));
+    }
+};
+
+QTEST_MAIN(CommandKeysTest)
+#include "CommandKeys_test.moc"
