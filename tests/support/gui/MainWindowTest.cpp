@@ -47,11 +47,9 @@ QColor cellColour(DbGrid* grid, int row, int column)
 void MainWindowTest::enterFreshFolder()
 {
     closeWindow();
-    folder_ = std::make_unique<QTemporaryDir>();
-    if (!folder_->isValid())
-        throw std::runtime_error("No temporary folder for the window");
+    folder_ = std::make_unique<TempFolder>("quillbox-window");
     previousFolder_ = QDir::currentPath();
-    QDir::setCurrent(folder_->path());
+    QDir::setCurrent(folder());
 }
 
 TMainForm& MainWindowTest::openWindow(const Table::Handler& load)

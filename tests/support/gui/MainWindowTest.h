@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/TMainForm.h"
+#include "support/TempFolder.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -68,7 +68,7 @@ protected:
     NewsData& data() const { return window_->newsData(); }
     MessageBoxes& boxes() const { return window_->messageBoxes(); }
     // The working folder of the open window.
-    QString folder() const { return folder_->path(); }
+    QString folder() const { return QString::fromStdString(folder_->path().string()); }
 
     template <class T = QWidget> T* part(const QString& name) const { return test::part<T>(*window_, name); }
     ShapedButton* button(const QString& name) const;
@@ -94,7 +94,7 @@ protected:
     QStringList shownTexts() const;
 
 private:
-    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TempFolder> folder_;
     std::unique_ptr<TMainForm> window_;
     QString previousFolder_;
 };
