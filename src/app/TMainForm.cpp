@@ -33,7 +33,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 namespace qb {
 
