@@ -148,14 +148,14 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
     std::optional<FileReplacement> file;
     try {
         file.emplace(files_, path);
-    } catch (const FileError&) {
-        return { NewsWriteStatus::CannotOpen, CannotOpenNewsMessage, 0 };
+    } catch (const FileError& error) {
+        return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }
     try {
         file->write(bytes);
         file->commit();
-    } catch (const FileReplaceError&) {
-        return { NewsWriteStatus::CannotOpen, CannotOpenNewsMessage, 0 };
+    } catch (const FileReplaceError& error) {
+        return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     } catch (const FileError& error) {
         return { NewsWriteStatus::WriteFailed, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 const std::string november = "01.11.2001-30.11.2001";
 
@@ -207,7 +208,10 @@ TEST_F(CreateNewsNotWritten, NewsThatCannotBeOpenedIsReported)
 
     create(archiver);
 
-    EXPECT_EQ(ui.shown, told("Could not write file: news"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, "information");
+    EXPECT_THAT(ui.shown[0].text, StartsWith("Could not write file: news\n"));
+    EXPECT_THAT(ui.shown[0].text, HasSubstr("Is a directory"));
     expectNothingPacked();
 }
 

@@ -14,7 +14,9 @@
 namespace qb::test {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // "02 13 07", so that a wrong byte shows where it is.
 std::string hex(const std::string& bytes)
@@ -402,7 +404,9 @@ TEST_F(NewsFileWalk, FileThatCannotBeOpenedIsReportedAsSuch)
     const NewsWriteResult result = NewsFile(data, faulty).write("news");
 
     EXPECT_EQ(result.status, NewsWriteStatus::CannotOpen);
-    EXPECT_EQ(result.message, "Could not write file: news");
+    // The fixed text, then the system's reason on a line of its own.
+    EXPECT_THAT(result.message, StartsWith("Could not write file: news\nCannot create file "));
+    EXPECT_THAT(result.message, EndsWith(": Permission denied"));
 }
 
 TEST_F(NewsFileWalk, ACrashWhileWritingLeavesTheLastNewsWhole)
