@@ -128,6 +128,10 @@ BENCHMARK_CAPTURE(BM_LocalPreview, PostgreSQL_TransactionRollback, Backend::Post
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LocalPreview, MariaDB, Backend::MariaDB, "")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_LocalPreview, SQLite, Backend::SQLite, "")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

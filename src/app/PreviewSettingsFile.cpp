@@ -26,7 +26,6 @@ PreviewSettings readPreviewSettings(
     const auto text = readSettingsFile(file, files, SettingsFileLimit, problem);
     if (!text) {
         settings.dataSource = DemoPreviewDataSource;
-        settings.catalog.clear();
         return settings;
     }
     const std::vector<std::string> lines = splitLines(*text);

@@ -16,7 +16,7 @@ inline constexpr const char* PreviewSettingsFile = "preview";
 inline constexpr const char* DemoPreviewDataSource = "QuillboxPreview";
 
 // The settings the file holds; a line it lacks keeps its default. Without the file, the demo's
-// data source with no catalog, since the SQLite driver would take a catalog as its database file.
+// data source and the default catalog, which the run leaves out for a SQLite data source.
 // A file that is there but cannot be read counts as missing, and `problem` says why.
 PreviewSettings readPreviewSettings(const std::filesystem::path& file,
     FileSystem& files = FileSystem::local(), std::string* problem = nullptr);

@@ -11,6 +11,8 @@ public:
     virtual void setGauge(int progress) = 0;
     // Lets the window repaint; the run goes on afterwards.
     virtual void processEvents() = 0;
+    // True once the editor has asked the run to stop; asked after each processEvents.
+    virtual bool cancelRequested() const { return false; }
 };
 
 } // namespace qb

@@ -3,8 +3,10 @@
 #include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcError.h"
+#include "publish/OdbcRowBatch.h"
 #include "publish/OdbcStatement.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qb {
@@ -95,21 +97,57 @@ bool isAuthenticationRefusal(const OdbcError& error)
         || contains(text, "password authentication failed") || contains(text, "no password supplied");
 }
 
-// Prepared once per run; each execution only binds new values.
-struct LocalPreview::Statements {
-    explicit Statements(OdbcConnection& connection)
-        : deleteNews(connection, PreviewSql::DeleteNews)
-        , deleteStrings(connection, PreviewSql::DeleteStrings)
-        , insertString(connection, PreviewSql::InsertString)
-        , insertNews(connection, PreviewSql::InsertNews)
-    {
-    }
+bool isLockTimeout(const OdbcError& error)
+{
+    const std::string text = error.what();
+    // PostgreSQL's lock_not_available and query_canceled; MariaDB's lock wait and
+    // max_statement_time errors; SQLite's busy database.
+    return error.sqlState() == "55P03" || error.sqlState() == "57014" || error.nativeError() == 1205
+        || error.nativeError() == 1969 || error.nativeError() == 3024 || contains(text, "lock timeout")
+        || contains(text, "statement timeout") || contains(text, "Lock wait timeout exceeded")
+        || contains(text, "max_statement_time exceeded") || contains(text, "database is locked");
+}
 
-    OdbcStatement deleteNews;
-    OdbcStatement deleteStrings;
-    OdbcStatement insertString;
-    OdbcStatement insertNews;
+bool isLostConnection(const OdbcError& error)
+{
+    const std::string& state = error.sqlState();
+    const std::string text = error.what();
+    // MariaDB's 2006 "server has gone away" and 2013 "lost connection".
+    return state == "08S01" || state == "08006" || state == "08007" || error.nativeError() == 2006
+        || error.nativeError() == 2013 || contains(text, "server closed the connection")
+        || contains(text, "terminating connection") || contains(text, "Lost connection")
+        || contains(text, "server has gone away") || contains(text, "no connection to the server");
+}
+
+std::string lockTimeoutMessage(unsigned seconds)
+{
+    return "The preview database was not changed: another program held the preview tables locked for "
+        + std::to_string(seconds)
+        + " seconds, and Make Local Preview stopped waiting. Run it again once "
+          "that program has finished.";
+}
+
+namespace {
+
+// A refusal of the run's own, told as it is.
+class RunRefused : public Error {
+public:
+    using Error::Error;
 };
+
+class RunCancelled : public std::exception { };
+
+// Multi-row inserts stay within 999 markers, the least any driver here allows a statement.
+constexpr std::size_t MaxMarkers = 999;
+
+std::size_t rowsPerStatement(std::string_view singleRowInsert)
+{
+    const auto markers
+        = static_cast<std::size_t>(std::count(singleRowInsert.begin(), singleRowInsert.end(), '?'));
+    return MaxMarkers / std::max<std::size_t>(markers, 1);
+}
+
+} // namespace
 
 LocalPreview::LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords)
     : data_(data)
@@ -127,30 +165,43 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     std::optional<ControlsDetached> actionsDetached;
     std::unique_ptr<OdbcConnection> connection;
     bool inTransaction = false;
+    const auto rollBack = [&] {
+        if (inTransaction)
+            rollbackQuietly(*connection);
+    };
     try {
         progress_.setGauge(0);
         progress_.showGauge(true);
+        refuseMessagesWithNul();
         connection = connect(settings);
         progress_.setGauge(2);
+        const PreviewServer server = previewServerNamed(connection->dbmsName());
+        requireTransactionalTables(*connection, server);
         connection->setAutoCommit(false);
         inTransaction = true;
-        Statements statements(*connection);
-        deletePeriod(statements);
-        progress_.processEvents();
+        for (const std::string& statement : timeoutStatements(server, lockTimeoutSeconds_))
+            connection->execute(statement);
+        deletePeriod(*connection);
+        letWindowRun();
         progress_.setGauge(6);
         messagesDetached.emplace(data_.MessTable);
         actionsDetached.emplace(data_.ActionTable);
-        insertMessages(statements);
+        insertMessages(*connection);
         progress_.setGauge(9);
-        progress_.processEvents();
+        letWindowRun();
         progress_.setGauge(10);
         connection->commit();
         inTransaction = false;
         connection->close();
         ui_.information("Site Updated complete.\n" + rowsWrittenLine(stringRows_, newsRows_));
+    } catch (const RunCancelled&) {
+        rollBack();
+        ui_.information(CancelledMessage);
+    } catch (const OdbcError& error) {
+        rollBack();
+        ui_.error(failureText(error, connection.get()));
     } catch (const std::exception& error) {
-        if (inTransaction)
-            rollbackQuietly(*connection);
+        rollBack();
         ui_.error(error.what());
     }
     progress_.showGauge(false);
@@ -160,9 +211,14 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
 {
     if (!environment_)
         environment_.emplace();
+    // The data source's driver, not its name, tells a SQLite one.
+    bool sqlite = false;
+    if (const std::optional<std::string> driver = environment_->dataSourceDriver(settings.dataSource))
+        sqlite = isSQLiteDriver(*driver) || isSQLiteDriver(environment_->driverLibrary(*driver));
     for (;;) {
         try {
-            return std::make_unique<OdbcConnection>(*environment_, previewConnectionString(settings));
+            return std::make_unique<OdbcConnection>(
+                *environment_, previewConnectionString(settings, sqlite, lockTimeoutSeconds_));
         } catch (const OdbcError& error) {
             std::optional<std::string> password;
             if (passwords_ && isAuthenticationRefusal(error))
@@ -174,18 +230,63 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
     }
 }
 
-void LocalPreview::deletePeriod(Statements& statements)
+// A NUL ends the text for both database drivers: the rest would be lost without a word.
+void LocalPreview::refuseMessagesWithNul() const
 {
-    for (OdbcStatement* remove : { &statements.deleteNews, &statements.deleteStrings }) {
-        remove->bindDate(1, data_.PeriodFrom());
-        remove->bindDate(2, data_.PeriodTo());
-        remove->execute();
+    const Table& messages = data_.MessTable;
+    const int textField = messages.fieldIndex(MessFields::Message);
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
+        if (!messages.passesFilterAt(position))
+            continue;
+        const std::string text = asString(messages.valueAt(position, textField));
+        if (text.find('\0') == std::string::npos)
+            continue;
+        throw RunRefused("Make Local Preview changed nothing: "
+            + messageName(asDate(messages.valueAt(position, dateField)), text)
+            + " holds a NUL character, which the database would cut the text off at. Remove it and run "
+              "again.");
     }
 }
 
-void LocalPreview::insertMessages(Statements& statements)
+// MyISAM and the like keep every row a failed run wrote or deleted: refused before the first delete.
+void LocalPreview::requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const
 {
-    OdbcStatement& insert = statements.insertString;
+    if (server != PreviewServer::MariaDB && server != PreviewServer::MySQL)
+        return;
+    OdbcStatement engines(connection, PreviewSql::TableEngines);
+    engines.bindText(1, u"orvanianewsstrings");
+    engines.bindText(2, u"orvanianews");
+    engines.execute();
+    std::string refused;
+    while (engines.fetch()) {
+        const std::string table = engines.getText(1);
+        const std::string engine = engines.getText(2);
+        if (engines.getText(3) == "YES")
+            continue;
+        refused += (refused.empty() ? "" : ", ") + table + " (" + engine + ")";
+    }
+    if (refused.empty())
+        return;
+    throw RunRefused("Make Local Preview changed nothing: the preview table " + refused
+        + " cannot roll back a failed run. Convert it with \"alter table ... engine = InnoDB\" and run "
+          "again.");
+}
+
+void LocalPreview::deletePeriod(OdbcConnection& connection)
+{
+    for (const std::string_view sql : { PreviewSql::DeleteNews, PreviewSql::DeleteStrings }) {
+        OdbcStatement remove(connection, sql);
+        remove.bindDay(1, data_.PeriodFrom());
+        remove.bindDay(2, data_.PeriodTo() + 1);
+        remove.execute();
+    }
+}
+
+void LocalPreview::insertMessages(OdbcConnection& connection)
+{
+    OdbcRowBatch strings(connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString));
+    OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews));
     stringRows_ = 0;
     newsRows_ = 0;
     PeriodReader reader(data_);
@@ -197,30 +298,43 @@ void LocalPreview::insertMessages(Statements& statements)
             currentDay = message.date;
             dayCounter = 0;
         }
-        insert.bindDate(1, currentDay);
-        insert.bindText(2, cp1252ToUtf16(message.text));
-        insert.bindInt(3, dayCounter);
-        insert.bindInt(4, message.type == HintOfTheDay ? 1 : 0);
-        insert.execute();
+        strings.addDate(currentDay);
+        strings.addText(cp1252ToUtf16(message.text));
+        strings.addInt(dayCounter);
+        strings.addInt(message.type == HintOfTheDay ? 1 : 0);
+        strings.endRow();
         ++stringRows_;
-        insertActions(statements, message, currentDay);
-        progress_.processEvents();
+        for (const ActionRead& action : message.actions) {
+            const std::optional<NewsRow> row = newsRowOf(action);
+            if (!row)
+                continue;
+            news.addDate(currentDay);
+            news.addInt(row->paramName);
+            news.addInt(row->paramValue);
+            news.endRow();
+            ++newsRows_;
+        }
+        letWindowRun();
     });
+    strings.flush();
+    news.flush();
 }
 
-void LocalPreview::insertActions(Statements& statements, const MessageRead& message, double day)
+void LocalPreview::letWindowRun()
 {
-    OdbcStatement& insert = statements.insertNews;
-    for (const ActionRead& action : message.actions) {
-        const std::optional<NewsRow> row = newsRowOf(action);
-        if (!row)
-            continue;
-        insert.bindDate(1, day);
-        insert.bindInt(2, row->paramName);
-        insert.bindInt(3, row->paramValue);
-        insert.execute();
-        ++newsRows_;
-    }
+    progress_.processEvents();
+    if (progress_.cancelRequested())
+        throw RunCancelled();
+}
+
+std::string LocalPreview::failureText(const OdbcError& error, const OdbcConnection* connection) const
+{
+    if (isLockTimeout(error))
+        return lockTimeoutMessage(lockTimeoutSeconds_) + "\n\n" + error.what();
+    // The driver's own words for a lost connection tend to name whatever it tried last.
+    if (isLostConnection(error) || (connection && connection->isDead()))
+        return std::string(LostConnectionMessage) + "\n\n" + error.what();
+    return error.what();
 }
 
 std::string rowsWrittenLine(std::size_t stringRows, std::size_t newsRows)

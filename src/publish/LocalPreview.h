@@ -38,6 +38,17 @@ std::optional<NewsRow> newsRowOf(const ActionRead& action);
 
 // True when the server refused the user name or password rather than being out of reach.
 bool isAuthenticationRefusal(const OdbcError& error);
+// True when a lock or statement timeout ended the statement.
+bool isLockTimeout(const OdbcError& error);
+// True when the failure says the connection to the server is gone.
+bool isLostConnection(const OdbcError& error);
+
+// Told when Make Local Preview stops on a lock held elsewhere.
+std::string lockTimeoutMessage(unsigned seconds);
+inline const char* const LostConnectionMessage
+    = "The preview database was not changed: the database server closed the connection.";
+inline const char* const CancelledMessage
+    = "Make Local Preview was cancelled: the preview database was not changed.";
 
 // "Make Local Preview": replaces the period's rows of both preview tables, in one transaction,
 // by a row per message of the period and a row per action the rules select.
@@ -48,19 +59,24 @@ public:
 
     void UpdateSite1Click(const PreviewSettings& settings);
 
-private:
-    struct Statements;
+    // How long a run waits for a lock or a statement; servers without such a setting wait as they do.
+    void setLockTimeout(unsigned seconds) { lockTimeoutSeconds_ = seconds; }
 
+private:
     std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
-    void deletePeriod(Statements& statements);
-    void insertMessages(Statements& statements);
-    void insertActions(Statements& statements, const MessageRead& message, double day);
+    void refuseMessagesWithNul() const;
+    void requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const;
+    void deletePeriod(OdbcConnection& connection);
+    void insertMessages(OdbcConnection& connection);
+    void letWindowRun();
+    std::string failureText(const OdbcError& error, const OdbcConnection* connection) const;
 
     NewsData& data_;
     EditorUi& ui_;
     ProgressView& progress_;
     PasswordSource* passwords_;
     std::optional<OdbcEnvironment> environment_;
+    unsigned lockTimeoutSeconds_ = PreviewLockTimeoutSeconds;
     std::size_t stringRows_ = 0; // written by the run in progress
     std::size_t newsRows_ = 0;
 };

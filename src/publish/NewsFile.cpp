@@ -8,8 +8,6 @@ namespace qb {
 
 namespace {
 
-constexpr std::size_t QuotedTextLength = 20;
-
 bool takesOwnParam(std::int32_t catalogueGroup)
 {
     return catalogueGroup == 0 || catalogueGroup == 5;
@@ -18,15 +16,6 @@ bool takesOwnParam(std::int32_t catalogueGroup)
 bool hasPriceWord(const ActionRead& action)
 {
     return action.parameterRow && action.parameterRow->group == PriceGroup;
-}
-
-// What the editor recognises a message by: its date and the start of its text.
-std::string messageName(const MessageRead& message)
-{
-    std::string start = message.text.substr(0, QuotedTextLength);
-    if (message.text.size() > QuotedTextLength)
-        start += "...";
-    return "the message of " + displayDate(message.date) + " \"" + utf16ToUtf8(cp1252ToUtf16(start)) + "\"";
 }
 
 std::string keyText(const std::optional<std::int32_t>& key)
@@ -89,7 +78,8 @@ std::string periodRefusal(const std::vector<MessageRead>& messages)
         if (!problem)
             continue;
         if (first.empty())
-            first = "The news was not created: in " + messageName(message) + " " + *problem + ".";
+            first = "The news was not created: in " + messageName(message.date, message.text) + " " + *problem
+                + ".";
         else
             ++others;
     }

@@ -7,6 +7,9 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qb {
 
 namespace {
@@ -107,6 +110,28 @@ void OdbcConnection::execute(std::string_view sql)
 {
     OdbcStatement statement(*this, sql);
     statement.execute();
+}
+
+std::string OdbcConnection::dbmsName() const
+{
+    requireOpen("asking the server's name");
+    char16_t name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(handle_, SQL_DBMS_NAME, name, sizeof name, &length)))
+        throw error(SQL_HANDLE_DBC, handle_, "asking the server's name");
+    const std::size_t characters
+        = std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(char16_t), std::size(name) - 1);
+    return utf16ToUtf8(std::u16string_view(name, characters));
+}
+
+bool OdbcConnection::isDead() const noexcept
+{
+    if (!isOpen())
+        return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc
+        = SQLGetConnectAttrW(handle_, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
 OdbcError OdbcConnection::error(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context) const

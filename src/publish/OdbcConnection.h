@@ -39,6 +39,11 @@ public:
     // Runs a statement without parameters, such as a line of a schema script.
     void execute(std::string_view sql);
 
+    // The server's product name as the driver gives it ("PostgreSQL", "MariaDB", "SQLite"...).
+    std::string dbmsName() const;
+    // True when the driver knows the server has closed the connection.
+    bool isDead() const noexcept;
+
     SQLHDBC handle() const noexcept { return handle_; }
     // An error built from a handle of this connection, with its passwords masked.
     OdbcError error(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view context) const;

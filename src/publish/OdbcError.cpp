@@ -5,6 +5,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qb {
@@ -20,6 +21,8 @@ constexpr SQLSMALLINT maximumRecords = 20;
 struct DiagnosticRecord {
     std::string sqlState;
     std::string message;
+    long nativeError = 0;
+    friend bool operator==(const DiagnosticRecord&, const DiagnosticRecord&) = default;
 };
 
 std::string trimTrailingSpace(std::string text)
@@ -47,6 +50,7 @@ bool readRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number, Di
     message.resize(std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
     record.sqlState = utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5));
     record.message = trimTrailingSpace(utf16ToUtf8(message));
+    record.nativeError = nativeError;
     return true;
 }
 
@@ -58,15 +62,17 @@ std::vector<DiagnosticRecord> readRecords(SQLSMALLINT handleType, SQLHANDLE hand
     DiagnosticRecord record;
     for (SQLSMALLINT number = 1; number <= maximumRecords && readRecord(handleType, handle, number, record);
          ++number)
-        records.push_back(record);
+        if (std::find(records.begin(), records.end(), record) == records.end())
+            records.push_back(record);
     return records;
 }
 
 } // namespace
 
-OdbcError::OdbcError(std::string sqlState, const std::string& message)
+OdbcError::OdbcError(std::string sqlState, const std::string& message, long nativeError)
     : Error(message)
     , sqlState_(std::move(sqlState))
+    , nativeError_(nativeError)
 {
 }
 
@@ -86,7 +92,7 @@ OdbcError odbcErrorFromHandle(SQLSMALLINT handleType, SQLHANDLE handle, std::str
     for (const DiagnosticRecord& record : records)
         text += "[" + record.sqlState + "] " + record.message + "\n";
     text += "(while " + std::string(context) + ")";
-    return OdbcError(records.front().sqlState, redactSecrets(text, secrets));
+    return OdbcError(records.front().sqlState, redactSecrets(text, secrets), records.front().nativeError);
 }
 
 } // namespace qb

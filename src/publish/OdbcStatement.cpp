@@ -22,9 +22,9 @@ std::string quoted(std::string_view sql)
     return "\"" + std::string(sql) + "\"";
 }
 
-std::string numbered(std::string_view what, unsigned number, std::string_view sql)
+std::string numbered(std::string_view what, unsigned number, std::string_view shownAs)
 {
-    return std::string(what) + " " + std::to_string(number) + " of " + quoted(sql);
+    return std::string(what) + " " + std::to_string(number) + " of " + std::string(shownAs);
 }
 
 SQL_TIMESTAMP_STRUCT toOdbc(const OdbcTimestamp& stamp)
@@ -48,11 +48,12 @@ OdbcTimestamp fromOdbc(const SQL_TIMESTAMP_STRUCT& odbc)
 
 } // namespace
 
-OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql)
+OdbcStatement::OdbcStatement(OdbcConnection& connection, std::string_view sql, std::string_view shownAs)
     : connection_(connection)
     , sql_(sql)
+    , shownAs_(shownAs.empty() ? quoted(sql) : std::string(shownAs))
 {
-    const std::string context = "preparing " + quoted(sql_);
+    const std::string context = "preparing " + shownAs_;
     connection_.requireOpen(context);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_.handle(), &handle_))) {
         handle_ = SQL_NULL_HSTMT;
@@ -92,6 +93,17 @@ void OdbcStatement::bindDate(SQLUSMALLINT index, double dateValue)
         sizeof slot.timestamp);
 }
 
+void OdbcStatement::bindDay(SQLUSMALLINT index, double dateValue)
+{
+    Parameter& slot = parameter(index);
+    const OdbcTimestamp stamp = timestampFromDateValue(dateValue);
+    slot.day.year = static_cast<SQLSMALLINT>(stamp.year);
+    slot.day.month = static_cast<SQLUSMALLINT>(stamp.month);
+    slot.day.day = static_cast<SQLUSMALLINT>(stamp.day);
+    slot.indicator = sizeof slot.day;
+    bind(index, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &slot.day, sizeof slot.day);
+}
+
 void OdbcStatement::bindText(SQLUSMALLINT index, std::u16string text)
 {
     Parameter& slot = parameter(index);
@@ -111,7 +123,7 @@ void OdbcStatement::bindInt(SQLUSMALLINT index, std::int32_t value)
 
 void OdbcStatement::execute()
 {
-    const std::string context = "executing " + quoted(sql_);
+    const std::string context = "executing " + shownAs_;
     requireHandle(context);
     SQLFreeStmt(handle_, SQL_CLOSE);
     const SQLRETURN rc = SQLExecute(handle_);
@@ -121,7 +133,7 @@ void OdbcStatement::execute()
 
 long long OdbcStatement::affectedRows()
 {
-    const std::string context = "counting the rows of " + quoted(sql_);
+    const std::string context = "counting the rows of " + shownAs_;
     requireHandle(context);
     SQLLEN count = 0;
     check(SQLRowCount(handle_, &count), context);
@@ -130,7 +142,7 @@ long long OdbcStatement::affectedRows()
 
 bool OdbcStatement::fetch()
 {
-    const std::string context = "reading a row of " + quoted(sql_);
+    const std::string context = "reading a row of " + shownAs_;
     requireHandle(context);
     const SQLRETURN rc = SQLFetch(handle_);
     if (rc == SQL_NO_DATA)
@@ -155,7 +167,7 @@ OdbcTimestamp OdbcStatement::getTimestamp(SQLUSMALLINT column)
 
 std::string OdbcStatement::getText(SQLUSMALLINT column)
 {
-    const std::string context = numbered("reading column", column, sql_);
+    const std::string context = numbered("reading column", column, shownAs_);
     requireHandle(context);
     // Read in pieces: a long text comes back truncated (01004), the rest left for the next call.
     std::u16string text;
@@ -180,7 +192,7 @@ std::string OdbcStatement::getText(SQLUSMALLINT column)
 OdbcStatement::Parameter& OdbcStatement::parameter(SQLUSMALLINT index)
 {
     if (index == 0)
-        throw odbcError("07009", "parameters are numbered from 1", "binding " + quoted(sql_));
+        throw odbcError("07009", "parameters are numbered from 1", "binding " + shownAs_);
     if (parameters_.size() < index)
         parameters_.resize(index);
     auto& slot = parameters_[index - 1u];
@@ -192,7 +204,7 @@ OdbcStatement::Parameter& OdbcStatement::parameter(SQLUSMALLINT index)
 void OdbcStatement::bind(SQLUSMALLINT index, SQLSMALLINT valueType, SQLSMALLINT parameterType,
     SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength)
 {
-    const std::string context = numbered("binding parameter", index, sql_);
+    const std::string context = numbered("binding parameter", index, shownAs_);
     requireHandle(context);
     check(SQLBindParameter(handle_, index, SQL_PARAM_INPUT, valueType, parameterType, columnSize,
               decimalDigits, value, bufferLength, &parameters_[index - 1u]->indicator),
@@ -202,7 +214,7 @@ void OdbcStatement::bind(SQLUSMALLINT index, SQLSMALLINT valueType, SQLSMALLINT 
 void OdbcStatement::getData(
     SQLUSMALLINT column, SQLSMALLINT targetType, SQLPOINTER value, SQLLEN bufferLength)
 {
-    const std::string context = numbered("reading column", column, sql_);
+    const std::string context = numbered("reading column", column, shownAs_);
     requireHandle(context);
     SQLLEN indicator = 0;
     check(SQLGetData(handle_, column, targetType, value, bufferLength, &indicator), context);

@@ -19,13 +19,17 @@ class OdbcConnection;
 // Closing the connection releases the statement: any later call throws OdbcError.
 class OdbcStatement {
 public:
-    OdbcStatement(OdbcConnection& connection, std::string_view sql);
+    // `shownAs` is what errors quote instead of a long text (a statement of many rows).
+    OdbcStatement(OdbcConnection& connection, std::string_view sql, std::string_view shownAs = {});
     ~OdbcStatement();
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
 
     // A date value sent as SQL_TYPE_TIMESTAMP (midnight for a whole day), never as text.
     void bindDate(SQLUSMALLINT index, double dateValue);
+    // The calendar day of a date value, sent as SQL_TYPE_DATE: it compares below every time
+    // stamp of that day however a server that stores them as text spells them.
+    void bindDay(SQLUSMALLINT index, double dateValue);
     // Sent as wide characters (SQL_C_WCHAR into SQL_WVARCHAR).
     void bindText(SQLUSMALLINT index, std::u16string text);
     void bindInt(SQLUSMALLINT index, std::int32_t value);
@@ -49,6 +53,7 @@ private:
 
     struct Parameter {
         SQL_TIMESTAMP_STRUCT timestamp {};
+        SQL_DATE_STRUCT day {};
         std::u16string text;
         SQLINTEGER integer = 0;
         SQLLEN indicator = 0;
@@ -65,6 +70,7 @@ private:
 
     OdbcConnection& connection_;
     std::string sql_;
+    std::string shownAs_;
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
     // Each parameter's value lives at a fixed address, since the driver reads it at execution.
     std::vector<std::unique_ptr<Parameter>> parameters_;

@@ -1,5 +1,9 @@
 #include "publish/PeriodReader.h"
 
+#include "data/Cp1252Text.h"
+#include "data/DateValue.h"
+
+#include <cstdio>
 #include <vector>
 
 namespace qb {
@@ -66,7 +70,34 @@ private:
     bool enabled_;
 };
 
+constexpr std::size_t QuotedTextLength = 20;
+
+std::string withControlsEscaped(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(
+            escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        shown += escaped;
+    }
+    return shown;
+}
+
 } // namespace
+
+std::string messageName(double date, const std::string& text)
+{
+    std::string start = text.substr(0, QuotedTextLength);
+    if (text.size() > QuotedTextLength)
+        start += "...";
+    return "the message of " + displayDate(date) + " \""
+        + withControlsEscaped(utf16ToUtf8(cp1252ToUtf16(start))) + "\"";
+}
 
 PeriodReader::PeriodReader(NewsData& data)
     : data_(data)

@@ -69,6 +69,10 @@ private:
     std::map<std::int32_t, std::unordered_map<std::int32_t, CatalogueMatch>> catalogueByType_;
 };
 
+// What the editor recognises a message by in a message box: "the message of dd.mm.yyyy "its
+// first words..."", the text's control characters shown as "\xNN".
+std::string messageName(double date, const std::string& text);
+
 // The period's messages read with the four tables' controls detached, as "Create" reads them.
 // Leaves the message cursor on the period's last message and ActionSource as enabled as it was.
 std::vector<MessageRead> readPeriod(NewsData& data);

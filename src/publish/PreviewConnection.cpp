@@ -2,15 +2,77 @@
 
 #include "publish/OdbcConnectionString.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qb {
 
-std::string previewConnectionString(const PreviewSettings& settings)
+namespace {
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return lowerCase(text).find(part) != std::string::npos;
+}
+
+} // namespace
+
+bool isSQLiteDriver(std::string_view driver)
+{
+    return contains(driver, "sqlite");
+}
+
+PreviewServer previewServerNamed(std::string_view dbmsName)
+{
+    if (contains(dbmsName, "sqlite"))
+        return PreviewServer::SQLite;
+    if (contains(dbmsName, "postgres"))
+        return PreviewServer::PostgreSQL;
+    if (contains(dbmsName, "mariadb"))
+        return PreviewServer::MariaDB;
+    if (contains(dbmsName, "mysql"))
+        return PreviewServer::MySQL;
+    return PreviewServer::Other;
+}
+
+std::string previewConnectionString(
+    const PreviewSettings& settings, bool sqliteDriver, unsigned lockTimeoutSeconds)
 {
     std::string text = "DSN=" + odbcValue(settings.dataSource) + ";UID=" + odbcValue(settings.user)
         + ";PWD=" + odbcValue(settings.password) + ";";
-    if (!settings.catalog.empty())
+    if (sqliteDriver)
+        text += "Timeout=" + std::to_string(lockTimeoutSeconds * 1000u) + ";";
+    else if (!settings.catalog.empty())
         text += "DATABASE=" + odbcValue(settings.catalog) + ";";
     return text;
+}
+
+std::vector<std::string> timeoutStatements(PreviewServer server, unsigned seconds)
+{
+    const std::string value = std::to_string(seconds);
+    switch (server) {
+    case PreviewServer::PostgreSQL:
+        // Local to the run's transaction; milliseconds.
+        return { "set local lock_timeout = " + value + "000",
+            "set local statement_timeout = " + value + "000" };
+    case PreviewServer::MariaDB:
+        return { "set session innodb_lock_wait_timeout = " + value,
+            "set session lock_wait_timeout = " + value, "set session max_statement_time = " + value };
+    case PreviewServer::MySQL:
+        return { "set session innodb_lock_wait_timeout = " + value,
+            "set session lock_wait_timeout = " + value };
+    case PreviewServer::SQLite:
+    case PreviewServer::Other:
+        break;
+    }
+    return {};
 }
 
 } // namespace qb

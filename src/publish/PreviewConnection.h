@@ -4,28 +4,53 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
+// The servers the run knows apart: where they differ in timeouts and table engines.
+enum class PreviewServer { SQLite, PostgreSQL, MariaDB, MySQL, Other };
+
+// From a driver's name or its library's path, as a data source names it.
+bool isSQLiteDriver(std::string_view driver);
+// From the server's product name, as the driver gives it once connected.
+PreviewServer previewServerNamed(std::string_view dbmsName);
+
+// How long the run waits for a lock held by another client, or for one statement.
+inline constexpr unsigned PreviewLockTimeoutSeconds = 30;
+
 // "DSN=...;UID=...;PWD=...;" and "DATABASE=...;" when the catalog is not empty, each value
-// braced where ODBC needs it. For a SQLite data source leave the catalog empty: that driver
-// reads DATABASE as the database file.
-std::string previewConnectionString(const PreviewSettings& settings);
+// braced where ODBC needs it. A SQLite driver reads DATABASE as a file to make: for one,
+// `sqliteDriver` leaves the catalog out and sets the driver's busy timeout instead.
+std::string previewConnectionString(const PreviewSettings& settings, bool sqliteDriver = false,
+    unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
+
+// Statements that bound the run's waits on a server that has such settings; for SQLite the
+// connection string does it.
+std::vector<std::string> timeoutStatements(PreviewServer server, unsigned seconds);
 
 // The statements of the run, with positional parameters. Each delete is a statement of its
 // own (no driver here takes two statements in one command with parameters), and the inserts
 // say "insert into", which every server accepts.
 namespace PreviewSql {
-// Parameters: first day, last day of the period (time stamps).
-inline constexpr std::string_view DeleteNews = "delete from orvanianews\nwhere (date >= ?) AND (date <= ? )";
+// Parameters: the period's first day and the day after its last (dates, not time stamps), so
+// that every row of the period's days goes, however another tool spelt its time stamp on a
+// server that stores them as text.
+inline constexpr std::string_view DeleteNews = "delete from orvanianews\nwhere (date >= ?) AND (date < ? )";
 inline constexpr std::string_view DeleteStrings
-    = "delete from OrvaniaNewsStrings\nwhere (date >= ?) AND (date <= ? )";
+    = "delete from OrvaniaNewsStrings\nwhere (date >= ?) AND (date < ? )";
 // Parameters: date (time stamp), string (text), veght, type (integers).
 inline constexpr std::string_view InsertString
     = "insert into OrvaniaNewsStrings (date, string, veght, type) values(?, ?, ?, ?)";
 // Parameters: date (time stamp), pname, pval (integers).
 inline constexpr std::string_view InsertNews
     = "insert into orvanianews (date, param_name, param_value) values(?, ?, ?)";
+// MariaDB and MySQL: the engine of each preview table and whether it can roll back.
+// Parameters: the two table names in lower case.
+inline constexpr std::string_view TableEngines
+    = "select t.table_name, t.engine, e.transactions from information_schema.tables t "
+      "left join information_schema.engines e on e.engine = t.engine "
+      "where t.table_schema = database() and lower(t.table_name) in (?, ?)";
 } // namespace PreviewSql
 
 } // namespace qb

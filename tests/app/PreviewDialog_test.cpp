@@ -152,11 +152,12 @@ private slots:
 
     void cleanup() { QDir::setCurrent(QDir::tempPath()); }
 
-    void withoutPreviewFileTheDemoDataSourceIsUsedWithoutCatalog()
+    // The catalog reaches a server's data source; the run leaves it out for the demo's SQLite one.
+    void withoutPreviewFileTheDemoDataSourceIsUsedWithTheDefaultCatalog()
     {
         TPreviewForm form;
         QCOMPARE(form.DataSourceEdit->text(), QStringLiteral("QuillboxPreview"));
-        QCOMPARE(form.CatalogEdit->text(), QString());
+        QCOMPARE(form.CatalogEdit->text(), QStringLiteral("Varnix2001"));
         QCOMPARE(form.UserEdit->text(), QStringLiteral("orvan"));
         QCOMPARE(form.PasswordEdit->text(), QString());
         QCOMPARE(form.PasswordEdit->echoMode(), QLineEdit::Password);

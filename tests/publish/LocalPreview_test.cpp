@@ -172,7 +172,12 @@ public:
         steps.push_back("events");
         if (onEvents)
             onEvents(++eventCount);
+        else
+            ++eventCount;
     }
+    // 0 for never.
+    int cancelAtEvent = 0;
+    bool cancelRequested() const override { return cancelAtEvent != 0 && eventCount >= cancelAtEvent; }
 };
 
 class ScriptedPasswords : public PasswordSource {
@@ -199,14 +204,19 @@ protected:
         if (!database->skipReason().empty())
             GTEST_SKIP() << database->skipReason();
         settings = database->settings();
+        catalogFileBefore = fs::exists(settings.catalog);
         data.openAll();
         data.setPeriod(Sep01, Sep03);
     }
 
     void TearDown() override
     {
-        if (!IsSkipped())
+        if (!IsSkipped()) {
             expectNoPasswordShownOrWritten();
+            if (!catalogFileBefore) {
+                EXPECT_FALSE(fs::exists(settings.catalog)) << "a stray database file named after the catalog";
+            }
+        }
         database.reset();
     }
 
@@ -226,6 +236,7 @@ protected:
     void run()
     {
         LocalPreview preview(data, ui, progress, &passwords);
+        preview.setLockTimeout(lockTimeoutSeconds);
         preview.UpdateSite1Click(settings);
         EXPECT_FALSE(data.MessTable.ControlsDisabled());
         EXPECT_FALSE(data.ActionTable.ControlsDisabled());
@@ -359,6 +370,8 @@ protected:
 
     std::unique_ptr<PreviewTestDatabase> database;
     PreviewSettings settings;
+    unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds;
+    bool catalogFileBefore = false;
     NewsData data;
     test::ScriptedUi ui;
     RecordingProgress progress;
@@ -510,7 +523,7 @@ TEST_P(LocalPreviewTest, ARejectedMessageAfterSomeInsertsLeavesTheDatabaseAsBefo
 {
     seedAroundThePeriod();
     auto connection = database->connect();
-    if (database->isPostgres())
+    if (database->isServer())
         connection->execute(
             "alter table OrvaniaNewsStrings add constraint no_rejects check (string <> 'REJECT ME')");
     else
@@ -531,8 +544,10 @@ TEST_P(LocalPreviewTest, ARejectedMessageAfterSomeInsertsLeavesTheDatabaseAsBefo
     EXPECT_NE(text.find("no_rejects"), std::string::npos) << text;
     EXPECT_NE(text.find("insert into OrvaniaNewsStrings"), std::string::npos) << text;
     EXPECT_EQ(contents(), before);
-    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 4)
-        << "after the delete and the three messages written";
+    // The refused row goes out with the other rows of its statement, after the last message.
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 6)
+        << "after the delete and the five messages read";
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "gauge 9"), 0);
 }
 
 TEST_P(LocalPreviewTest, AMissingTableIsReportedAndChangesNothing)
@@ -546,8 +561,10 @@ TEST_P(LocalPreviewTest, AMissingTableIsReportedAndChangesNothing)
 
     const std::string text = shownError();
     EXPECT_NE(text.find("delete from OrvaniaNewsStrings"), std::string::npos) << text;
-    EXPECT_NE(text.find(database->isPostgres() ? "does not exist" : "no such table"), std::string::npos)
-        << text;
+    const char* missing = database->isPostgres() ? "does not exist"
+        : database->isMariaDB()                  ? "doesn't exist"
+                                                 : "no such table";
+    EXPECT_NE(text.find(missing), std::string::npos) << text;
     EXPECT_EQ(newsRows(),
         (std::vector<NewsDbRow> { { day(Aug31), 1, 1 }, { day(Sep03), 2, 2 }, { day(Sep04), 3, 3 } }))
         << "the delete of orvanianews that ran first was rolled back";
@@ -574,7 +591,7 @@ TEST_P(LocalPreviewTest, AMissingDataSourceIsReportedAndChangesNothing)
 
 TEST_P(LocalPreviewTest, AWrongPasswordIsAskedForAgainAndReportedWhenTheEditorGivesUp)
 {
-    if (!database->isPostgres())
+    if (!database->isServer())
         GTEST_SKIP() << "SQLite takes no password";
     seedAroundThePeriod();
     const Contents before = contents();
@@ -587,7 +604,9 @@ TEST_P(LocalPreviewTest, AWrongPasswordIsAskedForAgainAndReportedWhenTheEditorGi
     run();
 
     const std::string text = shownError();
-    EXPECT_NE(text.find("password authentication failed"), std::string::npos) << text;
+    EXPECT_NE(text.find(database->isPostgres() ? "password authentication failed" : "Access denied"),
+        std::string::npos)
+        << text;
     EXPECT_EQ(text.find("Wr0ng"), std::string::npos) << text;
     EXPECT_EQ(text.find("still wrong"), std::string::npos) << text;
     ASSERT_EQ(passwords.asked.size(), 2u);
@@ -598,7 +617,7 @@ TEST_P(LocalPreviewTest, AWrongPasswordIsAskedForAgainAndReportedWhenTheEditorGi
 
 TEST_P(LocalPreviewTest, AMissingPasswordIsAskedForAndTheRunGoesOn)
 {
-    if (!database->isPostgres())
+    if (!database->isServer())
         GTEST_SKIP() << "SQLite takes no password";
     addMessage(Sep01, EconomicMessage, "Some news");
     data.MessTable.refresh();
@@ -612,9 +631,9 @@ TEST_P(LocalPreviewTest, AMissingPasswordIsAskedForAndTheRunGoesOn)
     EXPECT_EQ(stringRows(), (std::vector<StringRow> { { day(Sep01), "Some news", 0, 0 } }));
 }
 
-TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBefore)
+TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBeforeAndSaysSo)
 {
-    if (!database->isPostgres())
+    if (!database->isServer())
         GTEST_SKIP() << "an embedded SQLite database has no server to lose";
     seedAroundThePeriod();
     const Contents before = contents();
@@ -626,6 +645,16 @@ TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBefore)
     progress.onEvents = [&](int count) {
         if (count != 3)
             return;
+        if (database->isMariaDB()) {
+            OdbcStatement find(*admin,
+                "select id from information_schema.processlist where db = ? and id <> connection_id()");
+            find.bindText(1, utf8ToUtf16(database->schema()));
+            find.execute();
+            ASSERT_TRUE(find.fetch()) << "the run has no session";
+            const std::int32_t session = find.getInt(1);
+            admin->execute("kill " + std::to_string(session));
+            return;
+        }
         OdbcStatement terminate(*admin,
             "select pg_terminate_backend(l.pid) from pg_locks l join pg_class c on c.oid = l.relation "
             "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> "
@@ -638,11 +667,154 @@ TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBefore)
     run();
 
     const std::string text = shownError();
-    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.rfind(LostConnectionMessage, 0), 0u) << "the cause comes first: " << text;
     EXPECT_EQ(contents(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LocalPreviewTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+TEST_P(LocalPreviewTest, AMessageWithoutAKeyGetsNoActionRows)
+{
+    addCatalogueEntry(1, EconomicMessage, 41, 0, 0);
+    // The message whose key a missing one reads as (0) lies outside the period.
+    std::int32_t outside = -1;
+    while (outside < 0)
+        outside = addMessage(Sep04, EconomicMessage, "Outside");
+    ASSERT_EQ(outside, 0);
+    addAction(outside, 1, 0, 7);
+    addMessage(Sep01, EconomicMessage, "Without a key");
+    data.MessTable.first();
+    data.MessTable.edit();
+    data.MessTable.clear(MessFields::PK);
+    data.MessTable.post();
+    data.MessTable.refresh();
+
+    run();
+
+    expectCompleted(1, 0);
+    EXPECT_EQ(stringRows(), (std::vector<StringRow> { { day(Sep01), "Without a key", 0, 0 } }));
+    EXPECT_TRUE(newsRows().empty());
+}
+
+TEST_P(LocalPreviewTest, ThePeriodsRowsGoWhateverSpellingOfTheTimeStampAnotherToolUsed)
+{
+    const char* const inside[] = { "2000-09-01 00:00:00", "2000-09-01", "2000-09-01T00:00:00",
+        "2000-09-01 00:00:00.000", "2000-09-03 00:00:00", "2000-09-03T00:00:00.000", "2000-09-03 12:30:00" };
+    const char* const outside[] = { "2000-08-31 23:59:59", "2000-09-04 00:00:00", "2000-09-04" };
+    auto connection = database->connect();
+    for (const char* stamp : inside)
+        connection->execute(
+            std::string("insert into OrvaniaNewsStrings (date, string, veght, type) values ('") + stamp
+            + "', 'in " + stamp + "', 0, 0)");
+    for (const char* stamp : outside) {
+        connection->execute(
+            std::string("insert into OrvaniaNewsStrings (date, string, veght, type) values ('") + stamp
+            + "', 'out " + stamp + "', 0, 0)");
+        connection->execute(std::string("insert into orvanianews (date, param_name, param_value) values ('")
+            + stamp + "', 1, 1)");
+    }
+    for (const char* stamp : inside)
+        connection->execute(std::string("insert into orvanianews (date, param_name, param_value) values ('")
+            + stamp + "', 2, 2)");
+    connection.reset();
+
+    run();
+
+    expectCompleted(0, 0);
+    std::vector<std::string> kept;
+    auto check = database->connect();
+    OdbcStatement texts(*check, "select string from OrvaniaNewsStrings order by pk");
+    texts.execute();
+    while (texts.fetch())
+        kept.push_back(texts.getText(1));
+    EXPECT_EQ(kept,
+        (std::vector<std::string> {
+            "out 2000-08-31 23:59:59", "out 2000-09-04 00:00:00", "out 2000-09-04" }));
+    OdbcStatement names(*check, "select param_name from orvanianews");
+    names.execute();
+    int news = 0;
+    while (names.fetch()) {
+        EXPECT_EQ(names.getInt(1), 1) << "a row of the period is left";
+        ++news;
+    }
+    EXPECT_EQ(news, 3);
+}
+
+TEST_P(LocalPreviewTest, AMessageHoldingANulIsRefusedByNameAndNothingChanges)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Fine");
+    addMessage(Sep02, ZimbitsMessage, std::string("Cut\0here", 8));
+    data.MessTable.refresh();
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("the message of 02.09.2000 \"Cut\\x00here\""), std::string::npos) << text;
+    EXPECT_NE(text.find("NUL"), std::string::npos) << text;
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(progress.steps, (std::vector<std::string> { "gauge 0", "show", "hide" }));
+}
+
+TEST_P(LocalPreviewTest, ALockHeldElsewhereEndsTheRunAfterTheTimeoutAndChangesNothing)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    // Another client is in the middle of changing the table the run deletes from first.
+    auto other = database->connect();
+    other->setAutoCommit(false);
+    other->execute("insert into orvanianews (date, param_name, param_value) values ('2000-09-02', 9, 9)");
+    if (!database->isSQLite())
+        other->execute("delete from orvanianews");
+    lockTimeoutSeconds = 1;
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_EQ(text.rfind(lockTimeoutMessage(1), 0), 0u) << text;
+    other->rollback();
+    other.reset();
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_P(LocalPreviewTest, CancellingFromTheWindowRollsBackAndSaysSo)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    for (int i = 0; i < 4; ++i)
+        addMessage(Sep01 + i % 3, EconomicMessage, "news " + std::to_string(i));
+    data.MessTable.refresh();
+    progress.cancelAtEvent = 3; // after the delete and two messages
+
+    run();
+
+    EXPECT_EQ(ui.shown, (std::vector<test::ScriptedUi::Shown> { { "information", CancelledMessage } }));
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(std::count(progress.steps.begin(), progress.steps.end(), "events"), 3);
+}
+
+TEST_P(LocalPreviewTest, TablesThatCannotRollBackAreRefusedBeforeAnythingIsDeleted)
+{
+    if (!database->isMariaDB())
+        GTEST_SKIP() << "every table of this server rolls back";
+    seedAroundThePeriod();
+    const Contents before = contents();
+    database->connect()->execute("alter table orvanianews engine = MyISAM");
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_NE(text.find("orvanianews (MyISAM)"), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot roll back"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OrvaniaNewsStrings"), std::string::npos) << "the InnoDB table is fine: " << text;
+    EXPECT_EQ(contents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LocalPreviewTest,
+    ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::MariaDB),
     [](const ::testing::TestParamInfo<Backend>& info) { return std::string(test::backendName(info.param)); });
 
 } // namespace

@@ -274,8 +274,8 @@ TEST_P(OdbcBackendTest, TheTwoDeletesRemoveExactlyThePeriodFromBothTables)
     OdbcStatement deleteNews(*connection, PreviewSql::DeleteNews);
     OdbcStatement deleteStrings(*connection, PreviewSql::DeleteStrings);
     for (OdbcStatement* remove : { &deleteNews, &deleteStrings }) {
-        remove->bindDate(1, Sep01);
-        remove->bindDate(2, Sep01 + 1);
+        remove->bindDay(1, Sep01);
+        remove->bindDay(2, Sep01 + 2); // the day after the period
         remove->execute();
         EXPECT_EQ(remove->affectedRows(), 2) << remove->sql();
     }
@@ -289,7 +289,7 @@ TEST_P(OdbcBackendTest, TheTwoDeletesRemoveExactlyThePeriodFromBothTables)
     EXPECT_EQ(keptStrings, kept);
 
     // A period without rows deletes nothing and is no error.
-    deleteNews.bindDate(1, Sep01);
+    deleteNews.bindDay(1, Sep01);
     deleteNews.execute();
     EXPECT_EQ(deleteNews.affectedRows(), 0);
 }

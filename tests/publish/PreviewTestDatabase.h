@@ -2,7 +2,8 @@
 
 // A preview database of its own for one test, reached through a data source of a temporary
 // odbc.ini (ODBCINI), so the machine's ODBC files are never read or changed: a fresh SQLite
-// file, or a fresh schema of the test PostgreSQL server (scripts/pg-test-server).
+// file, a fresh schema of the test PostgreSQL server (scripts/pg-test-server), or a fresh
+// database of the test MariaDB server (scripts/mariadb-test-server).
 
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcConnectionString.h"
@@ -25,11 +26,19 @@
 
 namespace qb::test {
 
-enum class Backend { SQLite, PostgreSQL };
+enum class Backend { SQLite, PostgreSQL, MariaDB };
 
 inline const char* backendName(Backend backend)
 {
-    return backend == Backend::SQLite ? "SQLite" : "PostgreSQL";
+    switch (backend) {
+    case Backend::SQLite:
+        return "SQLite";
+    case Backend::PostgreSQL:
+        return "PostgreSQL";
+    case Backend::MariaDB:
+        return "MariaDB";
+    }
+    return "?";
 }
 
 inline std::string uniqueTestSuffix()
@@ -75,7 +84,7 @@ public:
         ::setenv("ODBCINI", (folder_ / "odbc.ini").c_str(), 1);
         if (backend == Backend::SQLite)
             setUpSQLite();
-        else if (!setUpPostgres())
+        else if (!(backend == Backend::PostgreSQL ? setUpPostgres() : setUpMariaDB()))
             return;
         auto connection = connect();
         for (const std::string& statement : schemaStatements(schemaFile()))
@@ -87,7 +96,8 @@ public:
         try {
             if (!schema_.empty()) {
                 OdbcConnection admin(environment_, adminConnection_);
-                admin.execute("drop schema " + schema_ + " cascade");
+                admin.execute(
+                    isMariaDB() ? "drop database " + schema_ : "drop schema " + schema_ + " cascade");
             }
         } catch (const std::exception&) {
         }
@@ -106,6 +116,10 @@ public:
     const std::string& skipReason() const { return skipReason_; }
     Backend backend() const { return backend_; }
     bool isPostgres() const { return backend_ == Backend::PostgreSQL; }
+    bool isMariaDB() const { return backend_ == Backend::MariaDB; }
+    bool isSQLite() const { return backend_ == Backend::SQLite; }
+    // A server the run reaches over the network, with users, passwords and sessions.
+    bool isServer() const { return backend_ != Backend::SQLite; }
     const std::filesystem::path& folder() const { return folder_; }
     const std::string& schema() const { return schema_; }
 
@@ -116,10 +130,10 @@ public:
     // A direct connection for setting up and checking, outside the run.
     std::unique_ptr<OdbcConnection> connect()
     {
-        return std::make_unique<OdbcConnection>(environment_, previewConnectionString(settings_));
+        return std::make_unique<OdbcConnection>(environment_, previewConnectionString(settings_, isSQLite()));
     }
 
-    // A connection of the server's owner, beside the run's own (PostgreSQL only).
+    // A connection of the server's owner, beside the run's own (servers only).
     std::unique_ptr<OdbcConnection> connectAdmin()
     {
         return std::make_unique<OdbcConnection>(environment_, adminConnection_);
@@ -132,7 +146,8 @@ private:
         ini << "[" << dataSource_ << "]\nDriver=SQLite3\nDatabase=" << (folder_ / "preview.db").string()
             << "\n"
             << dataSourceLines_;
-        settings_ = { dataSource_, "", "orvan", "Quill7boxSecret" };
+        // The catalog as it stands by default: the run must leave it out for this driver.
+        settings_ = { dataSource_, PreviewSettings {}.catalog, "orvan", "Quill7boxSecret" };
     }
 
     bool setUpPostgres()
@@ -160,10 +175,32 @@ private:
         return true;
     }
 
+    // Each test's own database of the server, reached as the editor would, by its catalog.
+    bool setUpMariaDB()
+    {
+        const char* connect = std::getenv("QB_TEST_MARIADB_CONNECT");
+        const char* port = std::getenv("QB_TEST_MARIADB_PORT");
+        const char* password = std::getenv("QB_TEST_MARIADB_PASSWORD");
+        if (!connect || !*connect || !port || !password) {
+            skipReason_
+                = "QB_TEST_MARIADB_CONNECT is not set: start a server with scripts/mariadb-test-server";
+            return false;
+        }
+        adminConnection_ = connect;
+        schema_ = "qb_preview_" + uniqueTestSuffix();
+        OdbcConnection admin(environment_, adminConnection_);
+        admin.execute("create database " + schema_);
+        std::ofstream ini(folder_ / "odbc.ini");
+        ini << "[" << dataSource_ << "]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=" << port << "\n"
+            << dataSourceLines_;
+        settings_ = { dataSource_, schema_, "orvan", password };
+        return true;
+    }
+
     std::filesystem::path schemaFile() const
     {
-        return std::filesystem::path(QB_SOURCE_DIR) / "sql"
-            / (isPostgres() ? "postgresql.sql" : "sqlite.sql");
+        const char* file = isPostgres() ? "postgresql.sql" : isMariaDB() ? "mariadb.sql" : "sqlite.sql";
+        return std::filesystem::path(QB_SOURCE_DIR) / "sql" / file;
     }
 
     Backend backend_;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+class OdbcConnection;
+class OdbcStatement;
+
+// Rows for one table, sent as multi-row inserts ("values (?, ?), (?, ?), ..."), still one
+// parameter per value: a round trip per row, not per value, is what made the run slow. The rows
+// reach the table in the order they were added.
+class OdbcRowBatch {
+public:
+    // `singleRowInsert` ends with its one parenthesised list of markers, which is repeated.
+    OdbcRowBatch(OdbcConnection& connection, std::string_view singleRowInsert, std::size_t rowsPerStatement);
+    ~OdbcRowBatch();
+    OdbcRowBatch(const OdbcRowBatch&) = delete;
+    OdbcRowBatch& operator=(const OdbcRowBatch&) = delete;
+
+    // The next values of the row being added, in column order.
+    void addDate(double dateValue);
+    void addText(std::u16string text);
+    void addInt(std::int32_t value);
+    // Ends the row; sends a full statement's worth.
+    void endRow();
+    // Sends the rows not yet sent.
+    void flush();
+
+    std::size_t columns() const noexcept { return columns_; }
+
+private:
+    struct Cell {
+        enum class Kind { Date, Text, Int } kind;
+        double date = 0.0;
+        std::u16string text;
+        std::int32_t integer = 0;
+    };
+
+    void send(std::size_t rows);
+    OdbcStatement& statementFor(std::size_t rows);
+
+    OdbcConnection& connection_;
+    std::string head_; // up to the list of markers
+    std::string markers_; // "(?, ?, ?)"
+    std::size_t columns_;
+    std::size_t rowsPerStatement_;
+    std::vector<Cell> cells_;
+    std::unique_ptr<OdbcStatement> full_;
+    std::unique_ptr<OdbcStatement> rest_;
+    std::size_t restRows_ = 0;
+};
+
+// The insert with its list of markers repeated for `rows` rows.
+std::string multiRowInsert(std::string_view singleRowInsert, std::size_t rows);
+
+} // namespace qb
