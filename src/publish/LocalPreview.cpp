@@ -211,14 +211,9 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
 {
     if (!environment_)
         environment_.emplace();
-    // The data source's driver, not its name, tells a SQLite one.
-    bool sqlite = false;
-    if (const std::optional<std::string> driver = environment_->dataSourceDriver(settings.dataSource))
-        sqlite = isSQLiteDriver(*driver) || isSQLiteDriver(environment_->driverLibrary(*driver));
     for (;;) {
         try {
-            return std::make_unique<OdbcConnection>(
-                *environment_, previewConnectionString(settings, sqlite, lockTimeoutSeconds_));
+            return openPreviewConnection(*environment_, settings, lockTimeoutSeconds_);
         } catch (const OdbcError& error) {
             std::optional<std::string> password;
             if (passwords_ && isAuthenticationRefusal(error))

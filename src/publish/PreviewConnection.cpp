@@ -1,6 +1,8 @@
 #include "publish/PreviewConnection.h"
 
+#include "publish/OdbcConnection.h"
 #include "publish/OdbcConnectionString.h"
+#include "publish/OdbcEnvironment.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +54,16 @@ std::string previewConnectionString(
     else if (!settings.catalog.empty())
         text += "DATABASE=" + odbcValue(settings.catalog) + ";";
     return text;
+}
+
+std::unique_ptr<OdbcConnection> openPreviewConnection(
+    OdbcEnvironment& environment, const PreviewSettings& settings, unsigned lockTimeoutSeconds)
+{
+    bool sqlite = false;
+    if (const std::optional<std::string> driver = environment.dataSourceDriver(settings.dataSource))
+        sqlite = isSQLiteDriver(*driver) || isSQLiteDriver(environment.driverLibrary(*driver));
+    return std::make_unique<OdbcConnection>(
+        environment, previewConnectionString(settings, sqlite, lockTimeoutSeconds));
 }
 
 std::vector<std::string> timeoutStatements(PreviewServer server, unsigned seconds)

@@ -2,11 +2,15 @@
 
 #include "ports/PreviewSettings.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qb {
+
+class OdbcConnection;
+class OdbcEnvironment;
 
 // The servers the run knows apart: where they differ in timeouts and table engines.
 enum class PreviewServer { SQLite, PostgreSQL, MariaDB, MySQL, Other };
@@ -24,6 +28,11 @@ inline constexpr unsigned PreviewLockTimeoutSeconds = 30;
 // `sqliteDriver` leaves the catalog out and sets the driver's busy timeout instead.
 std::string previewConnectionString(const PreviewSettings& settings, bool sqliteDriver = false,
     unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
+
+// Opens the preview connection as the run does: the data source's driver, not its name, tells
+// a SQLite one. Throws OdbcError.
+std::unique_ptr<OdbcConnection> openPreviewConnection(OdbcEnvironment& environment,
+    const PreviewSettings& settings, unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
 
 // Statements that bound the run's waits on a server that has such settings; for SQLite the
 // connection string does it.
@@ -45,6 +54,11 @@ inline constexpr std::string_view InsertString
 // Parameters: date (time stamp), pname, pval (integers).
 inline constexpr std::string_view InsertNews
     = "insert into orvanianews (date, param_name, param_value) values(?, ?, ?)";
+// The rows a run would replace; parameters as for the deletes.
+inline constexpr std::string_view CountNews
+    = "select count(*) from orvanianews\nwhere (date >= ?) AND (date < ? )";
+inline constexpr std::string_view CountStrings
+    = "select count(*) from OrvaniaNewsStrings\nwhere (date >= ?) AND (date < ? )";
 // MariaDB and MySQL: the engine of each preview table and whether it can roll back.
 // Parameters: the two table names in lower case.
 inline constexpr std::string_view TableEngines

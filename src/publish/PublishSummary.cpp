@@ -56,12 +56,11 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
     }
 }
 
-long long countRows(OdbcConnection& connection, const char* table, double from, double to)
+long long countRows(OdbcConnection& connection, std::string_view sql, double from, double to)
 {
-    OdbcStatement count(
-        connection, std::string("select count(*) from ") + table + " where (date >= ?) AND (date <= ?)");
-    count.bindDate(1, from);
-    count.bindDate(2, to);
+    OdbcStatement count(connection, sql);
+    count.bindDay(1, from);
+    count.bindDay(2, to + 1);
     count.execute();
     return count.fetch() ? count.getInt(1) : 0;
 }
@@ -95,10 +94,10 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
     ExistingRows rows;
     try {
         OdbcEnvironment environment;
-        OdbcConnection connection(environment, previewConnectionString(settings));
-        rows.strings = countRows(connection, "OrvaniaNewsStrings", periodFrom, periodTo);
-        rows.news = countRows(connection, "OrvaniaNews", periodFrom, periodTo);
-        connection.close();
+        const auto connection = openPreviewConnection(environment, settings);
+        rows.strings = countRows(*connection, PreviewSql::CountStrings, periodFrom, periodTo);
+        rows.news = countRows(*connection, PreviewSql::CountNews, periodFrom, periodTo);
+        connection->close();
     } catch (const std::exception& failure) {
         rows.failure = failure.what();
     }
