@@ -5,6 +5,8 @@
 #include "app/TWorkFolderForm.h"
 #include "data/FileSystem.h"
 
+#include "support/FileBytes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -16,27 +18,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 using namespace qb;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A temporary working folder that is the current one for the test.
 class WorkingFolder {
@@ -100,7 +88,7 @@ private slots:
                 "it is a named pipe, not a regular file" },
             { "/dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false,
                 "it is a device, not a regular file" },
-            { "readable", [](const fs::path& p) { writeBytes(p, "Varnix\r\n"); }, true, "" },
+            { "readable", [](const fs::path& p) { test::writeFileBytes(p, "Varnix\r\n"); }, true, "" },
         };
         for (const char* file : { "range", "name", "preview" }) {
             for (const Case& c : cases) {
@@ -120,14 +108,14 @@ private slots:
         WorkingFolder folder;
         const std::string big(SettingsFileLimit + 1, 'x');
         for (const char* file : { "range", "name", "preview" })
-            writeBytes(folder.path() / file, big);
+            test::writeFileBytes(folder.path() / file, big);
         QCOMPARE(readWith("name").problem, std::string("it is larger than 64 KiB"));
         QCOMPARE(readWith("preview").problem, std::string("it is larger than 64 KiB"));
         QVERIFY(!readWith("name").values);
         const ReadOutcome range = readWith("range");
         QVERIFY(range.values);
         QCOMPARE(range.problem, std::string());
-        writeBytes(folder.path() / "name", std::string(SettingsFileLimit, 'x'));
+        test::writeFileBytes(folder.path() / "name", std::string(SettingsFileLimit, 'x'));
         QVERIFY(readWith("name").values);
     }
 
@@ -142,7 +130,7 @@ private slots:
         WorkingFolder folder;
         // LF endings and a third line: written back as they are while nothing changes.
         const std::string original = "orvan\xE9.news\nAusgabe\xE4\nkept\n";
-        writeBytes(folder.path() / "name", original);
+        test::writeFileBytes(folder.path() / "name", original);
         TWorkFolderForm form;
         QCOMPARE(form.NameEdit->text(), QString::fromUtf8("orvan\xC3\xA9.news"));
         QCOMPARE(form.DirEdit->text(), QString::fromUtf8("Ausgabe\xC3\xA4"));
@@ -150,11 +138,11 @@ private slots:
         QVERIFY(form.passedOver().empty());
 
         form.FormHide();
-        QCOMPARE(readBytes(folder.path() / "name"), original);
+        QCOMPARE(test::fileBytes(folder.path() / "name"), original);
 
         form.DirEdit->setText(QString::fromUtf8("Ordner \xE2\x82\xAC"));
         form.FormHide();
-        QCOMPARE(readBytes(folder.path() / "name"), std::string("orvan\xE9.news\r\nOrdner \x80\r\n"));
+        QCOMPARE(test::fileBytes(folder.path() / "name"), std::string("orvan\xE9.news\r\nOrdner \x80\r\n"));
 
         // A second form reads back what the first wrote.
         TWorkFolderForm again;
@@ -165,7 +153,7 @@ private slots:
     {
         WorkingFolder folder;
         const std::string original = "orvan.news\r\nout\r\n";
-        writeBytes(folder.path() / "name", original);
+        test::writeFileBytes(folder.path() / "name", original);
         TWorkFolderForm form;
         form.DirEdit->setText(QString::fromUtf8("out \xE2\x86\x92 there"));
         QString shown;
@@ -179,7 +167,7 @@ private slots:
         });
         form.FormHide();
         QVERIFY2(shown.contains("Windows-1252"), qPrintable(shown));
-        QCOMPARE(readBytes(folder.path() / "name"), original);
+        QCOMPARE(test::fileBytes(folder.path() / "name"), original);
         QCOMPARE(form.DirEdit->text(), QString::fromUtf8("out \xE2\x86\x92 there"));
     }
 
