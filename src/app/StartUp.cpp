@@ -1,7 +1,10 @@
 #include "app/StartUp.h"
 
+#include "app/EndSignals.h"
+#include "app/RunJournal.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
+#include "data/FolderLock.h"
 #include "data/ReadProgress.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
@@ -11,6 +14,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 
 // The pictures live in a static library, whose resources the linker keeps only when asked for.
 static void registerPictures()
@@ -80,7 +84,24 @@ bool StartUp::start()
     }
     splash_->hide();
     splash_->close();
+    beginJournal();
     return true;
+}
+
+// What an earlier run left unsaved is recovered before the editor goes on.
+void StartUp::beginJournal()
+{
+    LocalFileSystem& working = FileSystem::local();
+    journal_ = std::make_unique<RunJournal>(
+        main_->newsData(), working, defaultRecoveryFolder(), realFolderOf(working.root()));
+    MessageBoxes& boxes = main_->messageBoxes();
+    RunJournal::Questions questions;
+    questions.choose
+        = [&boxes](const std::string& text, const std::string& first, const std::string& second) {
+              return boxes.choose("Quillbox", text, first, second);
+          };
+    questions.tell = [&boxes](const std::string& text) { boxes.error(text); };
+    journal_->begin(questions);
 }
 
 void StartUp::finish(const std::filesystem::path& recoveryFolder)
@@ -88,7 +109,10 @@ void StartUp::finish(const std::filesystem::path& recoveryFolder)
     if (!main_)
         return;
     main_->PostPendingEdits();
-    const auto failures = saveAllTables(main_->newsData(), FileSystem::local(), recoveryFolder);
+    FileSystem& files = journal_ ? journal_->savingFiles() : FileSystem::local();
+    const auto failures = saveAllTables(main_->newsData(), files, recoveryFolder);
+    if (journal_)
+        journal_->ended(failures.empty());
     if (!failures.empty())
         ui_.error("Some tables could not be saved.\n\n" + describeSaveFailures(failures));
 }
@@ -100,10 +124,26 @@ int runQuillbox(QApplication& app)
     app.setFont(QFont("Liberation Sans", 8));
     loadPictures();
     MessageBoxes boxes;
+    // Before anything of the folder is read: a second program there would overwrite the first's work.
+    std::string refusal;
+    const auto lock = FolderLock::take(FileSystem::local().root(), refusal);
+    if (!lock) {
+        std::cerr << refusal << '\n';
+        // Started from a desktop menu nobody reads the terminal; without a screen nobody reads a box.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            boxes.error(refusal);
+        return 3;
+    }
     StartUp run(boxes);
     if (!run.start())
         return 1;
-    run.mainForm()->showMaximized();
+    // A logout, a shutdown, a closed terminal or Ctrl+C end the run as File, Exit does.
+    TMainForm* main = run.mainForm();
+    EndSignals endSignals([main](int) { main->Exit1Click(); });
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main] { main->Exit1Click(); });
+#endif
+    main->showMaximized();
     app.exec();
     run.finish(defaultRecoveryFolder());
     return 0;

@@ -13,6 +13,7 @@ class QApplication;
 
 namespace qb {
 
+class RunJournal;
 class TMainForm;
 class TSplash_Form;
 
@@ -42,9 +43,11 @@ public:
     void finish(const std::filesystem::path& recoveryFolder);
 
 private:
+    void beginJournal();
     EditorUi& ui_;
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;
+    std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
 };
 
 // Start-up, the event loop and the end of the run; the process's exit code.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -61,6 +62,23 @@ bool MessageBoxes::confirm(const std::string& text)
     const auto answer = showBox(m_parent, QMessageBox::Question, QStringLiteral("Confirmation"), message,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
+}
+
+bool MessageBoxes::choose(
+    const std::string& caption, const std::string& text, const std::string& first, const std::string& second)
+{
+    const QString message = QString::fromStdString(text);
+    m_shown.push_back({ Kind::Confirmation, message });
+    if (m_scripted)
+        return nextScriptedAnswer();
+    QMessageBox box(
+        QMessageBox::Question, QString::fromStdString(caption), message, QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(QString::fromStdString(first), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QString::fromStdString(second), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void MessageBoxes::focusMessageGrid()

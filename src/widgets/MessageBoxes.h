@@ -29,6 +29,10 @@ public:
     void error(const std::string& text) override;
     bool confirm(const std::string& text) override;
     void focusMessageGrid() override;
+    // A question with two named answers, the first the default (Enter), the second Esc's; true for
+    // the first. Scripted like confirm().
+    bool choose(const std::string& caption, const std::string& text, const std::string& first,
+        const std::string& second);
 
     void setParentWidget(QWidget* parent) { m_parent = parent; }
     void setMessageGrid(QWidget* grid) { m_messageGrid = grid; }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/ChangeJournal.h"
+#include "data/FileSystem.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qb {
+
+class NewsData;
+
+// The change journal of one run in a working folder: at the start, what an earlier run left
+// behind is told and, as the editor chooses, recovered or set aside; then every stored change is
+// journalled; a run that saves every table removes the journal at its end.
+class RunJournal {
+public:
+    // How the start asks and tells; `choose` answers true for its first answer.
+    struct Questions {
+        std::function<bool(const std::string& text, const std::string& first, const std::string& second)>
+            choose;
+        std::function<void(const std::string& text)> tell;
+    };
+
+    RunJournal(
+        NewsData& data, FileSystem& workingFolder, std::filesystem::path stateFolder, std::string realFolder);
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // Run once the tables are open: recovers or sets aside a journal left behind, removes the
+    // program's own temporaries left in the working folder, and starts journalling.
+    void begin(const Questions& questions);
+    // What the end-of-run save writes through, so that the journal knows each new file.
+    FileSystem& savingFiles();
+    // The end of the run: with every table saved the journal goes, else it stays for the next start.
+    void ended(bool everyTableSaved);
+
+    const std::filesystem::path& path() const { return path_; }
+    ChangeJournal* journal() const { return journal_.get(); }
+
+private:
+    NewsData& data_;
+    FileSystem& working_;
+    std::filesystem::path state_;
+    std::string realFolder_;
+    std::filesystem::path path_;
+    std::unique_ptr<ChangeJournal> journal_;
+    std::unique_ptr<FileSystem> saving_;
+};
+
+// The real path of the folder, for the journal's name.
+std::string realFolderOf(const std::filesystem::path& folder);
+
+} // namespace qb
