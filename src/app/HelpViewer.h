@@ -13,6 +13,7 @@ enum HelpContext : int {
     PublicationPeriodHelp = 1004,
     ActionsEditHelp = 1005,
     PreviewDatabaseHelp = 1006,
+    InspectNewsHelp = 1007,
 };
 
 // The help file, relative to the working folder: HTML with one anchor per context number.

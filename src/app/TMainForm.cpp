@@ -11,6 +11,7 @@
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
+#include "app/TInspectNewsForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/ToolPanel.h"
 #include "data/FileSystem.h"
@@ -110,6 +111,7 @@ void TMainForm::createCommands()
         { "ActIns", "Insert...", actions(&ActionCommands::ActIns) },
         { "ActEdit", "Edit...", actions(&ActionCommands::ActEdit) },
         // The menu items of their own (the others show commands of the list).
+        { "InspectNews1", "Inspect News...", [this] { InspectNews1Click(); } },
         { "Exit1", "E&xit", [this] { Exit1Click(); } },
         // A widget holds an action once, so the second "Copy Message" item of the Actions menu is an
         // entry of its own for the same command.
@@ -205,7 +207,7 @@ void TMainForm::buildMenus()
                       menu->addSeparator();
               }
           };
-    menu("File1", "&File", { "Exit1" });
+    menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
@@ -222,6 +224,7 @@ void TMainForm::createDialogs()
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
+    InspectNewsForm = new TInspectNewsForm(data_, this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)
@@ -309,6 +312,12 @@ void TMainForm::SetPeriod()
 {
     FilterForm->exec(); // hiding sets the period, which re-filters the grid
     ShowPeriod();
+}
+
+void TMainForm::InspectNews1Click()
+{
+    InspectNewsForm->FormShow();
+    InspectNewsForm->exec();
 }
 
 void TMainForm::SetOutFolder()

@@ -30,6 +30,7 @@ class PreviewPanel;
 class TAboutBox;
 class TFilterForm;
 class TForm2;
+class TInspectNewsForm;
 class ToolPanel;
 class TWorkFolderForm;
 
@@ -64,6 +65,8 @@ public:
     void UpdateSite1Click();
     // Options, "Preview Database...": where "Make Local Preview" writes.
     void PreviewDatabase1Click();
+    // File, "Inspect News...": a news file as the handheld reads it.
+    void InspectNews1Click();
 
     // Stores what was typed into the grids and not yet posted; run before the tables are saved.
     void PostPendingEdits();
@@ -118,6 +121,7 @@ private:
     TForm2* Form2 = nullptr;
     TAboutBox* AboutBox = nullptr;
     TFilterForm* FilterForm = nullptr;
+    TInspectNewsForm* InspectNewsForm = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

@@ -1,0 +1,103 @@
+#include "app/TInspectNewsForm.h"
+
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
+#include "data/FileSystem.h"
+#include "publish/NewsInspector.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb {
+
+TInspectNewsForm::TInspectNewsForm(NewsData& data, QWidget* parent)
+    : QDialog(parent)
+    , data_(data)
+{
+    setObjectName("InspectNewsForm");
+    setWindowTitle(QStringLiteral("Inspect News"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* fileRow = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("News file or packed file:"), this);
+    FileEdit = new QLineEdit(this);
+    FileEdit->setObjectName("FileEdit");
+    label->setBuddy(FileEdit);
+    BrowseButton = new QPushButton(QStringLiteral("Browse..."), this);
+    BrowseButton->setObjectName("BrowseButton");
+    BrowseButton->setAutoDefault(false);
+    fileRow->addWidget(label);
+    fileRow->addWidget(FileEdit, 1);
+    fileRow->addWidget(BrowseButton);
+    layout->addLayout(fileRow);
+
+    auto* optionRow = new QHBoxLayout;
+    CompareBox = new QCheckBox(QStringLiteral("Compare with the period"), this);
+    CompareBox->setObjectName("CompareBox");
+    InspectButton = new QPushButton(QStringLiteral("Inspect"), this);
+    InspectButton->setObjectName("InspectButton");
+    InspectButton->setDefault(true);
+    optionRow->addWidget(CompareBox);
+    optionRow->addStretch(1);
+    optionRow->addWidget(InspectButton);
+    layout->addLayout(optionRow);
+
+    ReportMemo = new QPlainTextEdit(this);
+    ReportMemo->setObjectName("ReportMemo");
+    ReportMemo->setReadOnly(true);
+    ReportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ReportMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ReportMemo->setMinimumSize(640, 420);
+    layout->addWidget(ReportMemo, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
+    layout->addWidget(buttons);
+
+    connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });
+    connect(InspectButton, &QPushButton::clicked, this, [this] { InspectButtonClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    giveDialogManners(this, InspectNewsHelp);
+}
+
+void TInspectNewsForm::FormShow()
+{
+    if (FileEdit->text().isEmpty())
+        FileEdit->setText(QString::fromStdString((FileSystem::local().root() / "news").string()));
+}
+
+void TInspectNewsForm::BrowseButtonClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Inspect News"), FileEdit->text());
+    if (!file.isEmpty())
+        FileEdit->setText(file);
+}
+
+void TInspectNewsForm::InspectButtonClick()
+{
+    std::string bytes;
+    try {
+        // A relative name is taken in the working folder, as every name of the program is.
+        bytes = readNewsBytes(FileSystem::local().resolve(FileEdit->text().toStdString()));
+    } catch (const Error& failure) {
+        ReportMemo->setPlainText(QString::fromStdString(failure.what()));
+        return;
+    }
+    // Comparing walks the period as Create does; the editor's place in the grid is given back.
+    Table& messages = data_.MessTable;
+    const std::optional<std::size_t> current = messages.cursorPosition();
+    const NewsReport report = reportOnNews(data_, bytes, CompareBox->isChecked());
+    if (current && *current < messages.rowCount() && messages.passesFilterAt(*current))
+        messages.moveTo(*current);
+    ReportMemo->setPlainText(QString::fromStdString(report.text));
+}
+
+} // namespace qb
