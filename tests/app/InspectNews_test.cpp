@@ -56,16 +56,6 @@ class InspectNewsTest : public test::MainWindowTest {
 private slots:
     void cleanup() { closeWindow(); }
 
-    void theFileMenuHoldsTheCommandBeforeExit()
-    {
-        openOnDemo();
-        const QList<QAction*> items = part<QWidget>("File1")->actions();
-        QCOMPARE(items.size(), 3);
-        QCOMPARE(items[0]->text(), QStringLiteral("Inspect News..."));
-        QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->text(), QStringLiteral("E&xit"));
-    }
-
     void showsTheWorkingFoldersNewsAndComparesItWithThePeriod()
     {
         openOnDemo();

@@ -185,7 +185,7 @@ private slots:
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
         QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "Help" }));
-        QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "E&xit" }));
+        QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "Inspect News...", "-", "E&xit" }));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
