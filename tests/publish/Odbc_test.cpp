@@ -2,6 +2,7 @@
 #include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcEnvironment.h"
+#include "publish/OdbcRowBatch.h"
 #include "publish/OdbcStatement.h"
 #include "publish/PreviewConnection.h"
 
@@ -176,6 +177,41 @@ TEST_P(OdbcBackendTest, PreparedInsertReExecutesWithNewValuesAndTheDatabaseFills
     ASSERT_TRUE(keys.fetch());
     EXPECT_EQ(keys.getInt(1), 3);
     EXPECT_GE(keys.getInt(2), 1);
+}
+
+TEST_P(OdbcBackendTest, ARowBatchSendsEveryRowInOrderAcrossItsStatements)
+{
+    auto connection = connect();
+    connection->setAutoCommit(false);
+    // Three rows a statement: two full statements and a shorter last one.
+    OdbcRowBatch batch(*connection, PreviewSql::InsertString, 3);
+    EXPECT_EQ(batch.columns(), 4u);
+    std::vector<StringRow> expected;
+    for (int i = 0; i < 8; ++i) {
+        const std::string text = i == 5 ? "" : "Caf\xC3\xA9 " + std::to_string(i);
+        batch.addDate(Sep01 + i / 3);
+        batch.addText(utf8ToUtf16(text));
+        batch.addInt(i % 3);
+        batch.addInt(i == 0 ? 1 : 0);
+        batch.endRow();
+        expected.push_back({ toString(timestampFromDateValue(Sep01 + i / 3)), text, i % 3, i == 0 ? 1 : 0 });
+        if (i == 4) {
+            EXPECT_EQ(count(*connection, "OrvaniaNewsStrings"), 3) << "one full statement sent so far";
+        }
+    }
+    batch.flush();
+    batch.flush(); // nothing left: no statement
+    connection->commit();
+
+    EXPECT_EQ(stringRows(*connection), expected);
+}
+
+TEST(OdbcRowBatchText, TheListOfMarkersIsRepeatedForEachRow)
+{
+    EXPECT_EQ(multiRowInsert("insert into t (a, b) values(?, ?)", 3),
+        "insert into t (a, b) values(?, ?), (?, ?), (?, ?)");
+    EXPECT_EQ(multiRowInsert(PreviewSql::InsertNews, 1), PreviewSql::InsertNews);
+    EXPECT_THROW(multiRowInsert("delete from t", 2), OdbcError);
 }
 
 TEST_P(OdbcBackendTest, DateValuesArriveAsTimestampsAndReadBack)

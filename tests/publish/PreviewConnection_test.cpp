@@ -43,6 +43,62 @@ TEST(PreviewConnectionTest, ConnectionStringCarriesTheSettingsInOdbcKeys)
         EXPECT_EQ(previewConnectionString(c.settings), c.expected);
 }
 
+TEST(PreviewConnectionTest, ASQLiteDriverGetsNoCatalogButItsBusyTimeout)
+{
+    const PreviewSettings settings { "Preview", "Varnix2001", "orvan", "secret" };
+    EXPECT_EQ(previewConnectionString(settings, true, 30), "DSN=Preview;UID=orvan;PWD=secret;Timeout=30000;");
+    EXPECT_EQ(previewConnectionString(settings, true, 2), "DSN=Preview;UID=orvan;PWD=secret;Timeout=2000;");
+    EXPECT_EQ(
+        previewConnectionString(settings, false, 2), "DSN=Preview;UID=orvan;PWD=secret;DATABASE=Varnix2001;");
+}
+
+TEST(PreviewConnectionTest, TheDriverAndTheServerAreToldApartByWhatTheyAreNotHowTheSourceIsNamed)
+{
+    struct DriverCase {
+        const char* driver;
+        bool sqlite;
+    };
+    const DriverCase drivers[] = {
+        { "SQLite3", true },
+        { "SQLite", true },
+        { "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", true },
+        { "PostgreSQL Unicode", false },
+        { "psqlodbcw.so", false },
+        { "MariaDB Unicode", false },
+        { "", false },
+    };
+    for (const DriverCase& c : drivers)
+        EXPECT_EQ(isSQLiteDriver(c.driver), c.sqlite) << c.driver;
+
+    struct ServerCase {
+        const char* dbmsName;
+        PreviewServer server;
+    };
+    const ServerCase servers[] = {
+        { "SQLite", PreviewServer::SQLite },
+        { "PostgreSQL", PreviewServer::PostgreSQL },
+        { "MariaDB", PreviewServer::MariaDB },
+        { "MySQL", PreviewServer::MySQL },
+        { "Microsoft SQL Server", PreviewServer::Other },
+    };
+    for (const ServerCase& c : servers)
+        EXPECT_EQ(previewServerNamed(c.dbmsName), c.server) << c.dbmsName;
+}
+
+TEST(PreviewConnectionTest, EveryServerWithTimeoutSettingsGetsItsLockAndStatementLimits)
+{
+    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, 30),
+        (std::vector<std::string> {
+            "set local lock_timeout = 30000", "set local statement_timeout = 30000" }));
+    EXPECT_EQ(timeoutStatements(PreviewServer::MariaDB, 30),
+        (std::vector<std::string> { "set session innodb_lock_wait_timeout = 30",
+            "set session lock_wait_timeout = 30", "set session max_statement_time = 30" }));
+    EXPECT_EQ(timeoutStatements(PreviewServer::MySQL, 5),
+        (std::vector<std::string> {
+            "set session innodb_lock_wait_timeout = 5", "set session lock_wait_timeout = 5" }));
+    EXPECT_TRUE(timeoutStatements(PreviewServer::SQLite, 30).empty()) << "its connection string does it";
+}
+
 TEST(PreviewConnectionTest, DefaultsAreTheVarnixCatalogAndTheOrvanUserWithoutPassword)
 {
     const PreviewSettings settings;
