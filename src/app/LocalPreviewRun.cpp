@@ -6,13 +6,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace qb {
 
 namespace {
 
 constexpr int GaugeMaximum = 10;
+constexpr int CancelButtonWidth = 75;
+constexpr int CancelButtonHeight = 24;
+constexpr int CancelButtonGap = 6;
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -66,6 +71,15 @@ LocalPreviewRun::LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, 
     , window_(window)
     , form_(new TPreviewForm(window))
 {
+    // Beside the gauge, in whatever holds it, and shown with it.
+    if (!gauge_ || !gauge_->parentWidget())
+        return;
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), gauge_->parentWidget());
+    cancelButton_->setObjectName("SiteGaugeCancel");
+    cancelButton_->setToolTip(
+        QStringLiteral("Stop Make Local Preview; the preview database stays as it was"));
+    cancelButton_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
 }
 
 LocalPreviewRun::~LocalPreviewRun()
@@ -80,6 +94,7 @@ void LocalPreviewRun::UpdateSite1Click()
     if (running_)
         return;
     RunScope run(running_, this);
+    cancelRequested_ = false;
     preview_.UpdateSite1Click(form_->previewSettings());
 }
 
@@ -91,6 +106,13 @@ void LocalPreviewRun::openSettingsDialog()
 
 bool LocalPreviewRun::eventFilter(QObject* watched, QEvent* event)
 {
+    if (cancelButton_ && watched == cancelButton_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && isUserInputForWindow(watched, event)) {
+        cancelRequested_ = true;
+        return true;
+    }
     if (isUserInputForWindow(watched, event)) {
         event->ignore();
         return true;
@@ -117,6 +139,14 @@ void LocalPreviewRun::showGauge(bool visible)
 {
     if (gauge_)
         gauge_->setVisible(visible);
+    if (!cancelButton_ || !gauge_)
+        return;
+    const QRect gauge = gauge_->geometry();
+    cancelButton_->setGeometry(gauge.center().x() - CancelButtonWidth / 2, gauge.bottom() + CancelButtonGap,
+        CancelButtonWidth, CancelButtonHeight);
+    cancelButton_->setVisible(visible);
+    if (visible)
+        cancelButton_->raise();
 }
 
 void LocalPreviewRun::setGauge(int progress)

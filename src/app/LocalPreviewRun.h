@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QPushButton;
 class QWidget;
 
 namespace qb {
@@ -14,7 +15,8 @@ class PieGauge;
 class TPreviewForm;
 
 // "Make Local Preview" on the main window: the gauge is the window's SiteGauge, the window
-// repaints during the run, but its input to other commands is held back until the run ends.
+// repaints during the run, but its input to other commands is held back until the run ends;
+// only the Cancel button under the gauge (and Esc) reach it, to stop the run.
 // A password the server asked for is kept in memory for this run of the program only.
 class LocalPreviewRun : public QObject, private ProgressView, private PasswordSource {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     void showGauge(bool visible) override;
     void setGauge(int progress) override;
     void processEvents() override;
+    bool cancelRequested() const override { return cancelRequested_; }
     std::optional<std::string> askPassword(const PreviewSettings& refused) override;
 
     bool isUserInputForWindow(QObject* watched, QEvent* event) const;
@@ -46,7 +49,9 @@ private:
     QPointer<PieGauge> gauge_;
     QPointer<QWidget> window_;
     QPointer<TPreviewForm> form_;
+    QPointer<QPushButton> cancelButton_;
     bool running_ = false;
+    bool cancelRequested_ = false;
 };
 
 } // namespace qb

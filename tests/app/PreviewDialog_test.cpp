@@ -265,6 +265,39 @@ private slots:
         QCOMPARE(main.commandClicks, 2);
     }
 
+    void theCancelButtonUnderTheGaugeStopsTheRunAndWritesNothing()
+    {
+        PreviewTestDatabase database(Backend::SQLite);
+        writePreviewFileFor(database.settings());
+        FakeMainWindow main;
+        LocalPreviewRun run(main.data, main.boxes, main.gauge, &main.window);
+        auto* cancel = main.window.findChild<QPushButton*>("SiteGaugeCancel");
+        QVERIFY(cancel);
+        QVERIFY(cancel->isHidden());
+        bool shownDuringTheRun = false;
+        // Clicked as the editor would, once the run lets the window take events.
+        QTimer::singleShot(0, cancel, [&] {
+            shownDuringTheRun = cancel->isVisible();
+            postClick(cancel);
+        });
+
+        run.UpdateSite1Click();
+
+        QVERIFY(shownDuringTheRun);
+        QCOMPARE(main.boxes.shown(),
+            (std::vector<MessageBoxes::Shown> {
+                { MessageBoxes::Kind::Information, QString::fromUtf8(CancelledMessage) } }));
+        QCOMPARE(stringRows(database), 0);
+        QVERIFY(cancel->isHidden());
+        QVERIFY(main.gauge->isHidden());
+
+        // The next run starts afresh.
+        main.boxes.clearShown();
+        run.UpdateSite1Click();
+        QCOMPARE(main.boxes.shown(), main.completed());
+        QCOMPARE(stringRows(database), 1);
+    }
+
     void theDemoSettingsReachTheDemoDatabase()
     {
         // As scripts/run sets the demo up: its data source in an odbc.ini of the working folder.
