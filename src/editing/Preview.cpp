@@ -119,6 +119,26 @@ void MessagePreview::PreviewMess()
     view_.setMemoLines(PreviewLines(data_.MessTable.asString(MessFields::Message)));
 }
 
+void MessagePreview::PreviewTyped(std::string_view typed)
+{
+    if (data_.MessTable.asInteger(MessFields::Type) == HintOfTheDay)
+        view_.showHintStrip(hintStripFor(typed, view_.hintPanelWidth()));
+    else if (data_.ActionSource.Enabled())
+        view_.setMemoLines(PreviewLines(typed));
+}
+
+std::string typingStatus(int type, std::string_view text)
+{
+    std::string status
+        = std::to_string(text.size()) + " of " + std::to_string(MaxMessageLength) + " characters";
+    if (type == HintOfTheDay) {
+        const int width = TextWidth(text);
+        status += "; width " + std::to_string(width) + " of " + std::to_string(DeviceLineWidth);
+        status += width >= DeviceLineWidth ? ": too wide" : ": fits";
+    }
+    return status;
+}
+
 void MessagePreview::Label2Click()
 {
     data_.MessTable.next();

@@ -19,6 +19,13 @@ inline constexpr int DeviceLineWidth = 160;
 // The sum of the widths of all characters but the last.
 int TextWidth(std::string_view text);
 
+// A message holds at most this many characters.
+inline constexpr int MaxMessageLength = 125;
+
+// What the status bar says while a text is typed: "57 of 125 characters", and for a hint
+// "; width 293 of 160: too wide".
+std::string typingStatus(int type, std::string_view text);
+
 // The message broken into device lines at spaces; every line but the last ends with its space.
 std::vector<std::string> PreviewLines(std::string_view message);
 
@@ -35,6 +42,8 @@ public:
 
     void MessTableAfterScroll(Table& table);
     void PreviewMess();
+    // While the current message's text is being edited: shows `typed` as it will show once stored.
+    void PreviewTyped(std::string_view typed);
     // Moves to the next message of the list ("<Press Enter to turn over a page>").
     void Label2Click();
 

@@ -322,3 +322,26 @@ TEST(MessagePreview, BindsTheMessageTableEventsForItsLifetime)
 }
 
 } // namespace
+
+// ---- while typing ----
+
+TEST_F(PreviewTest, TypedTextIsShownBeforeItIsStoredAndTheTableKeepsItsText)
+{
+    goTo(economicText);
+    preview.PreviewTyped("Short news");
+    EXPECT_EQ(view.memo, (std::vector<std::string> { "Short news" }));
+    goTo(hintText);
+    preview.PreviewTyped(std::string(40, 'c') + "x");
+    ASSERT_TRUE(view.strip);
+    EXPECT_EQ(view.strip->panelCaption, "Hint len = 200");
+    EXPECT_TRUE(view.strip->red);
+    EXPECT_EQ(data.MessTable.asString(MessFields::Message), hintText);
+}
+
+TEST(TypingStatus, CountsCharactersAndMeasuresAHint)
+{
+    EXPECT_EQ(typingStatus(EconomicMessage, "abc"), "3 of 125 characters");
+    EXPECT_EQ(typingStatus(HintOfTheDay, std::string(32, 'c') + "x"),
+        "33 of 125 characters; width 160 of 160: too wide");
+    EXPECT_EQ(typingStatus(HintOfTheDay, "abc"), "3 of 125 characters; width 12 of 160: fits");
+}
