@@ -9,7 +9,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qb {
 
@@ -117,9 +120,46 @@ bool MessagePanel::MessGridDrawColumnCell(
         painter->fillRect(option.rect, colour.isValid() ? colour : option.palette.color(QPalette::Base));
         return true;
     }
+    case 4:
+        return drawProblemMark(painter, option, index);
     default:
         return false;
     }
+}
+
+void MessagePanel::setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem)
+{
+    hasProblem_ = std::move(hasProblem);
+    MessGrid->viewport()->update();
+}
+
+// The cell as the grid draws it, with a red corner when its message has a problem.
+bool MessagePanel::drawProblemMark(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (!hasProblem_)
+        return false;
+    const std::optional<std::size_t> position = model_->tablePositionOf(index.row());
+    if (!position)
+        return false;
+    const Table& messages = data_.MessTable;
+    const Value key = messages.valueAt(*position, messages.fieldIndex(MessFields::PK));
+    if (isNull(key) || !hasProblem_(asInteger(key)))
+        return false;
+    if (!standardCells_)
+        standardCells_ = new QStyledItemDelegate(this);
+    standardCells_->paint(painter, option, index);
+    const QRect cell = option.rect;
+    const int size = std::min(cell.height() - 2, 9);
+    const QPoint corner[]
+        = { cell.topLeft(), cell.topLeft() + QPoint(size, 0), cell.topLeft() + QPoint(0, size) };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(220, 0, 0));
+    painter->drawPolygon(corner, 3);
+    painter->restore();
+    return true;
 }
 
 } // namespace qb

@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+
 class QKeyEvent;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
+class QStyledItemDelegate;
 
 namespace qb {
 
@@ -27,15 +31,23 @@ public:
     // Stores what was typed and not yet posted; false when it could not be stored (and was told).
     bool postPendingEdit();
 
+    // Marks the rows of messages with a problem: a red corner in the Message cell.
+    void setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem);
+    DbGrid* messageGrid() const { return MessGrid; }
+
     bool MessGridKeyDown(QKeyEvent* event);
     bool MessGridDrawColumnCell(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
 private:
+    bool drawProblemMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+
     NewsData& data_;
     const CommandList& commands_;
     DbGrid* MessGrid = nullptr;
     TableModel* model_ = nullptr;
+    std::function<bool(std::int32_t)> hasProblem_;
+    QStyledItemDelegate* standardCells_ = nullptr;
 };
 
 } // namespace qb

@@ -68,9 +68,9 @@ PublishSummaryDialog::PublishSummaryDialog(const PublishSummary& summary, QWidge
         publish_->setFocus();
 }
 
-bool PublishGate::mayPublish(const PublishSummary& summary, QWidget* parent)
+bool PublishGate::mayPublish(const PublishSummary& summary, QWidget* parent, bool scriptedByDefault)
 {
-    if (scripted_) {
+    if (scriptedByDefault && !showsDialog_) {
         asked_.push_back(summary);
         if (summary.refused)
             return false;

@@ -32,15 +32,16 @@ private:
 // out, Cancel for a refused period.
 class PublishGate {
 public:
-    bool mayPublish(const PublishSummary& summary, QWidget* parent);
+    // `scriptedByDefault`: the window's boxes are scripted, so the gate is too unless told to show.
+    bool mayPublish(const PublishSummary& summary, QWidget* parent, bool scriptedByDefault = false);
 
-    void setScripted(bool scripted) { scripted_ = scripted; }
-    bool isScripted() const { return scripted_; }
+    // Shows the real dialog even while the window's boxes are scripted.
+    void setShowsDialog(bool shows) { showsDialog_ = shows; }
     void setScriptedAnswers(std::vector<bool> answers) { answers_ = std::move(answers); }
     const std::vector<PublishSummary>& asked() const { return asked_; }
 
 private:
-    bool scripted_ = false;
+    bool showsDialog_ = false;
     std::vector<bool> answers_;
     std::vector<PublishSummary> asked_;
 };

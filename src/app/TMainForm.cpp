@@ -7,11 +7,14 @@
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
 #include "app/PreviewPanel.h"
+#include "app/ProblemsController.h"
+#include "app/ProblemsPanel.h"
 #include "app/SettingsFiles.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
 #include "app/TInspectNewsForm.h"
+#include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/ToolPanel.h"
 #include "data/FileSystem.h"
@@ -20,6 +23,7 @@
 #include "editing/Preview.h"
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
+#include "publish/PublishSummary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +75,7 @@ TMainForm::~TMainForm()
     // What watches the tables goes before the tables do; the child widgets would go after them.
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
+    delete problems_;
     preview_.reset();
     previewRun_.reset();
     delete Form2;
@@ -123,6 +128,12 @@ void TMainForm::createCommands()
         { "UpdateSite1", "Make Local Preview", [this] { UpdateSite1Click(); } },
         { "UpdateSite2", "Update Site", nullptr }, // always disabled
         { "About1", "About", [this] { About1Click(); } },
+        // The View menu: every problem of the period, and the month at a glance.
+        { "ViewProblems", "&Problems",
+            [this] { problems_->panelChosen(commands_["ViewProblems"]->isChecked()); } },
+        { "ViewCalendar", "Month &Calendar", [this] { problems_->showCalendar(); } },
+        { "NextProblem", "&Next Problem", [this] { problems_->goToNext(); } },
+        { "PreviousProblem", "P&revious Problem", [this] { problems_->goToPrevious(); } },
         { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
     };
     for (const auto& command : commands) {
@@ -134,6 +145,12 @@ void TMainForm::createCommands()
     commands_["UpdateSite2"]->setEnabled(false);
     commands_["HelpKey"]->setShortcut(Qt::Key_F1);
     addAction(commands_["HelpKey"]);
+    commands_["ViewProblems"]->setCheckable(true);
+    commands_["NextProblem"]->setShortcut(Qt::Key_F8);
+    commands_["PreviousProblem"]->setShortcut(Qt::SHIFT | Qt::Key_F8);
+    // From anywhere in the window, the grids and their cell editors included.
+    addAction(commands_["NextProblem"]);
+    addAction(commands_["PreviousProblem"]);
     assignCommandKeys(commands_, this);
 }
 
@@ -167,6 +184,9 @@ void TMainForm::buildWindow()
     actionPanel_ = new ActionPanel(data_, commands_, boxes_, previewPanel_, splitter);
     splitter->addWidget(messagePanel_);
     splitter->addWidget(actionPanel_);
+    problems_ = new ProblemsController(data_, *this, *messagePanel_, this);
+    problems_->setPanelAction(commands_["ViewProblems"]);
+    splitter->addWidget(problems_->panel());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
     layout->addWidget(splitter, 1);
@@ -175,6 +195,14 @@ void TMainForm::buildWindow()
 
     buildStatusBar();
     buildMenus();
+    auto* typing = new QLabel(statusBar());
+    typing->setObjectName("TypingStatus");
+    auto* note = new QLabel(statusBar());
+    note->setObjectName("InputNote");
+    note->setStyleSheet("color: rgb(192, 0, 0);");
+    statusBar()->addWidget(typing);
+    statusBar()->addWidget(note, 1);
+    problems_->followTyping(*preview_, typing, note);
 }
 
 void TMainForm::buildStatusBar()
@@ -212,6 +240,7 @@ void TMainForm::buildMenus()
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2" });
+    menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
     menu("Help1", "Help", { "About1" });
 }
 
@@ -333,14 +362,30 @@ void TMainForm::SetOutFolder()
     }
 }
 
+// Before a publishing command writes anything: the summary, answered with the boxes' script in tests.
+bool TMainForm::mayPublish(const PublishSummary& summary)
+{
+    PostPendingEdits();
+    return publishGate_.mayPublish(summary, this, boxes_.isScripted());
+}
+
 void TMainForm::Create()
 {
+    const OutputSettings output = WorkFolderForm->outputSettings();
+    if (!mayPublish(createSummary(data_, output, FileSystem::local().root())))
+        return;
     CreateNews create(data_, boxes_, FileSystem::local(), *archiver_);
-    create.Create(WorkFolderForm->outputSettings(), FileSystem::local().root(), this);
+    create.Create(output, FileSystem::local().root(), this);
 }
 
 void TMainForm::UpdateSite1Click()
 {
+    if (previewRun_->isRunning())
+        return;
+    const PreviewSettings settings = previewRun_->previewForm()->previewSettings();
+    const ExistingRows existing = countExistingRows(settings, data_.PeriodFrom(), data_.PeriodTo());
+    if (!mayPublish(localPreviewSummary(data_, settings, existing)))
+        return;
     previewRun_->UpdateSite1Click();
 }
 

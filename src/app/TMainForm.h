@@ -9,6 +9,7 @@
 #include "ports/InsertDateSource.h"
 #endif
 #include "app/CommandList.h"
+#include "app/PublishSummaryDialog.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QMainWindow>
@@ -27,6 +28,7 @@ class MessageCommands;
 class MessagePanel;
 class MessagePreview;
 class PreviewPanel;
+class ProblemsController;
 class TAboutBox;
 class TFilterForm;
 class TForm2;
@@ -50,6 +52,9 @@ public:
     // What Create runs to pack the news; "filer.bat" in the working folder unless replaced.
     void setArchiver(Archiver* archiver);
     LocalPreviewRun* previewRun() const { return previewRun_.get(); }
+    // What Create and Make Local Preview ask before writing; scripted along with the boxes.
+    PublishGate& publishGate() { return publishGate_; }
+    ProblemsController* problems() const { return problems_; }
 
     // Handlers of the window.
     void FormShow();
@@ -99,6 +104,7 @@ private:
     // Runs a command handler; what it does not catch is shown in an error box and the program goes on.
     void run(const std::function<void()>& handler);
     void insertDayPicked(const QDate& day);
+    bool mayPublish(const PublishSummary& summary);
 
     NewsData data_;
     MessageBoxes boxes_;
@@ -114,6 +120,8 @@ private:
     MessagePanel* messagePanel_ = nullptr;
     ActionPanel* actionPanel_ = nullptr;
     PreviewPanel* previewPanel_ = nullptr;
+    ProblemsController* problems_ = nullptr;
+    PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
 
     // Created once after the tables are open and kept to the end of the run.

@@ -54,6 +54,8 @@ public:
     void setCurrentRow(int row);
     bool isNewRow(int row) const;
     bool hasNewRow() const;
+    // The table position that grid row `row` shows; nullopt for the pending insertion or no row.
+    std::optional<std::size_t> tablePositionOf(int row) const { return positionOf(row); }
 
     // The grid's new row: insert before the current row, or append after the last one.
     void beginNewRow(bool atEnd);

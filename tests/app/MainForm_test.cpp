@@ -184,13 +184,15 @@ private slots:
         QStringList titles;
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "Help" }));
+        QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "&View", "Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "Inspect News...", "-", "E&xit" }));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)" }));
+        QCOMPARE(menuItems(menuTitled(form, "&View")),
+            QStringList({ "&Problems", "Month &Calendar", "-", "&Next Problem", "P&revious Problem" }));
         QCOMPARE(menuItems(menuTitled(form, "Help")), QStringList({ "About" }));
     }
 

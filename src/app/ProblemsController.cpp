@@ -1,0 +1,208 @@
+#include "app/ProblemsController.h"
+
+#include "app/MessagePanel.h"
+#include "app/MonthCalendar.h"
+#include "app/ProblemsPanel.h"
+#include "data/DateValue.h"
+#include "editing/Preview.h"
+#include "widgets/Cp1252.h"
+#include "widgets/DbGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qb {
+
+ProblemsController::ProblemsController(
+    NewsData& data, PeriodHost& host, MessagePanel& messages, QWidget* window)
+    : QObject(window)
+    , data_(data)
+    , host_(host)
+    , messages_(messages)
+    , window_(window)
+{
+    panel_ = new ProblemsPanel(window);
+    panel_->hide();
+    connect(panel_, &ProblemsPanel::problemChosen, this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(panel_->problems().size()))
+            goTo(panel_->problems()[static_cast<std::size_t>(index)]);
+    });
+    messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
+    data_.MessTable.addObserver(this);
+    data_.ActionTable.addObserver(this);
+    noteTimer_ = new QTimer(this);
+    noteTimer_->setSingleShot(true);
+    connect(noteTimer_, &QTimer::timeout, this, [this] {
+        if (inputNote_)
+            inputNote_->clear();
+    });
+    refreshSoon();
+}
+
+ProblemsController::~ProblemsController()
+{
+    data_.MessTable.removeObserver(this);
+    data_.ActionTable.removeObserver(this);
+    messages_.setProblemMark({});
+}
+
+void ProblemsController::setPanelAction(QAction* action)
+{
+    panelAction_ = action;
+    action->setCheckable(true);
+    action->setChecked(panel_->isVisibleTo(panel_->parentWidget()));
+}
+
+void ProblemsController::panelChosen(bool visible)
+{
+    chosenVisible_ = visible;
+    showPanel();
+}
+
+void ProblemsController::showPanel()
+{
+    const bool visible = chosenVisible_.value_or(!problems_.empty());
+    panel_->setVisible(visible);
+    if (panelAction_)
+        panelAction_->setChecked(visible);
+}
+
+void ProblemsController::tableChanged(Table&, TableChange change)
+{
+    if (change != TableChange::CursorMoved)
+        refreshSoon();
+}
+
+void ProblemsController::refreshSoon()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] { refreshNow(); });
+}
+
+void ProblemsController::refreshNow()
+{
+    refreshPending_ = false;
+    problems_ = findPeriodProblems(data_);
+    marked_.clear();
+    for (const Problem& problem : problems_)
+        if (problem.messagePK)
+            marked_.insert(*problem.messagePK);
+    panel_->setProblems(problems_);
+    showPanel();
+    messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
+    if (calendar_)
+        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+}
+
+void ProblemsController::showCalendar()
+{
+    if (!calendarWindow_) {
+        auto* window = new QWidget(window_, Qt::Window);
+        window->setObjectName("MonthCalendarWindow");
+        window->setWindowTitle("Month Calendar");
+        auto* layout = new QVBoxLayout(window);
+        calendar_ = new MonthCalendar(window);
+        layout->addWidget(calendar_);
+        calendar_->setOverviewSource(
+            [this](double from, double to) { return overviewOfDays(data_, from, to); });
+        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+        calendar_->showMonthOf(data_.PeriodFrom());
+        connect(calendar_, &MonthCalendar::dayChosen, this, [this](double day) {
+            if (day < std::floor(data_.PeriodFrom()) || day > data_.PeriodTo())
+                tell(QString::fromStdString(displayDate(day)) + " is outside the period.");
+            else
+                goToDay(day);
+        });
+        calendarWindow_ = window;
+    }
+    calendar_->refresh();
+    calendarWindow_->show();
+    calendarWindow_->raise();
+    calendarWindow_->activateWindow();
+}
+
+void ProblemsController::goToNext()
+{
+    panel_->goToNext();
+}
+
+void ProblemsController::goToPrevious()
+{
+    panel_->goToPrevious();
+}
+
+void ProblemsController::goTo(const Problem& problem)
+{
+    Table& messages = data_.MessTable;
+    if (!problem.messagePK) {
+        goToDay(problem.day);
+        return;
+    }
+    const auto position = messages.findVisible(MessFields::PK, Value { *problem.messagePK });
+    if (!position)
+        return;
+    messages.moveTo(*position);
+    QWidget* focus = messages_.messageGrid();
+    if (problem.actionPK) {
+        Table& actions = data_.ActionTable;
+        if (const auto action = actions.findVisible(ActionFields::PK, Value { *problem.actionPK })) {
+            actions.moveTo(*action);
+            if (QWidget* actionGrid = window_ ? window_->findChild<QWidget*>("DBGrid2") : nullptr)
+                focus = actionGrid;
+        }
+    }
+    if (focus)
+        focus->setFocus();
+}
+
+void ProblemsController::goToDay(double day)
+{
+    Table& messages = data_.MessTable;
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
+        if (!messages.passesFilterAt(position))
+            continue;
+        const Value date = messages.valueAt(position, dateField);
+        if (!isNull(date) && wholeDays(asDate(date)) == wholeDays(day)) {
+            messages.moveTo(position);
+            messages_.messageGrid()->setFocus();
+            return;
+        }
+    }
+    // An empty day: the insert date goes there, so that the next insert fills it.
+    const double insertDate = host_.insertDateValue();
+    host_.setInsertDateValue(std::floor(day) + (insertDate - std::floor(insertDate)));
+    host_.DateTimePickerChange();
+    tell("No message on " + QString::fromStdString(displayDate(day)) + ": the insert date is now that day.");
+}
+
+void ProblemsController::followTyping(MessagePreview& preview, QLabel* typingStatus, QLabel* inputNote)
+{
+    inputNote_ = inputNote;
+    DbGrid* grid = messages_.messageGrid();
+    connect(grid, &DbGrid::cellTextEdited, this, [this, &preview, typingStatus](const QString& text) {
+        const std::string bytes = Cp1252::fromQString(text).value_or(std::string());
+        preview.PreviewTyped(bytes);
+        if (typingStatus)
+            typingStatus->setText(
+                QString::fromStdString(qb::typingStatus(data_.MessTable.asInteger(MessFields::Type), bytes)));
+    });
+    connect(grid, &DbGrid::cellInputNote, this, [this](const QString& note) { tell(note); });
+}
+
+void ProblemsController::tell(const QString& note)
+{
+    if (!inputNote_)
+        return;
+    inputNote_->setText(note);
+    inputNote_->setToolTip(note);
+    noteTimer_->start(15000);
+}
+
+} // namespace qb

@@ -1,0 +1,82 @@
+#pragma once
+
+// moc cannot parse the std concepts that the core headers pull in.
+#ifndef Q_MOC_RUN
+#include "app/PeriodHost.h"
+#include "data/NewsData.h"
+#include "publish/ProblemCheck.h"
+#endif
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace qb {
+
+class MessagePanel;
+class MessagePreview;
+class MonthCalendar;
+class ProblemsPanel;
+
+// Keeps the Problems panel, the grid's problem marks and the month calendar in step with the
+// tables, and takes the editor to a problem's message. The check runs once after each change
+// (coalesced), never in the middle of a command.
+class ProblemsController : public QObject, private TableObserver {
+    Q_OBJECT
+public:
+    ProblemsController(NewsData& data, PeriodHost& host, MessagePanel& messages, QWidget* window);
+    ~ProblemsController() override;
+
+    ProblemsPanel* panel() const { return panel_; }
+    // The View menu's "Problems" item, checked while the panel shows.
+    void setPanelAction(QAction* action);
+    // The editor's own choice from the View menu; until then the panel shows when there is a problem.
+    void panelChosen(bool visible);
+
+    void showCalendar();
+    MonthCalendar* calendar() const { return calendar_; }
+
+    void goToNext();
+    void goToPrevious();
+    void goTo(const Problem& problem);
+
+    // While a message cell is edited: the preview and the status bar follow each keystroke.
+    void followTyping(MessagePreview& preview, QLabel* typingStatus, QLabel* inputNote);
+
+    void refreshNow();
+    const std::vector<Problem>& problems() const { return problems_; }
+    bool hasProblem(std::int32_t messagePK) const { return marked_.count(messagePK) > 0; }
+
+private:
+    void tableChanged(Table& table, TableChange change) override;
+    void refreshSoon();
+    void goToDay(double day);
+    void tell(const QString& note);
+    void showPanel();
+
+    NewsData& data_;
+    PeriodHost& host_;
+    MessagePanel& messages_;
+    QPointer<QWidget> window_;
+    ProblemsPanel* panel_ = nullptr;
+    QPointer<QWidget> calendarWindow_;
+    MonthCalendar* calendar_ = nullptr;
+    QPointer<QAction> panelAction_;
+    QPointer<QLabel> inputNote_;
+    QTimer* noteTimer_ = nullptr;
+    std::optional<bool> chosenVisible_;
+    bool refreshPending_ = false;
+    std::vector<Problem> problems_;
+    std::unordered_set<std::int32_t> marked_;
+};
+
+} // namespace qb
