@@ -1,0 +1,266 @@
+// What issue-free publishing needs of the real window: the live preview while typing, refused
+// characters and pastes, the Problems panel with F8, the month calendar, the Val box's note and
+// the summary's Cancel before Create.
+#include "app/MonthCalendar.h"
+#include "app/ProblemsController.h"
+#include "app/ProblemsPanel.h"
+#include "app/TFilterForm.h"
+#include "app/TForm2.h"
+#include "app/TWorkFolderForm.h"
+#include "editing/Preview.h"
+#include "support/ActionCatalogue.h"
+#include "support/RecordingArchiver.h"
+#include "support/ScheduleBuilder.h"
+#include "support/gui/MainWindowTest.h"
+#include "widgets/DbGrid.h"
+#include "widgets/TableModel.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+constexpr double Sep1 = 36770.0; // 01.09.2000, a Friday
+
+void typeCharacter(QWidget* widget, const QString& character)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(widget, &press);
+}
+
+} // namespace
+
+class ProblemsWindowTest : public MainWindowTest {
+    Q_OBJECT
+
+    std::int32_t hint1_ = 0;
+    std::int32_t economic1_ = 0;
+    std::int32_t census_ = 0;
+    std::int32_t censusAction_ = 0;
+
+    QLabel* statusLabel(const char* name) const { return part<QLabel>(name); }
+
+    // The cell editor of the Message column of the current row, open.
+    QLineEdit* editMessageCell()
+    {
+        DbGrid* grid = messageGrid();
+        grid->setFocus();
+        const QModelIndex index = grid->model()->index(messageModel()->currentRow(), MessageColumn);
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor)
+            throw std::logic_error("no cell editor opened");
+        return editor;
+    }
+
+    void goToMessage(std::int32_t key)
+    {
+        data().MessTable.moveTo(*data().MessTable.findVisible(MessFields::PK, Value { key }));
+    }
+
+    void settle() { QCoreApplication::processEvents(); }
+
+private slots:
+    // 01.09 a hint and an economic message; 02.09 only a Zimbits census with a value the news file
+    // cannot hold; 03.09 nothing.
+    void init()
+    {
+        TMainForm& form = openWindow();
+        addCatalogue(data(), StandardCatalogue);
+        addCatalogue(data(), { { 1, 0, 43, "Zimbit Census" } });
+        data().setPeriod(Sep1, Sep1 + 2);
+        economic1_ = addMessage(data().MessTable, Sep1, EconomicMessage, "Short");
+        hint1_ = addMessage(data().MessTable, Sep1, HintOfTheDay, "Buy low");
+        census_ = addMessage(data().MessTable, Sep1 + 1, ZimbitsMessage, "Census");
+        censusAction_ = addAction(data().ActionTable, census_,
+            { .pkAct = Value { std::int32_t { 5 } },
+                .param = Value { std::int32_t { 1500 } },
+                .shown = "1500" });
+        form.setInsertDateValue(Sep1 + 0.75);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        data().MessTable.first();
+        settle();
+    }
+
+    void cleanup() { closeWindow(); }
+
+    void thePreviewTheHintStripAndTheStatusFollowEachKeystroke()
+    {
+        goToMessage(economic1_);
+        QLineEdit* editor = editMessageCell();
+        editor->end(false);
+        QTest::keyClicks(editor, " news");
+        QCOMPARE(part<QPlainTextEdit>("OvMemo")->toPlainText(), QString("Short news"));
+        QCOMPARE(statusLabel("TypingStatus")->text(), QString("10 of 125 characters"));
+        QCOMPARE(data().MessTable.asString(MessFields::Message), std::string("Short")); // not stored yet
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        goToMessage(hint1_);
+        editor = editMessageCell();
+        editor->end(false);
+        QTest::keyClicks(editor, QString(30, 'W'));
+        QCOMPARE(part<QLabel>("Panel5")->text(),
+            QString("Hint len = %1").arg(TextWidth("Buy low" + std::string(30, 'W'))));
+        QVERIFY(statusLabel("TypingStatus")->text().endsWith("of 160: too wide"));
+    }
+
+    void aCharacterTheDeviceCannotHoldIsRefusedWithItsReason()
+    {
+        goToMessage(economic1_);
+        QLineEdit* editor = editMessageCell();
+        editor->end(false);
+        typeCharacter(editor, QString::fromUtf8("\xC5\x81")); // Ł
+        QCOMPARE(editor->text(), QString("Short"));
+        QVERIFY2(statusLabel("InputNote")
+                     ->text()
+                     .startsWith(QString::fromUtf8("\"\xC5\x81\" (U+0141) cannot be typed")),
+            qPrintable(statusLabel("InputNote")->text()));
+    }
+
+    void aPasteKeepsWhatCanBeHeldAndSaysWhatNot()
+    {
+        goToMessage(economic1_);
+        QLineEdit* editor = editMessageCell();
+        editor->end(false);
+        QApplication::clipboard()->setText(QString::fromUtf8(" \xC5\x81\xC3\xB3\x64\xC5\xBA \xE2\x86\x92"));
+        QTest::keySequence(editor, QKeySequence::Paste);
+        QCOMPARE(editor->text(), QString::fromUtf8("Short L\xC3\xB3\x64z "));
+        QVERIFY(statusLabel("InputNote")->text().contains(QString::fromUtf8("could not keep \xE2\x86\x92")));
+        QCOMPARE(part<QPlainTextEdit>("OvMemo")->toPlainText(), QString::fromUtf8("Short L\xC3\xB3\x64z "));
+    }
+
+    void theProblemsPanelShowsByDefaultAndF8GoesFromProblemToProblem()
+    {
+        ProblemsPanel* panel = part<ProblemsPanel>("ProblemsPanel");
+        QVERIFY(panel->isVisible());
+        QVERIFY(command("ViewProblems")->isChecked());
+        const std::vector<Problem>& problems = panel->problems();
+        // 02.09: no hint, the census value; 03.09: no message.
+        QCOMPARE(problems.size(), std::size_t(3));
+        QCOMPARE(problems[1].description, std::string("Zimbit Census: 1500 will be written as 220"));
+
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+        QCOMPARE(data().ActionTable.asInteger(ActionFields::PK), censusAction_);
+        QCOMPARE(QApplication::focusWidget(), actionGrid());
+        QTest::keyClick(messageGrid(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(panel->currentProblem(), 0);
+
+        // Enter in the list goes to the problem chosen there; the last is an empty day, which
+        // takes the insert date along.
+        auto* list = part<QTreeWidget>("ProblemsList");
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(2));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(std::floor(form().insertDateValue()), Sep1 + 2);
+
+        // A change is followed: an empty text becomes a problem and its row gets the mark.
+        goToMessage(economic1_);
+        data().MessTable.edit();
+        data().MessTable.setString(MessFields::Message, "");
+        data().MessTable.post();
+        settle();
+        QCOMPARE(panel->problems().size(), std::size_t(4));
+        QVERIFY(form().problems()->hasProblem(economic1_));
+        const QModelIndex cell = messageGrid()->model()->index(messageModel()->currentRow(), MessageColumn);
+        const QRect rect = messageGrid()->visualRect(cell);
+        const QImage shot = messageGrid()->viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(rect.topLeft() + QPoint(1, 1)), QColor(220, 0, 0));
+
+        command("ViewProblems")->trigger();
+        QVERIFY(!panel->isVisible());
+    }
+
+    void theCalendarShowsEachDayAndGoesToItsFirstMessage()
+    {
+        trigger("ViewCalendar");
+        auto* window = form().findChild<QWidget*>("MonthCalendarWindow");
+        QVERIFY(window && window->isVisible());
+        MonthCalendar* calendar = window->findChild<MonthCalendar*>("MonthCalendar");
+        QCOMPARE(calendar->month(), 9u);
+        QCOMPARE(calendar->dayCell(1)->text(), QString("1\nH E1 Z0"));
+        QCOMPARE(calendar->dayCell(2)->text(), QString("2 !\n- E0 Z1"));
+        QCOMPARE(calendar->dayCell(3)->text(), QString("3 !\n- E0 Z0"));
+        QCOMPARE(calendar->dayCell(4)->text(), QString("4\n- E0 Z0")); // outside the period: no mark
+
+        QTest::mouseClick(calendar->dayCell(2), Qt::LeftButton);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+
+        addMessage(data().MessTable, Sep1 + 1, HintOfTheDay, "A hint");
+        settle();
+        QCOMPARE(calendar->dayCell(2)->text(), QString("2 !\nH E0 Z1"));
+        QTest::keyClick(calendar, Qt::Key_PageDown);
+        QCOMPARE(calendar->month(), 10u);
+    }
+
+    void theValBoxSaysAtOnceWhatTheNewsFileGets()
+    {
+        goToMessage(census_);
+        TForm2* actionsEdit = dialog<TForm2>();
+        QString note;
+        QTimer::singleShot(0, actionsEdit, [&] {
+            actionsEdit->DBEdit1->setText("1400");
+            note = actionsEdit->ValNote->text();
+            actionsEdit->reject();
+        });
+        trigger("ActEdit");
+        QCOMPARE(note, QString("1400 will be written as 120"));
+    }
+
+    void cancelInThePrePublishSummaryTouchesNothing()
+    {
+        RecordingArchiver archiver;
+        form().setArchiver(&archiver);
+        dialog<TWorkFolderForm>()->DirEdit->setText(folder() + "/out");
+        QVERIFY(QDir().mkpath(folder() + "/out"));
+        form().publishGate().setShowsDialog(true);
+        QStringList facts;
+        bool publishIsDefault = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* summary = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(summary && summary->objectName() == "PublishSummary");
+            facts = summary->findChild<QLabel*>("SummaryFacts")->text().split('\n');
+            publishIsDefault = summary->findChild<QPushButton*>("PublishButton")->isDefault();
+            summary->findChild<QPushButton*>("CancelButton")->click();
+        });
+        trigger("Create1");
+        QVERIFY(publishIsDefault);
+        QCOMPARE(facts.value(0), QString("Period: 01.09.2000 - 03.09.2000"));
+        QCOMPARE(facts.value(1), QString("3 days, 3 messages, 1 action"));
+        QVERIFY(facts.value(3).endsWith("/out/01.09.2000-03.09.2000/orvan.news"));
+        QVERIFY(!QFileInfo::exists(folder() + "/news"));
+        QVERIFY(!QFileInfo::exists(folder() + "/out/01.09.2000-03.09.2000"));
+        QCOMPARE(archiver.runs, 0);
+        QVERIFY(boxes().shown().empty());
+    }
+
+    void aNewPeriodWithoutTheInsertDateMovesItToItsFirstDay()
+    {
+        TFilterForm* period = dialog<TFilterForm>();
+        QTimer::singleShot(0, period, [&] {
+            period->Calendar1->setSelectedDate(QDate(2000, 10, 2));
+            period->Calendar2->setSelectedDate(QDate(2000, 10, 5));
+            period->close();
+        });
+        trigger("Period1");
+        QCOMPARE(form().insertDateValue(), Sep1 + 31 + 0.75);
+    }
+};
+
+QTEST_MAIN(ProblemsWindowTest)
+#include "ProblemsWindow_test.moc"
