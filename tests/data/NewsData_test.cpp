@@ -84,6 +84,34 @@ TEST_F(NewsDataTest, PeriodFilterIncludesBothEnds)
     EXPECT_EQ(data.MessTable.GetRecordCount(), 2);
 }
 
+TEST_F(NewsDataTest, SettingThePeriodReFiltersTheMessagesAtOnce)
+{
+    addMessage(Sep01, EconomicMessage, "first day");
+    addMessage(Sep01 + 4, EconomicMessage, "fifth day");
+    Table& t = data.MessTable;
+    int scrolls = 0;
+    t.AfterScroll = [&scrolls](Table&) { ++scrolls; };
+
+    data.setPeriod(Sep01 + 4, Sep01 + 4);
+
+    EXPECT_EQ(data.PeriodFrom(), Sep01 + 4);
+    EXPECT_EQ(data.PeriodTo(), Sep01 + 4);
+    EXPECT_EQ(t.GetRecordCount(), 1);
+    EXPECT_EQ(t.asString(MessFields::Message), "fifth day") << "the cursor is on a row of the new period";
+    EXPECT_EQ(scrolls, 1) << "the hub hears of the new period once";
+}
+
+TEST(NewsDataPeriod, APeriodSetBeforeOpeningFiltersFromTheOpeningOn)
+{
+    NewsData data;
+    data.setPeriod(Sep01, Sep01);
+    data.openAll();
+    test::addMessage(data.MessTable, Sep01, EconomicMessage, "inside");
+    test::addMessage(data.MessTable, Sep01 + 1, EconomicMessage, "outside");
+    data.MessTable.refresh();
+    EXPECT_EQ(data.MessTable.GetRecordCount(), 1);
+}
+
 TEST_F(NewsDataTest, NewMessageGoesBeforeItsGroupAndEditKeepsItsPlace)
 {
     addMessage(Sep01, EconomicMessage, "A");
