@@ -1,8 +1,9 @@
 # Shared by scripts/run and scripts/test; sourced, not run.
 # Every option is given, so a build folder configured by hand never changes what is built.
 
-# build/: optimised with debug info and assertions on, the application and benchmarks included.
+# build/: optimised (-O2) with debug info and assertions on (no NDEBUG), the application and benchmarks
+# included. scripts/run gives users this build, scripts/test tests it.
 plain_build_options=(
-  -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g"
+  -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
   -DQB_GUI=ON -DQB_BENCH=ON -DQB_SANITIZE=OFF -DQB_FUZZ=OFF
 )
