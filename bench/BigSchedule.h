@@ -43,15 +43,16 @@ inline std::string quoted(long long number)
 // Texts of typical lengths, varied so that no two neighbours are alike.
 inline std::string messageText(int n, int type)
 {
-    static const char* const subjects[] = { "Grain", "Ore", "Timber", "Salt", "Wool", "Moss cakes", "Glowberries" };
+    static const char* const subjects[]
+        = { "Grain", "Ore", "Timber", "Salt", "Wool", "Moss cakes", "Glowberries" };
     static const char* const places[] = { "Harrowgate", "Kelt Ford", "Mirefen", "Ashby", "Northwatch" };
     const std::string subject = subjects[n % 7];
     const std::string place = places[(n / 7) % 5];
     if (type == 2)
         return "Feed your Zimbits before " + place + " market day " + std::to_string(n % 97) + ".";
     if (type == 1)
-        return "Young Zimbits were seen near " + place + ". Keep the gates closed at night: "
-            + std::to_string(n % 1000) + ".";
+        return "Young Zimbits were seen near " + place
+            + ". Keep the gates closed at night: " + std::to_string(n % 1000) + ".";
     return "The price of " + subject + " in " + place + " rose to " + std::to_string(40 + n % 160)
         + " crowns a sack after the storm.";
 }
@@ -84,7 +85,8 @@ private:
 inline void writeBigSchedule(const std::filesystem::path& folder, const ScheduleSize& size = {})
 {
     static const int typeOfSlot[MessagesPerDay] = { 2, 0, 0, 1, 1 }; // hint first, then by rank
-    auto messages = std::make_unique<FileWriter>(folder / "MESS.CSV", R"("PK","StartPK","Message","Date","Type","SortX","F",,)");
+    auto messages = std::make_unique<FileWriter>(
+        folder / "MESS.CSV", R"("PK","StartPK","Message","Date","Type","SortX","F",,)");
     struct Owner {
         int pk;
         int type;
@@ -108,36 +110,39 @@ inline void writeBigSchedule(const std::filesystem::path& folder, const Schedule
     const int groups = 10;
     const long long actionCount = static_cast<long long>(owners.size()) * size.actionsPerMessage;
     {
-    FileWriter actions(folder / "ACTS.CSV", R"("PK","PKMess","PKAct","PKParam","Param","Action Param","Action","LookMasterParam",)");
-    for (long long pk = actionCount; pk >= 1; --pk) {
-        const Owner& owner = owners[static_cast<std::size_t>((pk - 1) / size.actionsPerMessage)];
-        const int entry = owner.type * perType + static_cast<int>(pk * 7 % perType) + 1;
-        const int parameter = static_cast<int>(pk * 13 % size.parameters) + 1;
-        const int param = static_cast<int>(pk % 200);
-        const std::string shown = pk % 5 == 0 ? "Grain Price = " + std::to_string(param) : std::to_string(param);
-        actions.line(quoted(pk) + ',' + quoted(owner.pk) + ',' + quoted(entry) + ',' + quoted(parameter) + ','
-            + quoted(param) + ',' + quoted(shown) + ",,,");
-    }
-    }
-
-    {
-    FileWriter catalogue(folder / "ACTL.CSV", R"("PK","NParamGroup","Type","ID","BasePrice","Name",)");
-    for (int pk = 1; pk <= size.catalogue; ++pk) {
-        const int type = pk <= perType ? 0 : 1;
-        const int group = pk % 4 == 0 ? 0 : pk % 4 == 1 ? 8 : pk % groups;
-        catalogue.line(quoted(pk) + ',' + quoted(group) + ',' + quoted(type) + ',' + quoted(pk + 10) + ','
-            + quoted(pk * 5 % 400) + ',' + quoted("Action " + std::to_string(pk)) + ',');
-    }
+        FileWriter actions(folder / "ACTS.CSV",
+            R"("PK","PKMess","PKAct","PKParam","Param","Action Param","Action","LookMasterParam",)");
+        for (long long pk = actionCount; pk >= 1; --pk) {
+            const Owner& owner = owners[static_cast<std::size_t>((pk - 1) / size.actionsPerMessage)];
+            const int entry = owner.type * perType + static_cast<int>(pk * 7 % perType) + 1;
+            const int parameter = static_cast<int>(pk * 13 % size.parameters) + 1;
+            const int param = static_cast<int>(pk % 200);
+            const std::string shown
+                = pk % 5 == 0 ? "Grain Price = " + std::to_string(param) : std::to_string(param);
+            actions.line(quoted(pk) + ',' + quoted(owner.pk) + ',' + quoted(entry) + ',' + quoted(parameter)
+                + ',' + quoted(param) + ',' + quoted(shown) + ",,,");
+        }
     }
 
     {
-    FileWriter parameters(folder / "PARAML.CSV", R"("PK","NGroup","Val","Name",)");
-    for (int pk = 1; pk <= size.parameters; ++pk)
-        parameters.line(quoted(pk) + ',' + quoted(pk % groups) + ',' + quoted(pk % 250) + ','
-            + quoted("Parameter " + std::to_string(pk)) + ',');
+        FileWriter catalogue(folder / "ACTL.CSV", R"("PK","NParamGroup","Type","ID","BasePrice","Name",)");
+        for (int pk = 1; pk <= size.catalogue; ++pk) {
+            const int type = pk <= perType ? 0 : 1;
+            const int group = pk % 4 == 0 ? 0 : pk % 4 == 1 ? 8 : pk % groups;
+            catalogue.line(quoted(pk) + ',' + quoted(group) + ',' + quoted(type) + ',' + quoted(pk + 10) + ','
+                + quoted(pk * 5 % 400) + ',' + quoted("Action " + std::to_string(pk)) + ',');
+        }
     }
 
-    const double range[3] = { BigScheduleFirstDay, BigScheduleFirstDay + scheduleDays(size) - 1, BigScheduleFirstDay };
+    {
+        FileWriter parameters(folder / "PARAML.CSV", R"("PK","NGroup","Val","Name",)");
+        for (int pk = 1; pk <= size.parameters; ++pk)
+            parameters.line(quoted(pk) + ',' + quoted(pk % groups) + ',' + quoted(pk % 250) + ','
+                + quoted("Parameter " + std::to_string(pk)) + ',');
+    }
+
+    const double range[3]
+        = { BigScheduleFirstDay, BigScheduleFirstDay + scheduleDays(size) - 1, BigScheduleFirstDay };
     std::ofstream out(folder / "range", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(range), sizeof range);
 }

@@ -89,7 +89,8 @@ void removeCurrent(OpenSchedule& s)
 
 void BM_InsertMessage(benchmark::State& state)
 {
-    compare(state, [](OpenSchedule& s) { s.commands.InsE(); }, removeCurrent);
+    compare(
+        state, [](OpenSchedule& s) { s.commands.InsE(); }, removeCurrent);
 }
 
 void BM_RemoveMessage(benchmark::State& state)
@@ -100,19 +101,20 @@ void BM_RemoveMessage(benchmark::State& state)
 
 void BM_CopyMessage(benchmark::State& state)
 {
-    compare(state, [](OpenSchedule& s) { s.commands.CopyMessClick(); }, removeCurrent);
+    compare(
+        state, [](OpenSchedule& s) { s.commands.CopyMessClick(); }, removeCurrent);
 }
 
 void BM_MoveMessage(benchmark::State& state)
 {
-    compare(state, [](OpenSchedule& s) { s.commands.MessDown(); }, [](OpenSchedule& s) { s.commands.MessUp(); });
+    compare(
+        state, [](OpenSchedule& s) { s.commands.MessDown(); }, [](OpenSchedule& s) { s.commands.MessUp(); });
 }
 
 void BM_StoredCellEdit(benchmark::State& state)
 {
     static int n = 0;
-    compare(
-        state,
+    compare(state,
         [](OpenSchedule& s) {
             const int row = s.messages->currentRow();
             s.messages->setData(s.messages->index(row, 1), QString("Edited text %1").arg(++n));
@@ -123,8 +125,7 @@ void BM_StoredCellEdit(benchmark::State& state)
 void BM_CursorMove(benchmark::State& state)
 {
     static bool down = true;
-    compare(
-        state,
+    compare(state,
         [](OpenSchedule& s) {
             s.messages->setCurrentRow(s.messages->currentRow() + (down ? 1 : -1));
             down = !down;

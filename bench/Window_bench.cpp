@@ -18,10 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <vector>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -204,7 +204,11 @@ void BM_PagingTheMessageGrid(benchmark::State& state)
     state.counters["down_ms"] = down * 1e3;
     state.counters["page_down_ms"] = pageDown * 1e3;
 }
-BENCHMARK(BM_PagingTheMessageGrid)->Arg(200000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingTheMessageGrid)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The tables alone: opened from the files with the preview hub and the grid models, then saved.
 void BM_OpenAndSaveTables(benchmark::State& state)
@@ -266,7 +270,12 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["files_MB"] = filesMb;
     state.counters["peak_over_files"] = peakMb / filesMb;
 }
-BENCHMARK(BM_PeakMemory)->Args({ 200000, 1 })->Args({ 200000, 0 })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)
+    ->Args({ 200000, 1 })
+    ->Args({ 200000, 0 })
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "data/NewsData.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qb {
@@ -77,6 +79,20 @@ void addParamFields(Table& table)
     table.AutoIncMinValue = -1;
 }
 
+// A message whose SortX is what the before-post rule gives a whole, non-negative date and a type of
+// rank 0 to 2: its key is day * 64 plus less than 64, so the period's days are one run of the order.
+bool orderedByItsDay(const Value& date, const Value& type, const Value& sortX)
+{
+    const auto* day = std::get_if<DateValue>(&date);
+    const auto* key = std::get_if<std::int32_t>(&sortX);
+    if (!day || !key || !(day->days >= 0.0) || day->days != std::floor(day->days) || day->days > 1.0e7)
+        return false;
+    long long rank = static_cast<long long>(asInteger(type)) + 1;
+    if (rank == 3)
+        rank = 0;
+    return rank >= 0 && rank <= 2 && *key == static_cast<long long>(day->days) * 64 + rank * 16;
+}
+
 } // namespace
 
 NewsData::NewsData()
@@ -116,6 +132,13 @@ void NewsData::defineMessTable()
     t.BeforePost = [this](Table& table) { MessTableBeforePost(table); };
     t.OnCalcFields = [this](Table& table) { MessTableCalcFields(table); };
     t.OnFilterRecord = [this](Table& table, bool& accept) { MessTableFilterRecord(table, accept); };
+    t.OnNarrowView = [this](const Table& table) { return MessTableNarrowView(table); };
+    const auto dateField = static_cast<std::size_t>(t.fieldIndex(MessFields::Date));
+    const auto typeField = static_cast<std::size_t>(t.fieldIndex(MessFields::Type));
+    const auto sortXField = static_cast<std::size_t>(t.fieldIndex(MessFields::SortX));
+    t.CountRowsIf = [dateField, typeField, sortXField](const std::vector<Value>& values) {
+        return !orderedByItsDay(values[dateField], values[typeField], values[sortXField]);
+    };
 }
 
 void NewsData::defineActionTables()
@@ -134,6 +157,8 @@ void NewsData::defineActionTables()
     a.setFiltered(true);
     a.AfterOpen = [this](Table& table) { ActionTableAfterOpen(table); };
     a.OnFilterRecord = [this](Table& table, bool& accept) { ActionTableFilterRecord(table, accept); };
+    a.keepIndex(ActionFields::PKMess);
+    a.OnNarrowView = [this](const Table& table) { return ActionTableNarrowView(table); };
 
     Table& tmp = TmpActionTable;
     addActionFields(tmp);
@@ -234,12 +259,16 @@ void NewsData::MessTableFilterRecord(Table& table, bool& accept)
 
 void NewsData::MessTableAfterOpen(Table& table)
 {
-    // Post every loaded row once so that SortX and DayFlag are computed afresh.
-    table.first();
-    while (!table.eof()) {
-        table.edit();
-        table.post();
-        table.next();
+    // Post every loaded row once so that SortX and DayFlag are computed afresh. Nothing is on screen
+    // yet: the hub skips its display work for each row, as it does in any walk.
+    {
+        const ControlsDetached detached(table);
+        table.first();
+        while (!table.eof()) {
+            table.edit();
+            table.post();
+            table.next();
+        }
     }
     table.SortFields = MessFields::SortX;
     table.Sort(table.SortOptions);
@@ -253,6 +282,8 @@ void NewsData::RenumberStartPK()
     EditScope step(history, "Renumber", false);
     table.setFiltered(false);
     ControlsDetached detached(table);
+    // The hub switches the action list off and on at every hint it passes; its grid follows once, at the end.
+    ControlsDetached actionsDetached(ActionTable);
     table.first();
     std::optional<std::int32_t> previousKey;
     std::int32_t count = 0;
@@ -265,6 +296,44 @@ void NewsData::RenumberStartPK()
         table.post();
         table.next();
     }
+}
+
+std::optional<ViewNarrowing> NewsData::MessTableNarrowView(const Table& table) const
+{
+    if (table.countedRows() != 0 || !table.currentOrderIsAscendingBy(MessFields::SortX))
+        return std::nullopt;
+    // A whole date d is in the period when ceil(PeriodFrom) <= d <= floor(PeriodTo).
+    const double from = std::ceil(PeriodFrom());
+    const double to = std::floor(PeriodTo());
+    if (std::isnan(from) || std::isnan(to))
+        return std::nullopt;
+    ViewNarrowing view;
+    view.exact = true;
+    constexpr double lastDay = static_cast<double>(std::numeric_limits<std::int32_t>::max() / 64) - 1;
+    if (from > to || to < 0.0 || from > lastDay)
+        return view;
+    const auto firstKey = static_cast<std::int32_t>(std::max(from, 0.0) * 64);
+    view.first = table.lowerBoundInCurrentOrder(Value { firstKey });
+    view.last = to >= lastDay
+        ? table.rowCount()
+        : table.lowerBoundInCurrentOrder(Value { static_cast<std::int32_t>(to * 64 + 64) });
+    return view;
+}
+
+std::optional<ViewNarrowing> NewsData::ActionTableNarrowView(const Table& table) const
+{
+    // Only the current message's own actions can pass, and only while it is visible.
+    ViewNarrowing view;
+    if (!MessTable.currentRowVisible())
+        return view;
+    const Value key = MessTable.value(MessFields::PK);
+    if (isNull(key))
+        return view;
+    auto positions = table.positionsWithKey(ActionFields::PKMess, key);
+    if (!positions)
+        return std::nullopt;
+    view.candidates = std::move(*positions);
+    return view;
 }
 
 void NewsData::ActionTableAfterOpen(Table&)

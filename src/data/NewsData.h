@@ -6,6 +6,7 @@
 #include "ports/ActionDialogLayout.h"
 #include "ports/InsertDateSource.h"
 
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -113,6 +114,9 @@ public:
     void ActTableAfterScroll(Table& table);
     void ParamTableAfterOpen(Table& table);
     void ParamTableFilterRecord(Table& table, bool& accept);
+    // What the period and action filters answer, found through the tables' order and indexes.
+    std::optional<ViewNarrowing> MessTableNarrowView(const Table& table) const;
+    std::optional<ViewNarrowing> ActionTableNarrowView(const Table& table) const;
 
 private:
     void defineMessTable();

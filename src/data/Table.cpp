@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace qb {
 
@@ -51,6 +53,11 @@ void Table::addIndex(IndexDef index)
     indexDefs_.push_back(std::move(index));
 }
 
+void Table::keepIndex(const std::string& indexName)
+{
+    keptIndexNames_.push_back(indexName);
+}
+
 int Table::fieldIndex(const std::string& fieldName) const
 {
     for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -91,22 +98,32 @@ void Table::open(const Handler& load)
     if (BeforeOpen)
         BeforeOpen(*this);
     storage_.clear();
+    countedRows_ = 0;
     rowOrder_ = std::make_unique<Index>();
-    declared_.clear();
-    for (const IndexDef& def : indexDefs_)
-        declared_.push_back(makeIndex(def));
+    rowOrder_->rankSlot = 0;
     sortIndex_.reset();
     currentDeclared_ = -1;
-    resetAutoIncrement();
-    state_ = TableState::Browse;
-    cursor_.reset();
-    bof_ = eof_ = true;
     if (!IndexFieldNames.empty()) {
         const auto wanted = splitFieldNames(IndexFieldNames);
         for (std::size_t i = 0; i < indexDefs_.size(); ++i)
             if (indexDefs_[i].fields == wanted)
                 currentDeclared_ = static_cast<int>(i);
     }
+    declared_.clear();
+    declaredKept_.clear();
+    for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
+        const IndexDef& def = indexDefs_[i];
+        const bool kept = def.unique || static_cast<int>(i) == currentDeclared_
+            || std::find(keptIndexNames_.begin(), keptIndexNames_.end(), def.name) != keptIndexNames_.end();
+        declared_.push_back(makeIndex(def));
+        declaredKept_.push_back(kept ? 1 : 0);
+        if (kept)
+            declared_.back().rankSlot = nextRankSlot();
+    }
+    resetAutoIncrement();
+    state_ = TableState::Browse;
+    cursor_.reset();
+    bof_ = eof_ = true;
     if (load)
         load(*this);
     first();
@@ -123,8 +140,10 @@ void Table::close()
     editRow_ = nullptr;
     modified_ = false;
     storage_.clear();
+    countedRows_ = 0;
     rowOrder_->rows.clear();
     declared_.clear();
+    declaredKept_.clear();
     sortIndex_.reset();
     cursor_.reset();
     bof_ = eof_ = true;
@@ -150,11 +169,22 @@ const Table::Index& Table::currentIndex() const
 std::vector<Table::Index*> Table::keyedIndexes()
 {
     std::vector<Index*> result;
-    for (Index& index : declared_)
-        result.push_back(&index);
+    for (std::size_t i = 0; i < declared_.size(); ++i)
+        if (declaredKept_[i])
+            result.push_back(&declared_[i]);
     if (sortIndex_)
         result.push_back(sortIndex_.get());
     return result;
+}
+
+// The rank slot a new index gets: 0 is the row order's, then the kept declared indexes', then the sort's.
+int Table::nextRankSlot() const
+{
+    int used = 1;
+    for (std::size_t i = 0; i < declared_.size(); ++i)
+        if (declaredKept_[i] && declared_[i].rankSlot >= 0)
+            ++used;
+    return used < static_cast<int>(rankedIndexes) ? used : -1;
 }
 
 std::optional<std::size_t> Table::positionOf(const Row* row) const
@@ -167,8 +197,7 @@ std::size_t Table::placeInKeyedIndexes(Row* row)
     const Index* current = &currentIndex();
     std::size_t currentPosition = 0;
     for (Index* index : keyedIndexes()) {
-        const std::size_t position = index->placeFor(row->values);
-        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        const std::size_t position = index->insert(row);
         if (index == current)
             currentPosition = position;
     }
@@ -177,7 +206,8 @@ std::size_t Table::placeInKeyedIndexes(Row* row)
 
 void Table::rebuildIndexes()
 {
-    TableIndex::rebuildAll(keyedIndexes(), rowOrder_->rows);
+    const std::vector<Row*> loaded(rowOrder_->rows.begin(), rowOrder_->rows.end());
+    TableIndex::rebuildAll(keyedIndexes(), loaded);
     for (const Index& index : declared_)
         if (index.unique && index.hasRepeatedKey())
             throw TableError(duplicateKeyMessage);
@@ -190,7 +220,8 @@ void Table::Sort(SortOptionSet options)
     settlePending();
     SortOptions = options;
     const Row* current = cursor_ ? currentIndex().rows[*cursor_] : nullptr;
-    const std::vector<Row*> previousOrder = currentIndex().rows; // ties keep this order
+    // Ties keep this order.
+    const std::vector<Row*> previousOrder(currentIndex().rows.begin(), currentIndex().rows.end());
     sortIndex_.reset();
     const auto names = splitFieldNames(SortFields);
     if (names.empty()) {
@@ -201,6 +232,7 @@ void Table::Sort(SortOptionSet options)
         def.descending = (options & mtcoDescending) != 0;
         def.caseInsensitive = (options & mtcoCaseInsensitive) != 0;
         auto index = std::make_unique<Index>(makeIndex(def));
+        index->rankSlot = nextRankSlot();
         index->rebuildFrom(previousOrder);
         sortIndex_ = std::move(index);
     }
@@ -248,28 +280,157 @@ bool Table::passes(const Row& row) const
     return accept;
 }
 
+std::optional<ViewNarrowing> Table::narrowing() const
+{
+    if (!filtered_ || !OnFilterRecord || !OnNarrowView)
+        return std::nullopt;
+    return OnNarrowView(*this);
+}
+
+bool Table::passesAt(std::size_t position, const std::optional<ViewNarrowing>& narrowed) const
+{
+    if (narrowed) {
+        if (narrowed->exact)
+            return narrowed->first <= position && position < narrowed->last;
+        if (!std::binary_search(narrowed->candidates.begin(), narrowed->candidates.end(), position))
+            return false;
+    }
+    return passes(*currentIndex().rows[position]);
+}
+
 std::optional<std::size_t> Table::findForward(std::size_t from) const
 {
-    const auto& rows = currentIndex().rows;
-    for (std::size_t p = from; p < rows.size(); ++p)
-        if (passes(*rows[p]))
+    const std::size_t size = currentIndex().rows.size();
+    const auto narrowed = narrowing();
+    if (narrowed && narrowed->exact) {
+        const std::size_t p = std::max(from, narrowed->first);
+        return p < std::min(narrowed->last, size) ? std::optional<std::size_t>(p) : std::nullopt;
+    }
+    if (narrowed) {
+        const auto& candidates = narrowed->candidates;
+        for (auto it = std::lower_bound(candidates.begin(), candidates.end(), from); it != candidates.end();
+             ++it)
+            if (*it < size && passes(*currentIndex().rows[*it]))
+                return *it;
+        return std::nullopt;
+    }
+    for (std::size_t p = from; p < size; ++p)
+        if (passes(*currentIndex().rows[p]))
             return p;
     return std::nullopt;
 }
 
 std::optional<std::size_t> Table::findBackward(std::size_t before) const
 {
-    const auto& rows = currentIndex().rows;
-    for (std::size_t p = std::min(before, rows.size()); p-- > 0;)
-        if (passes(*rows[p]))
+    before = std::min(before, currentIndex().rows.size());
+    const auto narrowed = narrowing();
+    if (narrowed && narrowed->exact) {
+        const std::size_t end = std::min(before, narrowed->last);
+        return end > narrowed->first ? std::optional<std::size_t>(end - 1) : std::nullopt;
+    }
+    if (narrowed) {
+        const auto& candidates = narrowed->candidates;
+        for (auto it = std::lower_bound(candidates.begin(), candidates.end(), before);
+             it != candidates.begin();) {
+            --it;
+            if (passes(*currentIndex().rows[*it]))
+                return *it;
+        }
+        return std::nullopt;
+    }
+    for (std::size_t p = before; p-- > 0;)
+        if (passes(*currentIndex().rows[p]))
             return p;
     return std::nullopt;
+}
+
+ViewRows Table::viewRows() const
+{
+    ViewRows view;
+    const std::size_t size = currentIndex().rows.size();
+    if (!filtered_ || !OnFilterRecord) {
+        view.slice = true;
+        view.last = size;
+        return view;
+    }
+    const auto narrowed = narrowing();
+    if (narrowed && narrowed->exact) {
+        view.slice = true;
+        view.first = std::min(narrowed->first, size);
+        view.last = std::max(view.first, std::min(narrowed->last, size));
+        return view;
+    }
+    if (narrowed) {
+        for (std::size_t p : narrowed->candidates)
+            if (p < size && passes(*currentIndex().rows[p]))
+                view.positions.push_back(p);
+        return view;
+    }
+    for (std::size_t p = 0; p < size; ++p)
+        if (passes(*currentIndex().rows[p]))
+            view.positions.push_back(p);
+    return view;
+}
+
+std::optional<std::size_t> ViewRows::rowOf(std::size_t position) const
+{
+    if (slice)
+        return first <= position && position < last ? std::optional<std::size_t>(position - first)
+                                                    : std::nullopt;
+    const auto found = std::lower_bound(positions.begin(), positions.end(), position);
+    if (found == positions.end() || *found != position)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - positions.begin());
+}
+
+bool Table::currentOrderIsAscendingBy(const std::string& field) const
+{
+    const Index& index = currentIndex();
+    return index.fields.size() == 1 && index.fields.front() == fieldIndex(field) && !index.descending;
+}
+
+std::size_t Table::lowerBoundInCurrentOrder(const Value& key) const
+{
+    const Index& index = currentIndex();
+    if (!index.keyed())
+        return 0;
+    std::vector<Value> probe(fields_.size());
+    probe[static_cast<std::size_t>(index.fields.front())] = key;
+    return index.placeFor(probe);
+}
+
+std::optional<std::vector<std::size_t>> Table::positionsWithKey(
+    const std::string& indexName, const Value& key) const
+{
+    for (std::size_t i = 0; i < declared_.size(); ++i) {
+        const Index& index = declared_[i];
+        if (!declaredKept_[i] || indexDefs_[i].name != indexName || index.fields.size() != 1)
+            continue;
+        std::vector<Value> probe(fields_.size());
+        probe[static_cast<std::size_t>(index.fields.front())] = key;
+        std::vector<std::size_t> positions;
+        for (std::size_t p = index.placeFor(probe); p < index.rows.size(); ++p) {
+            if (index.compare(index.rows[p]->values, probe) != 0)
+                break;
+            if (const auto position = positionOf(index.rows[p]))
+                positions.push_back(*position);
+        }
+        std::sort(positions.begin(), positions.end());
+        return positions;
+    }
+    return std::nullopt;
+}
+
+void Table::count(const std::vector<Value>& values, int delta)
+{
+    if (CountRowsIf && CountRowsIf(values))
+        countedRows_ = delta > 0 ? countedRows_ + 1 : countedRows_ - 1;
 }
 
 void Table::reread(std::size_t position)
 {
     const auto& rows = currentIndex().rows;
-    if (position < rows.size() && passes(*rows[position]))
+    if (position < rows.size() && passesAt(position, narrowing()))
         cursor_ = position;
     else if (auto after = findForward(position + 1))
         cursor_ = after;
@@ -283,18 +444,14 @@ bool Table::isEmpty() const
     if (state_ == TableState::Insert)
         return false;
     const auto& rows = currentIndex().rows;
-    if (cursor_ && *cursor_ < rows.size() && passes(*rows[*cursor_]))
+    if (cursor_ && *cursor_ < rows.size() && passesAt(*cursor_, narrowing()))
         return false;
     return !findForward(0);
 }
 
 int Table::GetRecordCount() const
 {
-    const auto& rows = currentIndex().rows;
-    if (!filtered_ || !OnFilterRecord)
-        return static_cast<int>(rows.size());
-    return static_cast<int>(
-        std::count_if(rows.begin(), rows.end(), [this](const Row* row) { return passes(*row); }));
+    return static_cast<int>(viewRows().size());
 }
 
 void Table::setFiltered(bool on)
@@ -316,7 +473,9 @@ std::size_t Table::rowCount() const
 
 bool Table::passesFilterAt(std::size_t position) const
 {
-    return passes(*currentIndex().rows.at(position));
+    if (position >= currentIndex().rows.size())
+        throw std::out_of_range("Table::passesFilterAt");
+    return passesAt(position, narrowing());
 }
 
 Value Table::storedValueAt(std::size_t position, int fieldIndex) const
@@ -329,7 +488,7 @@ bool Table::currentRowVisible() const
     if (state_ == TableState::Insert)
         return true;
     const auto& rows = currentIndex().rows;
-    return cursor_ && *cursor_ < rows.size() && passes(*rows[*cursor_]);
+    return cursor_ && *cursor_ < rows.size() && passesAt(*cursor_, narrowing());
 }
 
 Value Table::valueAt(std::size_t position, int fieldIndex) const
@@ -473,9 +632,10 @@ std::optional<std::size_t> Table::findVisible(int keyField, const Value& key) co
     if (keyField < 0 || qb::isNull(key) || !active())
         return std::nullopt;
     const auto& rows = currentIndex().rows;
+    const auto narrowed = narrowing();
     for (std::size_t p = 0; p < rows.size(); ++p)
         if (compareValues(rows[p]->values[static_cast<std::size_t>(keyField)], key, false) == 0
-            && passes(*rows[p]))
+            && passesAt(p, narrowed))
             return p;
     return std::nullopt;
 }
@@ -655,18 +815,19 @@ void Table::storeInsert()
     owned->slot = storage_.size();
     Row* row = owned.get();
     storage_.push_back(std::move(owned));
+    count(row->values, +1);
     raiseCounter(row->values);
     state_ = TableState::Browse;
     modified_ = false;
 
     auto& order = rowOrder_->rows;
-    const bool rowOrderCurrent = &currentIndex() == rowOrder_.get();
+    const bool orderCurrent = rowOrderCurrent();
     std::size_t orderPosition = order.size();
-    if (rowOrderCurrent && !loading_)
+    if (orderCurrent && !loading_)
         orderPosition = std::min(insertAnchor_, order.size());
-    order.insert(order.begin() + static_cast<std::ptrdiff_t>(orderPosition), row);
+    rowOrder_->insertAt(orderPosition, row);
     if (loading_) {
-        cursor_ = rowOrderCurrent ? std::optional<std::size_t>(order.size() - 1) : std::nullopt;
+        cursor_ = orderCurrent ? std::optional<std::size_t>(order.size() - 1) : std::nullopt;
         return;
     }
     const std::size_t keyedPosition = placeInKeyedIndexes(row);
@@ -677,8 +838,7 @@ void Table::storeInsert()
         RowChange change;
         change.kind = RowChangeKind::Insert;
         change.placeAfter.rowOrder = static_cast<std::uint32_t>(orderPosition);
-        change.placeAfter.current
-            = static_cast<std::uint32_t>(rowOrderCurrent ? orderPosition : keyedPosition);
+        change.placeAfter.current = static_cast<std::uint32_t>(orderCurrent ? orderPosition : keyedPosition);
         change.after = row->values;
         stored(change);
     }
@@ -708,10 +868,11 @@ void Table::storeEdit()
             moved.push_back(index);
         }
     }
+    count(row->values, -1);
     row->values = std::move(buffer_);
+    count(row->values, +1);
     for (Index* index : moved) {
-        const std::size_t position = index->placeFor(row->values);
-        index->rows.insert(index->rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        const std::size_t position = index->insert(row);
         if (index == current)
             change.placeAfter.current = static_cast<std::uint32_t>(position);
     }
@@ -772,6 +933,7 @@ void Table::remove()
     }
     for (Index* index : keyedIndexes())
         index->erase(row);
+    count(row->values, -1);
     const std::size_t slot = row->slot;
     std::swap(storage_[slot], storage_.back());
     storage_[slot]->slot = slot;
@@ -842,11 +1004,12 @@ void Table::applyChange(const RowChange& change)
         owned->slot = storage_.size();
         row = owned.get();
         storage_.push_back(std::move(owned));
-        rowOrder_->rows.insert(at(*rowOrder_, change.placeAfter.rowOrder), row);
+        rowOrder_->insertAt(change.placeAfter.rowOrder, row);
         for (Index* index : keyedIndexes()) {
-            const std::size_t position
-                = index == &current ? change.placeAfter.current : index->placeFor(row->values);
-            index->rows.insert(at(*index, position), row);
+            if (index == &current)
+                index->insertAt(change.placeAfter.current, row);
+            else
+                index->insert(row);
         }
         landed = change.placeAfter.current;
         break;
@@ -862,9 +1025,9 @@ void Table::applyChange(const RowChange& change)
         row->values = change.after;
         for (Index* index : keyedIndexes())
             if (index != &current && index->compare(previous, row->values) != 0)
-                index->rows.insert(at(*index, index->placeFor(row->values)), row);
+                index->insert(row);
         if (!rowOrderCurrent)
-            current.rows.insert(at(current, change.placeAfter.current), row);
+            current.insertAt(change.placeAfter.current, row);
         landed = rowOrderCurrent ? change.placeBefore.current : change.placeAfter.current;
         break;
     }
@@ -899,8 +1062,9 @@ std::optional<std::size_t> Table::findByKey(const std::string& fieldName, const 
     if (field < 0)
         throw TableError(name_ + ": Field '" + fieldName + "' not found");
     const Index& current = currentIndex();
-    for (const Index& index : declared_) {
-        if (index.fields.size() != 1 || index.fields.front() != field)
+    for (std::size_t i = 0; i < declared_.size(); ++i) {
+        const Index& index = declared_[i];
+        if (!declaredKept_[i] || index.fields.size() != 1 || index.fields.front() != field)
             continue;
         std::vector<Value> probe(fields_.size());
         probe[static_cast<std::size_t>(field)] = key;
@@ -933,6 +1097,7 @@ void Table::EmptyTable()
     editRow_ = nullptr;
     modified_ = false;
     storage_.clear();
+    countedRows_ = 0;
     rowOrder_->rows.clear();
     for (Index* index : keyedIndexes())
         index->rows.clear();

@@ -67,6 +67,31 @@ struct PersistenceSettings {
     bool PersistentBackup = false;
 };
 
+// What the owner of a filter hook knows of it, so that the view need not present every row to it.
+struct ViewNarrowing {
+    // The view is exactly the rows at [first, last) of the current order; the hook is not asked.
+    bool exact = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    // Otherwise the hook accepts no row but these (positions in the current order, ascending), and it is
+    // asked of each of them.
+    std::vector<std::size_t> candidates;
+};
+
+// The rows of a view as positions in the current order: a slice when the narrowing answers for the whole
+// view, else a list.
+struct ViewRows {
+    bool slice = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::vector<std::size_t> positions;
+
+    std::size_t size() const { return slice ? last - first : positions.size(); }
+    std::size_t at(std::size_t row) const { return slice ? first + row : positions[row]; }
+    // The row showing `position`; none when it is not in the view.
+    std::optional<std::size_t> rowOf(std::size_t position) const;
+};
+
 // The in-memory table behind every table of the program: typed fields, indexes, one sort,
 // a filter hook, an auto-increment key and a cursor over the filtered view.
 class Table {
@@ -85,6 +110,9 @@ public:
     // Definition, before open.
     void addField(FieldDef field);
     void addIndex(IndexDef index);
+    // A declared index that is neither unique nor current has no visible effect, so it is not kept in
+    // order unless named here, for the program's own use of it (rowsWithKey).
+    void keepIndex(const std::string& indexName);
     const std::vector<FieldDef>& fields() const { return fields_; }
     int fieldIndex(const std::string& fieldName) const; // -1 when absent
     const FieldDef& field(const std::string& fieldName) const;
@@ -112,6 +140,12 @@ public:
     // Told after each stored insertion, edit that changed a value, and deletion, also those made by
     // applyChange; never while a file loads. The change journal and the undo history listen here.
     RowChangeHandler OnRowStored;
+    // Asked, while the table is filtered, before rows are presented to OnFilterRecord; nullopt when the
+    // owner cannot narrow the view now. What it answers must agree exactly with what the hook would.
+    std::function<std::optional<ViewNarrowing>(const Table&)> OnNarrowView;
+    // Rows this predicate marks are counted through every store and removal (countedRows), so an owner
+    // can tell at once whether any row is beyond what its narrowing answers for.
+    std::function<bool(const std::vector<Value>& values)> CountRowsIf;
 
     // Lifecycle. `load` runs where a persistent table reads its file, before the first row is made current.
     void open(const Handler& load = {});
@@ -187,6 +221,18 @@ public:
     void addObserver(TableObserver* observer);
     void removeObserver(TableObserver* observer);
 
+    // For narrowing: the number of rows CountRowsIf marks; whether the current order is the sort or
+    // declared index on `field` alone, ascending; the first position whose key in it is not below `key`;
+    // the positions (ascending, in the current order) of the rows whose key in the kept declared index
+    // `indexName` equals `key`, none when that index is not kept.
+    std::size_t countedRows() const { return countedRows_; }
+    bool currentOrderIsAscendingBy(const std::string& field) const;
+    std::size_t lowerBoundInCurrentOrder(const Value& key) const;
+    std::optional<std::vector<std::size_t>> positionsWithKey(
+        const std::string& indexName, const Value& key) const;
+    // The view's rows, the filter asked as any walk over the view asks it.
+    ViewRows viewRows() const;
+
     // Positional access to the current order, for grids and the table files (filter not applied).
     std::size_t rowCount() const;
     bool passesFilterAt(std::size_t position) const;
@@ -217,6 +263,9 @@ private:
     void notify(TableChange change);
     void reread(std::size_t position);
     bool passes(const Row& row) const;
+    std::optional<ViewNarrowing> narrowing() const;
+    bool passesAt(std::size_t position, const std::optional<ViewNarrowing>& narrowed) const;
+    void count(const std::vector<Value>& values, int delta);
     std::optional<std::size_t> findForward(std::size_t from) const;
     std::optional<std::size_t> findBackward(std::size_t before) const;
     const std::vector<Value>* activeValues() const;
@@ -239,6 +288,8 @@ private:
     std::vector<Index*> keyedIndexes();
     std::optional<std::size_t> positionOf(const Row* row) const;
     Index makeIndex(const IndexDef& def) const;
+    bool rowOrderCurrent() const { return !sortIndex_ && currentDeclared_ < 0; }
+    int nextRankSlot() const;
 
     std::string name_;
     std::vector<FieldDef> fields_;
@@ -248,6 +299,8 @@ private:
     std::vector<std::unique_ptr<Row>> storage_;
     std::unique_ptr<Index> rowOrder_;
     std::vector<Index> declared_;
+    std::vector<char> declaredKept_; // per declared index: kept in order through every change
+    std::vector<std::string> keptIndexNames_;
     std::unique_ptr<Index> sortIndex_;
     int currentDeclared_ = -1; // declared index made current by IndexFieldNames
 
@@ -268,6 +321,7 @@ private:
     mutable const std::vector<Value>* presented_ = nullptr;
     mutable std::vector<Value>* calcTarget_ = nullptr;
 
+    std::size_t countedRows_ = 0;
     int controlsDisabled_ = 0;
     ObserverList<TableObserver> observers_;
 };

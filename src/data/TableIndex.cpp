@@ -141,8 +141,25 @@ std::size_t TableIndex::placeFor(const std::vector<Value>& values) const
     return position;
 }
 
+// Key order, then rank: a total order that agrees with the index.
+bool TableIndex::before(const TableRow* a, const TableRow* b) const
+{
+    if (keyed()) {
+        const int order = compare(a->values, b->values);
+        if (order != 0)
+            return order < 0;
+    }
+    return rank(a) < rank(b);
+}
+
 std::optional<std::size_t> TableIndex::find(const TableRow* row) const
 {
+    if (rankSlot >= 0) {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), row,
+            [this](const TableRow* a, const TableRow* b) { return before(a, b); });
+        if (it != rows.end() && *it == row)
+            return static_cast<std::size_t>(it - rows.begin());
+    }
     if (keyed()) {
         for (std::size_t p = placeFor(row->values); p < rows.size(); ++p) {
             if (rows[p] == row)
@@ -157,15 +174,54 @@ std::optional<std::size_t> TableIndex::find(const TableRow* row) const
     return static_cast<std::size_t>(it - rows.begin());
 }
 
-void TableIndex::insert(TableRow* row)
+std::size_t TableIndex::insert(TableRow* row)
 {
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(placeFor(row->values)), row);
+    const std::size_t position = placeFor(row->values);
+    insertAt(position, row);
+    return position;
+}
+
+// The rank goes between those of the neighbours that share the row's key (in the row-order index,
+// every row does), so ranks keep growing along each run of equal keys.
+void TableIndex::insertAt(std::size_t position, TableRow* row)
+{
+    position = std::min(position, rows.size());
+    if (rankSlot >= 0) {
+        const auto sameKey = [&](const TableRow* other) { return compare(other->values, row->values) == 0; };
+        const bool low = position > 0 && sameKey(rows[position - 1]);
+        const bool high = position < rows.size() && sameKey(rows[position]);
+        if (low && high && rank(rows[position]) - rank(rows[position - 1]) < 2) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+            renumber();
+            return;
+        }
+        if (low && high)
+            rank(row) = rank(rows[position - 1]) + (rank(rows[position]) - rank(rows[position - 1])) / 2;
+        else if (low)
+            rank(row) = rank(rows[position - 1]) + rowOrderGap;
+        else if (high)
+            rank(row) = rank(rows[position]) - rowOrderGap;
+        else
+            rank(row) = 0;
+    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
 }
 
 void TableIndex::erase(const TableRow* row)
 {
     if (auto position = find(row))
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
+}
+
+void TableIndex::renumber()
+{
+    if (rankSlot < 0)
+        return;
+    std::int64_t next = 0;
+    for (TableRow* row : rows) {
+        rank(row) = next;
+        next += rowOrderGap;
+    }
 }
 
 bool TableIndex::hasRepeatedKey() const
@@ -201,13 +257,16 @@ void TableIndex::rebuildAll(const std::vector<TableIndex*>& indexes, const std::
         else
             numeric[k]->sortThroughRows(order);
     }
+    for (TableIndex* index : indexes)
+        index->renumber();
 }
 
 void TableIndex::sortThroughRows(const std::vector<TableRow*>& order)
 {
-    rows = order;
-    std::stable_sort(rows.begin(), rows.end(),
+    std::vector<TableRow*> sorted = order;
+    std::stable_sort(sorted.begin(), sorted.end(),
         [this](const TableRow* a, const TableRow* b) { return compare(a->values, b->values) < 0; });
+    rows.assign(sorted.begin(), sorted.end());
 }
 
 // False for a value that is neither a number, a date nor empty.
@@ -231,7 +290,7 @@ bool TableIndex::appendKey(const std::vector<Value>& values, std::vector<std::in
 void TableIndex::placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<TableRow*>& order)
 {
     if (std::is_sorted(keys.begin(), keys.end())) {
-        rows = order;
+        rows.assign(order.begin(), order.end());
         return;
     }
     const std::vector<std::uint32_t> sorted = stableKeyOrder(keys);

@@ -2,17 +2,26 @@
 
 #include "data/Value.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
 namespace qb {
 
+// How many indexes of one table keep a rank in each row; further ones find a row among equal keys
+// by walking them.
+inline constexpr std::size_t rankedIndexes = 4;
+
 // One stored row of a table.
 struct TableRow {
     std::vector<Value> values;
     std::size_t slot = 0; // position in the table's storage, for constant-time removal
+    // Per index, the row's place among the rows of equal key (in the row-order index, among all rows):
+    // ranks grow along the index, so a row is found by bisection however many rows share its key.
+    std::array<std::int64_t, rankedIndexes> ranks {};
 };
 
 // Index order of two field values: no value sorts before any value, two fields without a value are equal,
@@ -27,12 +36,14 @@ std::vector<std::uint32_t> stableKeyOrder(const std::vector<std::int64_t>& keys)
 inline constexpr std::size_t radixSortFrom = 1024;
 
 // An ordered list of a table's rows: the row-order index (no fields), a declared index or the sort index.
+// A deque, so that rows placed first (a descending key index's newest) cost no more than rows placed last.
 struct TableIndex {
     std::vector<int> fields; // empty for the row-order index
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
-    std::vector<TableRow*> rows;
+    int rankSlot = -1; // which of the rows' ranks this index keeps; -1 for none
+    std::deque<TableRow*> rows;
 
     bool keyed() const { return !fields.empty(); }
 
@@ -41,16 +52,28 @@ struct TableIndex {
     // The first position whose key is equal to or after `values`: a new row goes before equal keys.
     std::size_t placeFor(const std::vector<Value>& values) const;
     std::optional<std::size_t> find(const TableRow* row) const;
-    void insert(TableRow* row);
+    // A keyed index: places the row before the rows of equal key; returns where it went.
+    std::size_t insert(TableRow* row);
+    // Places the row at `position` (the row-order index, or a place recorded earlier).
+    void insertAt(std::size_t position, TableRow* row);
     void erase(const TableRow* row);
     bool hasRepeatedKey() const;
+    // Gives the rows ranks in their present order, as after a rebuild.
+    void renumber();
 
     // Sorts `order` into this index; rows with equal keys keep their relative order in `order`.
     void rebuildFrom(const std::vector<TableRow*>& order) { rebuildAll({ this }, order); }
     // The same for several indexes, gathering the keys of all single-field numeric ones in one walk.
     static void rebuildAll(const std::vector<TableIndex*>& indexes, const std::vector<TableRow*>& order);
 
+    // Ranks leave this much room between neighbours, so an insertion rarely renumbers them.
+    static constexpr std::int64_t rowOrderGap = std::int64_t { 1 } << 20;
+
 private:
+    std::int64_t& rank(TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
+    std::int64_t rank(const TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
+    bool before(const TableRow* a, const TableRow* b) const;
+
     void sortThroughRows(const std::vector<TableRow*>& order);
     bool appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const;
     void placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<TableRow*>& order);

@@ -34,13 +34,18 @@ TableModel::Shape TableModel::currentShape() const
     if (!following())
         return shape;
     Table& t = table();
-    const std::size_t count = t.rowCount();
-    for (std::size_t position = 0; position < count; ++position)
-        if (t.passesFilterAt(position))
-            shape.visible.push_back(position);
+    shape.visible = t.viewRows();
     if (t.state() == TableState::Insert) {
-        const auto anchor = std::lower_bound(shape.visible.begin(), shape.visible.end(), t.insertPosition());
-        shape.newRowAt = static_cast<int>(anchor - shape.visible.begin());
+        const ViewRows& rows = shape.visible;
+        const std::size_t anchor = t.insertPosition();
+        std::size_t before = 0;
+        if (rows.slice)
+            before = anchor <= rows.first ? 0 : std::min(anchor, rows.last) - rows.first;
+        else
+            before = static_cast<std::size_t>(
+                std::lower_bound(rows.positions.begin(), rows.positions.end(), anchor)
+                - rows.positions.begin());
+        shape.newRowAt = static_cast<int>(before);
     }
     return shape;
 }
@@ -110,7 +115,7 @@ std::optional<std::size_t> TableModel::positionOf(int row) const
     const auto slot = static_cast<std::size_t>(newRow >= 0 && row > newRow ? row - 1 : row);
     if (slot >= shape_.visible.size())
         return std::nullopt;
-    return shape_.visible[slot];
+    return shape_.visible.at(slot);
 }
 
 int TableModel::currentRow() const
@@ -122,11 +127,8 @@ int TableModel::currentRow() const
     const auto cursor = table().cursorPosition();
     if (!cursor)
         return -1;
-    const auto& visible = shape_.visible;
-    const auto found = std::lower_bound(visible.begin(), visible.end(), *cursor);
-    if (found == visible.end() || *found != *cursor)
-        return -1;
-    return static_cast<int>(found - visible.begin());
+    const auto row = shape_.visible.rowOf(*cursor);
+    return row ? static_cast<int>(*row) : -1;
 }
 
 Value TableModel::fieldValue(int row, int fieldIndex) const

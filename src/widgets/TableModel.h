@@ -79,7 +79,7 @@ private:
     // The rows shown: positions in the table's current order that pass the filter, and where the
     // pending insertion stands among them (-1: none).
     struct Shape {
-        std::vector<std::size_t> visible;
+        ViewRows visible;
         int newRowAt = -1;
     };
     Shape currentShape() const;
