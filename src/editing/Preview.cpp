@@ -109,13 +109,16 @@ void MessagePreview::MessTableAfterScroll(Table& table)
     if (data_.ActionTable.active() && actions.Enabled() && !suspended) {
         PreviewMess();
         data_.ActionTable.refresh();
-    } else {
+    } else if (!memoCleared_) {
+        // A walk runs this for every row it passes: the memo is cleared once, not laid out again each time.
         view_.setMemoLines({});
+        memoCleared_ = true;
     }
 }
 
 void MessagePreview::PreviewMess()
 {
+    memoCleared_ = false;
     view_.setMemoLines(PreviewLines(data_.MessTable.asString(MessFields::Message)));
 }
 

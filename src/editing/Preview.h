@@ -50,6 +50,7 @@ public:
 private:
     NewsData& data_;
     PreviewView& view_;
+    bool memoCleared_ = false; // the hub itself emptied the memo and has not written it since
 };
 
 } // namespace qb
