@@ -15,11 +15,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -85,6 +85,21 @@ struct Run {
     StartUp startUp { boxes };
 };
 
+// In a run measured for its memory, writes the process's peak resident size (kB) to the file the
+// measuring run named. VmHWM belongs to this program image alone, unlike the resource usage a
+// spawned process inherits from its parent.
+void reportPeakMemory()
+{
+    const char* target = std::getenv("QB_BENCH_MEMORY_RUN");
+    if (!target)
+        return;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::ofstream(target) << std::stol(line.substr(6)) << '\n';
+}
+
 // Every table file of the working copy holds the bytes the generator wrote.
 bool sameFiles(const std::filesystem::path& written, const std::filesystem::path& saved)
 {
@@ -122,6 +137,7 @@ void BM_StartUntilWindowShown(benchmark::State& state)
         if (!sameFiles(scheduleFiles(messages), run.copy.folder.path()))
             state.SkipWithError("File > Exit did not give the table files back byte for byte");
     }
+    reportPeakMemory();
     // A run measured for its memory starts no other process, whose memory would count as its own.
     const double python = std::getenv("QB_BENCH_MEMORY_RUN") ? 0.0 : pythonReadsBothFiles(messages);
     state.counters["start_s"] = started;
@@ -231,6 +247,7 @@ void BM_OpenAndSaveTables(benchmark::State& state)
         }
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - begin));
     }
+    reportPeakMemory();
 }
 BENCHMARK(BM_OpenAndSaveTables)->Arg(200000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -246,20 +263,30 @@ void BM_PeakMemory(benchmark::State& state)
             + (withWindow ? "BM_StartUntilWindowShown/" : "BM_OpenAndSaveTables/") + std::to_string(messages);
         std::string self = "/proc/self/exe";
         char* argv[] = { self.data(), const_cast<char*>(filter.c_str()), nullptr };
-        std::vector<std::string> settings { "QB_BENCH_MEMORY_RUN=1" };
+        const ScratchFolder report("quillbox-memory");
+        const auto reportFile = report.path() / "peak";
+        std::vector<std::string> settings { "QB_BENCH_MEMORY_RUN=" + reportFile.string() };
         for (char** entry = environ; *entry; ++entry)
             settings.emplace_back(*entry);
         std::vector<char*> environment;
         for (std::string& setting : settings)
             environment.push_back(setting.data());
         environment.push_back(nullptr);
+        // The measured run's own report would mix with this one's.
+        posix_spawn_file_actions_t quiet;
+        ::posix_spawn_file_actions_init(&quiet);
+        ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         pid_t child = 0;
-        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environment.data()) != 0)
+        const int spawned
+            = ::posix_spawn(&child, "/proc/self/exe", &quiet, nullptr, argv, environment.data());
+        ::posix_spawn_file_actions_destroy(&quiet);
+        if (spawned != 0)
             throw std::runtime_error("cannot start the measured run");
         int status = 0;
-        rusage usage {};
-        ::wait4(child, &status, 0, &usage);
-        peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        ::waitpid(child, &status, 0);
+        long peakKb = 0;
+        std::ifstream(reportFile) >> peakKb;
+        peakMb = static_cast<double>(peakKb) / 1024.0;
         state.SetIterationTime(1.0);
     }
     std::uintmax_t fileBytes = 0;
