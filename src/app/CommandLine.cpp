@@ -95,7 +95,8 @@ std::string CommandLine::helpText()
           "  1  refused: the period has problems that stop the command; nothing was written;\n"
           "     inspect: the file is damaged, or differs from what Create would write now\n"
           "  2  the command line is wrong\n"
-          "  3  the working folder, its tables or the file to inspect cannot be read\n"
+          "  3  the working folder, its tables or the file to inspect cannot be read, or the folder\n"
+          "     is open in a Quillbox window (publish --create and --preview leave it alone)\n"
           "  4  \"news\" could not be written, the period folder not made, or filer.bat failed\n"
           "  5  the preview database run failed; the database is as it was\n";
 }

@@ -12,7 +12,8 @@ enum ExitCode : int {
     ExitDone = 0,
     ExitRefused = 1, // the period has problems that stop the command; nothing was written
     ExitUsage = 2, // the command line is wrong
-    ExitCannotRead = 3, // the working folder, its tables or the file to inspect cannot be read
+    ExitCannotRead = 3, // the working folder, its tables or the file to inspect cannot be read, or a
+                        // window holds the folder
     ExitNewsFailed = 4, // "news", the period folder or the archiver failed
     ExitPreviewFailed = 5, // the preview database run failed and was rolled back
 };

@@ -3,6 +3,7 @@
 #include "app/PreviewSettingsFile.h"
 #include "app/PublishFolder.h"
 #include "data/DateValue.h"
+#include "data/FolderLock.h"
 #include "publish/LocalPreview.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
@@ -97,6 +98,16 @@ int HeadlessPublish::run(const ProgramRequest& request)
         return ExitCannotRead;
     }
     PublishFolder folder(*request.folder);
+    // A window on the folder may hold edits its table files lack yet, and runs Create itself.
+    std::unique_ptr<FolderLock> lock;
+    if (request.create || request.preview) {
+        std::string refusal;
+        lock = FolderLock::take(folder.path(), refusal);
+        if (!lock) {
+            err_ << "quillbox: " << refusal << "; publish from that window, or close it first\n";
+            return ExitCannotRead;
+        }
+    }
     double from = 0.0;
     double to = 0.0;
     if (request.from) {

@@ -6,6 +6,7 @@
 #include "app/TWorkFolderForm.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
+#include "data/FolderLock.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QDir>
@@ -338,6 +339,20 @@ private slots:
         // "range" still holds the window's period.
         QCOMPARE(
             contentsOf(scratch.inWork("range")), contentsOf(QStringLiteral(QB_SOURCE_DIR "/demo/range")));
+    }
+
+    void publishLeavesAFolderOpenInAWindowAlone()
+    {
+        Scratch scratch;
+        std::string refusal;
+        const auto window = FolderLock::take(scratch.work().toStdString(), refusal);
+        QVERIFY(window);
+        const Run run = scratch.run({ "publish", "work", "--create" });
+        QCOMPARE(run.exitCode, int(ExitCannotRead));
+        QVERIFY2(run.err.contains("Another Quillbox"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(scratch.inWork("news")));
+        // Checking reads only, so it goes on beside the window.
+        QCOMPARE(scratch.run({ "publish", "work" }).exitCode, 0);
     }
 
     void anArchiverThatFailsEndsWithNewsFailed()
