@@ -135,6 +135,8 @@ void TMainForm::createCommands()
         { "NextProblem", "&Next Problem", [this] { problems_->goToNext(); } },
         { "PreviousProblem", "P&revious Problem", [this] { problems_->goToPrevious(); } },
         { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
+        { "Undo1", "Undo", [this] { takeStep(false); } },
+        { "Redo1", "Redo", [this] { takeStep(true); } },
     };
     for (const auto& command : commands) {
         std::function<void()> handler;
@@ -152,10 +154,46 @@ void TMainForm::createCommands()
     addAction(commands_["NextProblem"]);
     addAction(commands_["PreviousProblem"]);
     assignCommandKeys(commands_, this);
+    // A cell editor takes these keys first, for its own typing.
+    commands_["Undo1"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    commands_["Redo1"]->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    for (const char* name : { "Undo1", "Redo1" }) {
+        commands_[name]->setShortcutContext(Qt::WindowShortcut);
+        addAction(commands_[name]);
+    }
+    data_.history.onChanged = [this] { showUndoSteps(); };
+    showUndoSteps();
+}
+
+void TMainForm::showUndoSteps()
+{
+    const EditHistory& history = data_.history;
+    QAction* undo = commands_["Undo1"];
+    QAction* redo = commands_["Redo1"];
+    undo->setText(
+        history.canUndo() ? QString::fromStdString("Undo " + history.undoName()) : QStringLiteral("Undo"));
+    redo->setText(
+        history.canRedo() ? QString::fromStdString("Redo " + history.redoName()) : QStringLiteral("Redo"));
+    undo->setEnabled(history.canUndo());
+    redo->setEnabled(history.canRedo());
+}
+
+// Undo or redo of the last step; rows it cannot show (outside the period) are named in the status bar.
+void TMainForm::takeStep(bool forwards)
+{
+    const StepOutcome outcome = forwards ? data_.history.redo() : data_.history.undo();
+    if (outcome.outOfSight)
+        statusBar()->showMessage(QString::fromStdString((forwards ? "Redone: " : "Undone: ") + outcome.name
+                                     + " (its rows are outside the period)"),
+            8000);
 }
 
 void TMainForm::run(const std::function<void()>& handler)
 {
+    // What was typed in a grid is stored first; a refused edit stays on screen and the command waits.
+    if (!messagePanel_->postPendingEdit() || !actionPanel_->postPendingEdit())
+        return;
     try {
         handler();
     } catch (const std::exception& error) {
@@ -236,6 +274,7 @@ void TMainForm::buildMenus()
               }
           };
     menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
+    menu("Edit1", "&Edit", { "Undo1", "Redo1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,

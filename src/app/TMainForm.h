@@ -105,6 +105,8 @@ private:
     void run(const std::function<void()>& handler);
     void insertDayPicked(const QDate& day);
     bool mayPublish(const PublishSummary& summary);
+    void showUndoSteps();
+    void takeStep(bool forwards);
 
     NewsData data_;
     MessageBoxes boxes_;

@@ -86,6 +86,13 @@ void EditHistory::close(EditStep& step)
     }
     undo_.push_back(std::move(step));
     redo_.clear();
+    changed();
+}
+
+void EditHistory::changed() const
+{
+    if (onChanged)
+        onChanged();
 }
 
 void EditHistory::stored(Table& table, const RowChange& change)
@@ -124,6 +131,7 @@ StepOutcome EditHistory::undo()
     StepOutcome outcome = apply(undo_.back(), false);
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
+    changed();
     return outcome;
 }
 
@@ -134,6 +142,7 @@ StepOutcome EditHistory::redo()
     StepOutcome outcome = apply(redo_.back(), true);
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
+    changed();
     return outcome;
 }
 
@@ -141,6 +150,7 @@ void EditHistory::clear()
 {
     undo_.clear();
     redo_.clear();
+    changed();
 }
 
 StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
@@ -164,7 +174,16 @@ StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
         for (; done < count; ++done) {
             const EditStep::Change& change = nth(done);
             Table& table = *tables_.at(change.table);
-            table.applyChange(forwards ? change.change : change.change.inverse());
+            const RowChange applied = forwards ? change.change : change.change.inverse();
+            // A row of the first table that the view hides, taken away or put there, is out of sight.
+            const bool first = change.table == 0;
+            if (first && applied.kind != RowChangeKind::Insert
+                && !table.passesFilterAt(applied.placeBefore.current))
+                outcome.outOfSight = true;
+            table.applyChange(applied);
+            if (first && applied.kind != RowChangeKind::Delete
+                && !table.passesFilterAt(applied.placeAfter.current))
+                outcome.outOfSight = true;
         }
     } catch (const std::exception&) {
         // Puts back what was already applied, so the tables stand where the step left them.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     void dropStep() { dropped_ = depth_ > 0; }
     void setRowNames(std::vector<std::string> names) { rowNames_ = std::move(names); }
 
+    // Told whenever what undo and redo would do changes.
+    std::function<void()> onChanged;
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     std::string undoName() const { return canUndo() ? undo_.back().name : std::string(); }
@@ -90,6 +94,7 @@ private:
     void follow(const EditStep& step, bool forwards, StepOutcome& outcome);
     std::vector<std::optional<std::size_t>> cursors() const;
     void close(EditStep& step);
+    void changed() const;
     std::uint8_t numberOf(const Table& table) const;
 
     std::vector<Table*> tables_;

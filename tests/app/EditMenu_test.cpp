@@ -1,0 +1,184 @@
+// Undo and redo through the real window, and the grid's pending edit settled before every command.
+#include "app/TForm2.h"
+#include "app/TMainForm.h"
+#include "support/ScheduleBuilder.h"
+#include "support/gui/MainWindowTest.h"
+#include "widgets/DbGrid.h"
+#include "widgets/ShapedButton.h"
+#include "widgets/TableModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+constexpr double Sep1 = 36770.0; // 01.09.2000
+
+} // namespace
+
+class EditMenuTest : public MainWindowTest {
+    Q_OBJECT
+
+    std::int32_t economicB_ = 0;
+
+    // Opens a cell editor on the message of `row` and types `text` into it, without storing it.
+    QLineEdit* typeInto(int row, const QString& text)
+    {
+        const QModelIndex cell = messageModel()->index(row, MessageColumn);
+        messageGrid()->setFocus();
+        messageGrid()->setCurrentIndex(cell);
+        messageGrid()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        return editor;
+    }
+
+    QString savedState()
+    {
+        QString state;
+        for (Table* table : { &data().MessTable, &data().ActionTable })
+            for (std::size_t p = 0; p < table->rowCount(); ++p) {
+                for (int f = 0; f < static_cast<int>(table->fields().size()); ++f)
+                    state += QString::fromStdString(asString(table->storedValueAt(p, f))) + ",";
+                state += "\n";
+            }
+        return state;
+    }
+
+private slots:
+    void init()
+    {
+        TMainForm& form = openWindow();
+        data().setPeriod(Sep1, Sep1 + 29);
+        economicB_ = test::addMessage(data().MessTable, Sep1, EconomicMessage, "B");
+        test::addAction(data().ActionTable, economicB_, { .param = Value { 1 }, .shown = "1" });
+        test::addMessage(data().MessTable, Sep1, EconomicMessage, "A");
+        test::addMessage(data().MessTable, Sep1, HintOfTheDay, "Old hint");
+        data().history.clear();
+        form.setInsertDateValue(Sep1 + 0.75);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        data().MessTable.first();
+    }
+
+    void cleanup() { closeWindow(); }
+
+    void theEditMenuStandsBetweenFileAndOptionsAndIsGreyedWithNothingToUndo()
+    {
+        QStringList titles;
+        for (QAction* menu : form().menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles.mid(0, 3), QStringList({ "&File", "&Edit", "&Options" }));
+        QCOMPARE(command("Undo1")->text(), QString("Undo"));
+        QVERIFY(!command("Undo1")->isEnabled());
+        QVERIFY(!command("Redo1")->isEnabled());
+    }
+
+    // Each command once through the window: its step is named in the menu, Ctrl+Z takes it back
+    // exactly, Ctrl+Y and Ctrl+Shift+Z repeat it.
+    void eachCommandIsUndoneAndRedoneByItsKeys_data()
+    {
+        QTest::addColumn<QString>("commandName");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("economic") << "ActionInsE" << 0 << "Undo Ins. Economic Message";
+        QTest::newRow("zimbits") << "ActionInsC" << 0 << "Undo Ins. Zimbits Message";
+        QTest::newRow("copy") << "ActionCopy" << 2 << "Undo Copy Message";
+        QTest::newRow("remove") << "RemAction" << 2 << "Undo Remove Message";
+        QTest::newRow("down") << "ActionMessDown" << 1 << "Undo Move Message Down";
+        QTest::newRow("up") << "ActionMessUp" << 2 << "Undo Move Message Up";
+        QTest::newRow("remove action") << "RemActAction" << 2 << "Undo Remove Action";
+    }
+    void eachCommandIsUndoneAndRedoneByItsKeys()
+    {
+        QFETCH(QString, commandName);
+        QFETCH(int, row);
+        QFETCH(QString, undoText);
+        messageGrid()->setCurrentIndex(messageModel()->index(row, 0));
+        const QString before = savedState();
+        boxes().setScriptedAnswers({ true });
+        trigger(commandName);
+        const QString after = savedState();
+        QVERIFY(after != before);
+        QCOMPARE(command("Undo1")->text(), undoText);
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(savedState(), before);
+        QCOMPARE(command("Redo1")->text(), "Redo" + undoText.mid(4));
+        QTest::keyClick(messageGrid(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(savedState(), after);
+        QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(savedState(), after);
+    }
+
+    void undoPutsTheCursorOnTheRowTheStepConcerned()
+    {
+        messageGrid()->setCurrentIndex(messageModel()->index(2, 0)); // B, with its action
+        boxes().setScriptedAnswers({ true });
+        trigger("RemAction");
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "A" }));
+        trigger("Undo1");
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "A", "B" }));
+        QCOMPARE(data().MessTable.asString("Message"), std::string("B"));
+        QCOMPARE(messageGrid()->currentIndex().row(), 2);
+        QCOMPARE(actionsShown(), QStringList({ "1" }));
+    }
+
+    void aStepOutsideThePeriodIsNamedInTheStatusBar()
+    {
+        form().setInsertDateValue(Sep1 + 40);
+        messageGrid()->setCurrentIndex(messageModel()->index(1, 0));
+        trigger("ActionCopy");
+        trigger("Undo1");
+        QVERIFY(form().statusBar()->currentMessage().contains("Undone: Copy Message"));
+    }
+
+    // Typed text is stored before any command, whatever starts it; the cell's step comes first.
+    void aButtonActsOnTheTextStillBeingTyped()
+    {
+        QVERIFY(typeInto(2, "typed B"));
+        click(button("IAeverButton13")); // UP, the button takes no focus
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "typed B", "A" }));
+        QCOMPARE(command("Undo1")->text(), QString("Undo Move Message Up"));
+        trigger("Undo1");
+        QCOMPARE(command("Undo1")->text(), QString("Undo Edit Message"));
+        trigger("Undo1");
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "A", "B" }));
+    }
+
+    void theCellEditorUndoesItsOwnTypingFirst()
+    {
+        QLineEdit* editor = typeInto(1, "xyz");
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QString("A"));
+        QVERIFY(!command("Undo1")->isEnabled()); // nothing was stored
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "A", "B" }));
+    }
+
+    void insertActionThenCancelLeavesTheActionsAsTheyWere()
+    {
+        messageGrid()->setCurrentIndex(messageModel()->index(1, 0));
+        QVERIFY(typeInto(1, "A edited"));
+        const auto actionsBefore = data().ActionTable.rowCount();
+        QTimer::singleShot(0, this, [this] { dialog<TForm2>()->reject(); });
+        click(button("IAeverButton10")); // "Insert..."
+        QCOMPARE(data().ActionTable.rowCount(), actionsBefore);
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "A edited", "B" }));
+        QCOMPARE(command("Undo1")->text(), QString("Undo Edit Message"));
+    }
+};
+
+QTEST_MAIN(EditMenuTest)
+#include "EditMenu_test.moc"
