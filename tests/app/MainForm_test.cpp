@@ -184,8 +184,11 @@ private slots:
         QStringList titles;
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({ "&File", "&Options", "Actions", "&View", "Help" }));
+        QCOMPARE(titles, QStringList({ "&File", "&Edit", "&Options", "Actions", "&View", "Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "Inspect News...", "-", "E&xit" }));
+        const QStringList edit = menuItems(menuTitled(form, "&Edit"));
+        QCOMPARE(edit.size(), 2);
+        QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
