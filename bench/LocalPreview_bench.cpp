@@ -1,5 +1,6 @@
-// "Make Local Preview" of 10,000 messages with 3 actions each, beside psql's \copy of the same
-// rows into the same server, so the figure of one statement per row has a yardstick.
+// "Make Local Preview" of 10,000 messages with 3 actions each into SQLite, PostgreSQL and MariaDB,
+// beside psql's \copy of the same rows into the same PostgreSQL server as the yardstick. The
+// servers come from scripts/pg-test-server and scripts/mariadb-test-server (their exports).
 #include <filesystem>
 #include <string>
 
