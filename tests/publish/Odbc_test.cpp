@@ -1,6 +1,7 @@
 #include "PreviewTestDatabase.h"
 #include "data/Cp1252Text.h"
 #include "publish/OdbcConnection.h"
+#include "publish/OdbcConnectionString.h"
 #include "publish/OdbcEnvironment.h"
 #include "publish/OdbcRowBatch.h"
 #include "publish/OdbcStatement.h"
@@ -54,6 +55,20 @@ protected:
             fs::create_directories(folder);
             connectionString = "Driver=SQLite3;Database=" + (folder / "p.db").string() + ";";
             schemaFile = "sqlite.sql";
+        } else if (GetParam() == Backend::MariaDB) {
+            const char* server = std::getenv("QB_TEST_MARIADB_CONNECT");
+            if (!server || !*server)
+                GTEST_SKIP()
+                    << "QB_TEST_MARIADB_CONNECT is not set: start a server with scripts/mariadb-test-server";
+            database = "qb_odbc_" + test::uniqueTestSuffix();
+            schemaFile = "mariadb.sql";
+            OdbcConnection admin(environment, server);
+            admin.execute("create database " + database);
+            adminConnectionString = server;
+            connectionString.clear();
+            for (const OdbcAttribute& attribute : parseConnectionString(server))
+                connectionString += attribute.key + "="
+                    + odbcValue(attribute.key == "Database" ? database : attribute.value) + ";";
         } else {
             const char* pg = std::getenv("QB_TEST_PG_CONNECT");
             if (!pg || !*pg)
@@ -73,6 +88,10 @@ protected:
         if (!schema.empty()) {
             OdbcConnection admin(environment, connectionString);
             admin.execute("drop schema " + schema + " cascade");
+        }
+        if (!database.empty()) {
+            OdbcConnection admin(environment, adminConnectionString);
+            admin.execute("drop database " + database);
         }
         if (!folder.empty())
             fs::remove_all(folder);
@@ -147,6 +166,8 @@ protected:
     std::string connectionString;
     std::string schemaFile;
     std::string schema;
+    std::string database; // MariaDB's, a test's own
+    std::string adminConnectionString;
     fs::path folder;
 };
 
@@ -155,7 +176,7 @@ TEST_P(OdbcBackendTest, SchemaScriptRunsAgainOnExistingTables)
     auto connection = connect();
     runSchema(*connection);
     EXPECT_EQ(count(*connection, "OrvaniaNewsStrings"), 0);
-    EXPECT_EQ(count(*connection, "OrvaniaNews"), 0);
+    EXPECT_EQ(count(*connection, "orvanianews"), 0);
 }
 
 TEST_P(OdbcBackendTest, PreparedInsertReExecutesWithNewValuesAndTheDatabaseFillsTheKey)
@@ -259,7 +280,10 @@ TEST_P(OdbcBackendTest, Cp1252TextArrivesAsTheSameCharacters)
 
     EXPECT_EQ(stringRows(*connection).at(0).text, "Café € 5 “ok”");
     // Stored as characters, not as bytes: the server's own functions agree.
-    OdbcStatement select(*connection, "select length(string) from OrvaniaNewsStrings where string = ?");
+    // MariaDB's length() counts bytes; its char_length() what the others' length() counts.
+    const std::string length = GetParam() == Backend::MariaDB ? "char_length" : "length";
+    OdbcStatement select(
+        *connection, "select " + length + "(string) from OrvaniaNewsStrings where string = ?");
     select.bindText(1, u"Café € 5 “ok”");
     select.execute();
     ASSERT_TRUE(select.fetch());
@@ -402,6 +426,8 @@ TEST_P(OdbcBackendTest, DriverMessagesNeverCarryThePassword)
     std::string password = "Quill7boxSecret";
     if (isPostgres())
         password = std::getenv("QB_TEST_PG_PASSWORD");
+    else if (GetParam() == Backend::MariaDB)
+        password = std::getenv("QB_TEST_MARIADB_PASSWORD");
     else
         connectionString += "PWD=" + password + ";";
     auto connection = connect();
@@ -448,8 +474,8 @@ TEST_P(OdbcServerTest, ALostServerSessionFailsClearlyAndStillCloses)
     EXPECT_EQ(count(*admin, "orvanianews"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backends, OdbcBackendTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OdbcBackendTest,
+    ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::MariaDB), backendName);
 INSTANTIATE_TEST_SUITE_P(Servers, OdbcServerTest, ::testing::Values(Backend::PostgreSQL), backendName);
 
 TEST(OdbcConnectionTest, AMissingDataSourceIsAClearErrorWithoutThePassword)
