@@ -107,14 +107,14 @@ void BM_ReadTheMonthForTheCheck(benchmark::State& state)
 {
     Month& m = month();
     for (auto _ : state)
-        benchmark::DoNotOptimize(readMessagesForCheck(m.data, m.data.PeriodFrom(), m.data.PeriodTo()).size());
+        benchmark::DoNotOptimize(readMessagesInPlace(m.data, m.data.PeriodFrom(), m.data.PeriodTo()).size());
 }
 BENCHMARK(BM_ReadTheMonthForTheCheck)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckTheMonthAlreadyRead(benchmark::State& state)
 {
     Month& m = month();
-    const auto messages = readMessagesForCheck(m.data, m.data.PeriodFrom(), m.data.PeriodTo());
+    const auto messages = readMessagesInPlace(m.data, m.data.PeriodFrom(), m.data.PeriodTo());
     for (auto _ : state)
         benchmark::DoNotOptimize(findProblems(messages, m.data.PeriodFrom(), m.data.PeriodTo()).size());
 }

@@ -124,9 +124,9 @@ PeriodReader::PeriodReader(NewsData& data)
 MessageRead PeriodReader::currentMessage()
 {
     const Table& messages = data_.MessTable;
-    MessageRead message { messages.asDate(MessFields::Date), messages.asInteger(MessFields::Type),
-        messages.asString(MessFields::Message), {} };
     const std::optional<std::int32_t> key = integerOrNothing(messages.value(MessFields::PK));
+    MessageRead message { messages.asDate(MessFields::Date), messages.asInteger(MessFields::Type),
+        messages.asString(MessFields::Message), {}, key.value_or(0) };
     if (!key)
         return message;
     const auto found = actionsByMessage_.find(*key);
@@ -161,6 +161,7 @@ ActionRead PeriodReader::actionAt(std::size_t position, std::int32_t messageType
 {
     const Table& actions = data_.ActionTable;
     ActionRead action;
+    action.pk = asInteger(valueAt(actions, position, ActionFields::PK));
     action.pkAct = integerOrNothing(valueAt(actions, position, ActionFields::PKAct));
     action.pkParam = integerOrNothing(valueAt(actions, position, ActionFields::PKParam));
     action.param = asInteger(valueAt(actions, position, ActionFields::Param));
@@ -188,6 +189,98 @@ const std::unordered_map<std::int32_t, CatalogueMatch>& PeriodReader::catalogueO
                     asInteger(valueAt(catalogue, position, ActFields::BasePrice)) });
     }
     return entry->second;
+}
+
+namespace {
+
+std::uint64_t typedKey(std::int32_t type, std::int32_t pk)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32)
+        | static_cast<std::uint32_t>(pk);
+}
+
+// The catalogue entries by type and key, the first of each in the table's order, as its filter
+// presents them to a message of that type.
+struct NamedEntry {
+    CatalogueMatch match;
+    std::string name;
+};
+
+std::unordered_map<std::uint64_t, NamedEntry> catalogueByTypeAndKey(const Table& catalogue)
+{
+    std::unordered_map<std::uint64_t, NamedEntry> entries;
+    const int keyField = catalogue.fieldIndex(ActFields::PK);
+    const int typeField = catalogue.fieldIndex(ActFields::Type);
+    for (std::size_t position = 0; position < catalogue.rowCount(); ++position)
+        if (const auto key = integerOrNothing(catalogue.valueAt(position, keyField)))
+            entries.try_emplace(typedKey(asInteger(catalogue.valueAt(position, typeField)), *key),
+                NamedEntry { { asInteger(valueAt(catalogue, position, ActFields::ID)),
+                                 asInteger(valueAt(catalogue, position, ActFields::NParamGroup)),
+                                 asInteger(valueAt(catalogue, position, ActFields::BasePrice)) },
+                    asString(valueAt(catalogue, position, ActFields::Name)) });
+    return entries;
+}
+
+std::unordered_map<std::int32_t, ParameterMatch> parametersByKey(const Table& parameters)
+{
+    std::unordered_map<std::int32_t, ParameterMatch> rows;
+    const int keyField = parameters.fieldIndex(ParamFields::PK);
+    for (std::size_t position = 0; position < parameters.rowCount(); ++position)
+        if (const auto key = integerOrNothing(parameters.valueAt(position, keyField)))
+            rows.try_emplace(*key,
+                ParameterMatch { asInteger(valueAt(parameters, position, ParamFields::Val)),
+                    asInteger(valueAt(parameters, position, ParamFields::NGroup)) });
+    return rows;
+}
+
+} // namespace
+
+std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to)
+{
+    const Table& messages = data.MessTable;
+    const int keyField = messages.fieldIndex(MessFields::PK);
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    const int typeField = messages.fieldIndex(MessFields::Type);
+    const int textField = messages.fieldIndex(MessFields::Message);
+    std::vector<MessageRead> read;
+    std::unordered_map<std::int32_t, std::size_t> byKey;
+    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
+        const Value date = messages.valueAt(position, dateField);
+        if (isNull(date) || asDate(date) < from || asDate(date) > to)
+            continue;
+        MessageRead message { asDate(date), asInteger(messages.valueAt(position, typeField)),
+            asString(messages.valueAt(position, textField)), {},
+            asInteger(messages.valueAt(position, keyField)) };
+        byKey.try_emplace(message.pk, read.size());
+        read.push_back(std::move(message));
+    }
+
+    const auto catalogue = catalogueByTypeAndKey(data.ActTable);
+    const auto parameters = parametersByKey(data.AllParamTable);
+    const Table& actions = data.ActionTable;
+    const int ownerField = actions.fieldIndex(ActionFields::PKMess);
+    const int actionKeyField = actions.fieldIndex(ActionFields::PK);
+    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+        const auto owner = integerOrNothing(actions.valueAt(position, ownerField));
+        const auto found = owner ? byKey.find(*owner) : byKey.end();
+        if (found == byKey.end())
+            continue;
+        MessageRead& message = read[found->second];
+        ActionRead action;
+        action.pk = asInteger(actions.valueAt(position, actionKeyField));
+        action.pkAct = integerOrNothing(valueAt(actions, position, ActionFields::PKAct));
+        action.pkParam = integerOrNothing(valueAt(actions, position, ActionFields::PKParam));
+        action.param = asInteger(valueAt(actions, position, ActionFields::Param));
+        const auto entry
+            = action.pkAct ? catalogue.find(typedKey(message.type, *action.pkAct)) : catalogue.end();
+        if (entry != catalogue.end()) {
+            action.entry = entry->second.match;
+            action.entryName = entry->second.name;
+        }
+        action.parameterRow = find(parameters, action.pkParam);
+        message.actions.push_back(std::move(action));
+    }
+    return read;
 }
 
 std::vector<MessageRead> readPeriod(NewsData& data)

@@ -32,6 +32,8 @@ struct ActionRead {
     std::int32_t param = 0;
     std::optional<CatalogueMatch> entry;
     std::optional<ParameterMatch> parameterRow;
+    std::int32_t pk = 0;
+    std::string entryName; // the catalogue entry's Name, Windows-1252; empty when not found
 };
 
 // One message of the period with its actions in grid order.
@@ -40,6 +42,7 @@ struct MessageRead {
     std::int32_t type = 0;
     std::string text; // Windows-1252 bytes as stored
     std::vector<ActionRead> actions;
+    std::int32_t pk = 0;
 };
 
 // Reads the publication period as the grids show it, for every command that publishes or checks
@@ -72,6 +75,11 @@ private:
 // What the editor recognises a message by in a message box: "the message of dd.mm.yyyy "its
 // first words..."", the text's control characters shown as "\xNN".
 std::string messageName(double date, const std::string& text);
+
+// The messages whose date lies in [from, to], in the message grid's order, read by position with
+// the same first matches: no cursor moves and no pending change is ended, so the problem check
+// can run while a cell is being edited (a pending edit reads as typed so far).
+std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to);
 
 // The period's messages read with the four tables' controls detached, as "Create" reads them.
 // Leaves the message cursor on the period's last message and ActionSource as enabled as it was.

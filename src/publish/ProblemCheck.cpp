@@ -16,13 +16,6 @@ constexpr std::size_t ExcerptLength = 40;
 constexpr std::size_t MaxWordsPerRecord = 255;
 constexpr std::int32_t PriceWordGroup = 8;
 
-std::optional<std::int32_t> integerOrNothing(const Value& value)
-{
-    if (isNull(value))
-        return std::nullopt;
-    return asInteger(value);
-}
-
 std::string utf8(const std::string& cp1252)
 {
     return utf16ToUtf8(cp1252ToUtf16(cp1252));
@@ -35,80 +28,15 @@ std::string excerptOf(const std::string& text)
     return utf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
 }
 
-std::uint64_t typedKey(std::int32_t type, std::int32_t pk)
-{
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32)
-        | static_cast<std::uint32_t>(pk);
-}
-
-// The first row of each key, in the table's order, as a scan from the first row finds it.
-class CatalogueIndex {
-public:
-    explicit CatalogueIndex(const Table& catalogue)
-    {
-        const int pk = catalogue.fieldIndex(ActFields::PK);
-        const int type = catalogue.fieldIndex(ActFields::Type);
-        const int id = catalogue.fieldIndex(ActFields::ID);
-        const int group = catalogue.fieldIndex(ActFields::NParamGroup);
-        const int name = catalogue.fieldIndex(ActFields::Name);
-        for (std::size_t position = 0; position < catalogue.rowCount(); ++position) {
-            const auto key = integerOrNothing(catalogue.valueAt(position, pk));
-            if (!key)
-                continue;
-            entries_.try_emplace(typedKey(asInteger(catalogue.valueAt(position, type)), *key),
-                CheckedAction::Entry { asInteger(catalogue.valueAt(position, id)),
-                    asInteger(catalogue.valueAt(position, group)),
-                    asString(catalogue.valueAt(position, name)) });
-        }
-    }
-
-    std::optional<CheckedAction::Entry> find(std::int32_t type, const std::optional<std::int32_t>& pk) const
-    {
-        if (!pk)
-            return std::nullopt;
-        const auto found = entries_.find(typedKey(type, *pk));
-        return found == entries_.end() ? std::nullopt : std::optional(found->second);
-    }
-
-private:
-    std::unordered_map<std::uint64_t, CheckedAction::Entry> entries_;
-};
-
-class ParameterIndex {
-public:
-    explicit ParameterIndex(const Table& parameters)
-    {
-        const int pk = parameters.fieldIndex(ParamFields::PK);
-        const int val = parameters.fieldIndex(ParamFields::Val);
-        const int group = parameters.fieldIndex(ParamFields::NGroup);
-        for (std::size_t position = 0; position < parameters.rowCount(); ++position)
-            if (const auto key = integerOrNothing(parameters.valueAt(position, pk)))
-                rows_.try_emplace(*key,
-                    CheckedAction::Parameter { asInteger(parameters.valueAt(position, val)),
-                        asInteger(parameters.valueAt(position, group)) });
-    }
-
-    std::optional<CheckedAction::Parameter> find(const std::optional<std::int32_t>& pk) const
-    {
-        if (!pk)
-            return std::nullopt;
-        const auto found = rows_.find(*pk);
-        return found == rows_.end() ? std::nullopt : std::optional(found->second);
-    }
-
-private:
-    std::unordered_map<std::int32_t, CheckedAction::Parameter> rows_;
-};
-
 bool takesOwnParam(std::int32_t catalogueGroup)
 {
     return catalogueGroup == 0 || catalogueGroup == 5;
 }
 
-std::size_t wordsOf(const CheckedMessage& message)
+std::size_t wordsOf(const MessageRead& message)
 {
     std::size_t words = message.actions.size();
-    for (const CheckedAction& action : message.actions)
+    for (const ActionRead& action : message.actions)
         if (action.parameterRow && action.parameterRow->group == PriceWordGroup)
             ++words;
     return words;
@@ -132,7 +60,7 @@ bool undefinedInCp1252(unsigned char byte)
 
 class MessageChecker {
 public:
-    MessageChecker(const CheckedMessage& message, std::vector<Problem>& out)
+    MessageChecker(const MessageRead& message, std::vector<Problem>& out)
         : message_(message)
         , out_(out)
     {
@@ -207,7 +135,7 @@ private:
         }
     }
 
-    void checkAction(const CheckedAction& action, std::size_t number)
+    void checkAction(const ActionRead& action, std::size_t number)
     {
         const std::string which = "action " + std::to_string(number);
         if (!action.entry) {
@@ -216,8 +144,8 @@ private:
                     + ", which is not among the catalogue entries of the message's type");
             return;
         }
-        const CheckedAction::Entry& entry = *action.entry;
-        const std::string name = utf8(entry.name) + ": ";
+        const CatalogueMatch& entry = *action.entry;
+        const std::string name = utf8(action.entryName) + ": ";
         if (!takesOwnParam(entry.group) && !action.parameterRow) {
             add(ProblemKind::MissingParameterRow, action.pk,
                 "Create refuses it: " + which + " names parameter row " + keyText(action.pkParam)
@@ -235,7 +163,7 @@ private:
                 add(ProblemKind::ValueCut, action.pk, name + "the price " + *note);
     }
 
-    const CheckedMessage& message_;
+    const MessageRead& message_;
     std::vector<Problem>& out_;
 };
 
@@ -249,60 +177,6 @@ Problem dayProblem(ProblemKind kind, long long day, std::string description)
 }
 
 } // namespace
-
-std::vector<CheckedMessage> readMessagesForCheck(const NewsData& data, double fromDay, double toDay)
-{
-    const Table& messages = data.MessTable;
-    const Table& actions = data.ActionTable;
-    const CatalogueIndex catalogue(data.ActTable);
-    const ParameterIndex parameters(data.AllParamTable);
-
-    const int messagePK = messages.fieldIndex(MessFields::PK);
-    const int dateField = messages.fieldIndex(MessFields::Date);
-    const int typeField = messages.fieldIndex(MessFields::Type);
-    const int textField = messages.fieldIndex(MessFields::Message);
-    std::vector<CheckedMessage> read;
-    std::unordered_map<std::int32_t, std::size_t> byKey;
-    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
-        const Value date = messages.valueAt(position, dateField);
-        if (isNull(date))
-            continue;
-        const double day = asDate(date);
-        if (day < fromDay || day > toDay)
-            continue;
-        CheckedMessage message;
-        message.pk = asInteger(messages.valueAt(position, messagePK));
-        message.date = day;
-        message.type = asInteger(messages.valueAt(position, typeField));
-        message.text = asString(messages.valueAt(position, textField));
-        byKey.try_emplace(message.pk, read.size());
-        read.push_back(std::move(message));
-    }
-
-    const int actionPK = actions.fieldIndex(ActionFields::PK);
-    const int ofMessage = actions.fieldIndex(ActionFields::PKMess);
-    const int pkAct = actions.fieldIndex(ActionFields::PKAct);
-    const int pkParam = actions.fieldIndex(ActionFields::PKParam);
-    const int param = actions.fieldIndex(ActionFields::Param);
-    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
-        const auto key = integerOrNothing(actions.valueAt(position, ofMessage));
-        if (!key)
-            continue;
-        const auto owner = byKey.find(*key);
-        if (owner == byKey.end())
-            continue;
-        CheckedMessage& message = read[owner->second];
-        CheckedAction action;
-        action.pk = asInteger(actions.valueAt(position, actionPK));
-        action.pkAct = integerOrNothing(actions.valueAt(position, pkAct));
-        action.pkParam = integerOrNothing(actions.valueAt(position, pkParam));
-        action.param = asInteger(actions.valueAt(position, param));
-        action.entry = catalogue.find(message.type, action.pkAct);
-        action.parameterRow = parameters.find(action.pkParam);
-        message.actions.push_back(std::move(action));
-    }
-    return read;
-}
 
 bool stopsCreate(ProblemKind kind)
 {
@@ -324,7 +198,7 @@ std::optional<std::string> cutValueNote(std::int32_t value, int bits)
     return std::to_string(value) + " will be written as " + std::to_string(written);
 }
 
-std::vector<Problem> findProblems(const std::vector<CheckedMessage>& messages, double fromDay, double toDay)
+std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, double fromDay, double toDay)
 {
     const long long first = wholeDays(fromDay);
     const long long last = wholeDays(toDay);
@@ -333,7 +207,7 @@ std::vector<Problem> findProblems(const std::vector<CheckedMessage>& messages, d
         bool hint = false;
     };
     std::unordered_map<long long, DayFacts> days;
-    for (const CheckedMessage& message : messages) {
+    for (const MessageRead& message : messages) {
         DayFacts& facts = days[wholeDays(message.date)];
         facts.anyMessage = true;
         facts.hint = facts.hint || message.type == HintOfTheDay;
@@ -358,7 +232,7 @@ std::vector<Problem> findProblems(const std::vector<CheckedMessage>& messages, d
 std::vector<Problem> findPeriodProblems(const NewsData& data)
 {
     return findProblems(
-        readMessagesForCheck(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
+        readMessagesInPlace(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
 }
 
 std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, double toDay)
@@ -376,9 +250,9 @@ std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, do
         return day < first || day > last ? nullptr : &overview[static_cast<std::size_t>(day - first)];
     };
 
-    const std::vector<CheckedMessage> messages
-        = readMessagesForCheck(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
-    for (const CheckedMessage& message : messages) {
+    const std::vector<MessageRead> messages
+        = readMessagesInPlace(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
+    for (const MessageRead& message : messages) {
         DayOverview* day = dayOf(message.date);
         if (!day)
             continue;
@@ -405,12 +279,12 @@ std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, do
     return overview;
 }
 
-PeriodTotals totalsOf(const std::vector<CheckedMessage>& messages, double fromDay, double toDay)
+PeriodTotals totalsOf(const std::vector<MessageRead>& messages, double fromDay, double toDay)
 {
     PeriodTotals totals;
     totals.days = std::max(0LL, wholeDays(toDay) - wholeDays(fromDay) + 1);
     totals.messages = messages.size();
-    for (const CheckedMessage& message : messages)
+    for (const MessageRead& message : messages)
         totals.actions += message.actions.size();
     return totals;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/NewsData.h"
+#include "publish/PeriodReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,39 +10,6 @@
 #include <vector>
 
 namespace qb {
-
-// One action of a checked message, with the catalogue entry and parameter row it names;
-// nullopt for a row that was not found.
-struct CheckedAction {
-    std::int32_t pk = 0;
-    std::optional<std::int32_t> pkAct;
-    std::optional<std::int32_t> pkParam;
-    std::int32_t param = 0;
-    struct Entry {
-        std::int32_t id = 0;
-        std::int32_t group = 0; // NParamGroup
-        std::string name; // Windows-1252
-    };
-    std::optional<Entry> entry; // among the entries of the message's type only, as Create finds it
-    struct Parameter {
-        std::int32_t val = 0;
-        std::int32_t group = 0; // NGroup
-    };
-    std::optional<Parameter> parameterRow;
-};
-
-// One message as the check reads it, its actions in the action grid's order.
-struct CheckedMessage {
-    std::int32_t pk = 0;
-    double date = 0.0;
-    std::int32_t type = 0;
-    std::string text; // Windows-1252 bytes as stored
-    std::vector<CheckedAction> actions;
-};
-
-// The messages whose whole day lies in [fromDay, toDay], in grid order, read by position: no
-// cursor moves and no pending edit is ended, so it may run while a cell is being edited.
-std::vector<CheckedMessage> readMessagesForCheck(const NewsData& data, double fromDay, double toDay);
 
 enum class ProblemKind {
     HintTooWide,
@@ -71,8 +39,8 @@ bool stopsCreate(ProblemKind kind);
 bool stopsLocalPreview(ProblemKind kind);
 
 // Every problem of the days [fromDay, toDay] and of `messages` (which must lie in those days, in
-// grid order): each day's problems first, then its messages' in grid order.
-std::vector<Problem> findProblems(const std::vector<CheckedMessage>& messages, double fromDay, double toDay);
+// grid order, as readMessagesInPlace gives them): each day's problems first, then its messages'.
+std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, double fromDay, double toDay);
 
 // The period's problems as they stand in the tables.
 std::vector<Problem> findPeriodProblems(const NewsData& data);
@@ -97,7 +65,7 @@ struct PeriodTotals {
     std::size_t messages = 0;
     std::size_t actions = 0;
 };
-PeriodTotals totalsOf(const std::vector<CheckedMessage>& messages, double fromDay, double toDay);
+PeriodTotals totalsOf(const std::vector<MessageRead>& messages, double fromDay, double toDay);
 
 // "the value 1500 will be written as 220" when the news file's field of `bits` bits cannot hold it.
 std::optional<std::string> cutValueNote(std::int32_t value, int bits);

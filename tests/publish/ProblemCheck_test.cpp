@@ -4,6 +4,7 @@
 #include "publish/ProblemCheck.h"
 
 #include <functional>
+#include <tuple>
 
 namespace qb::test {
 namespace {
@@ -221,6 +222,39 @@ TEST_P(ProblemCheckTable, RefusesExactlyWhenCreateRefuses)
     EXPECT_EQ(refused, !refusal.empty()) << refusal;
 }
 
+// Read in place, the period is what the walk that Create makes reads, keys included.
+TEST_P(ProblemCheckTable, ReadingInPlaceGivesWhatTheWalkGives)
+{
+    Schedule schedule;
+    GetParam().build(schedule);
+    const auto inPlace
+        = readMessagesInPlace(schedule.data, schedule.data.PeriodFrom(), schedule.data.PeriodTo());
+    const auto walked = readPeriod(schedule.data);
+    ASSERT_EQ(inPlace.size(), walked.size());
+    for (std::size_t m = 0; m < walked.size(); ++m) {
+        EXPECT_EQ(inPlace[m].pk, walked[m].pk);
+        EXPECT_EQ(inPlace[m].date, walked[m].date);
+        EXPECT_EQ(inPlace[m].type, walked[m].type);
+        EXPECT_EQ(inPlace[m].text, walked[m].text);
+        ASSERT_EQ(inPlace[m].actions.size(), walked[m].actions.size());
+        for (std::size_t a = 0; a < walked[m].actions.size(); ++a) {
+            const ActionRead& x = inPlace[m].actions[a];
+            const ActionRead& y = walked[m].actions[a];
+            EXPECT_EQ(x.pk, y.pk);
+            EXPECT_EQ(x.param, y.param);
+            ASSERT_EQ(x.entry.has_value(), y.entry.has_value());
+            if (x.entry) {
+                EXPECT_EQ(std::tie(x.entry->id, x.entry->group), std::tie(y.entry->id, y.entry->group));
+            }
+            ASSERT_EQ(x.parameterRow.has_value(), y.parameterRow.has_value());
+            if (x.parameterRow) {
+                EXPECT_EQ(std::tie(x.parameterRow->val, x.parameterRow->group),
+                    std::tie(y.parameterRow->val, y.parameterRow->group));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schedules, ProblemCheckTable, ::testing::ValuesIn(problemCases),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -298,7 +332,7 @@ TEST(PeriodTotalsOfASchedule, CountDaysMessagesAndActions)
 {
     Schedule schedule;
     schedule.buildAllDays();
-    const auto messages = readMessagesForCheck(schedule.data, Schedule::day(1), Schedule::day(3));
+    const auto messages = readMessagesInPlace(schedule.data, Schedule::day(1), Schedule::day(3));
     const PeriodTotals totals = totalsOf(messages, Schedule::day(1), Schedule::day(3));
     EXPECT_EQ(totals.days, 3);
     EXPECT_EQ(totals.messages, 6u);
