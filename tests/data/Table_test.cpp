@@ -2,6 +2,7 @@
 #include "data/Table.h"
 #include "data/TableError.h"
 #include "data/TableIndex.h"
+#include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qb;
@@ -488,6 +490,152 @@ TEST(StableKeyOrderTest, MatchesStableSortAcrossTheRadixThreshold)
         std::stable_sort(wanted.begin(), wanted.end(), [&](auto a, auto b) { return keys[a] < keys[b]; });
         EXPECT_EQ(stableKeyOrder(keys), wanted) << count << " keys";
     }
+}
+
+// The view read through a narrowing is exactly the view the filter hook gives alone.
+std::vector<std::size_t> positionsOf(const ViewRows& view)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t row = 0; row < view.size(); ++row)
+        positions.push_back(view.at(row));
+    return positions;
+}
+
+std::vector<std::size_t> viewWithoutNarrowing(Table& table)
+{
+    auto narrowing = std::exchange(table.OnNarrowView, nullptr);
+    const ViewRows view = table.viewRows();
+    table.OnNarrowView = std::move(narrowing);
+    return positionsOf(view);
+}
+
+struct PeriodCase {
+    const char* name;
+    double from;
+    double to;
+    std::vector<double> oddDates; // dates with a time of day, or before 30.12.1899
+    std::vector<int> oddTypes; // type codes no command makes
+    bool answeredByTheOrder;
+};
+
+class PeriodNarrowingTest : public ::testing::TestWithParam<PeriodCase> { };
+
+TEST_P(PeriodNarrowingTest, GivesExactlyTheRowsOfTheFilter)
+{
+    const PeriodCase& c = GetParam();
+    NewsData data;
+    data.openAll();
+    test::ScheduleBuilder schedule(data);
+    for (int day = 0; day < 30; ++day)
+        for (int type : { 2, 0, 0, 1, 1 })
+            schedule.message(36770.0 + day, type, "m" + std::to_string(day));
+    for (double date : c.oddDates)
+        schedule.message(date, EconomicMessage, "odd date");
+    for (int type : c.oddTypes)
+        schedule.message(36775.0, type, "odd type");
+    data.setPeriod(c.from, c.to);
+    Table& messages = data.MessTable;
+    const ViewRows view = messages.viewRows();
+    EXPECT_EQ(view.slice, c.answeredByTheOrder);
+    const auto wanted = viewWithoutNarrowing(messages);
+    EXPECT_EQ(positionsOf(view), wanted);
+    EXPECT_EQ(messages.GetRecordCount(), static_cast<int>(wanted.size()));
+    // Walking the view and looking rows up see the same rows.
+    std::vector<std::size_t> walked;
+    for (messages.first(); !messages.eof(); messages.next())
+        walked.push_back(*messages.cursorPosition());
+    EXPECT_EQ(walked, wanted);
+    std::vector<std::size_t> backwards;
+    for (messages.last(); !messages.bof(); messages.prior())
+        backwards.push_back(*messages.cursorPosition());
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, wanted);
+    for (std::size_t p = 0; p < messages.rowCount(); ++p)
+        EXPECT_EQ(messages.passesFilterAt(p), std::binary_search(wanted.begin(), wanted.end(), p)) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, PeriodNarrowingTest,
+    ::testing::Values(PeriodCase { "ThreeDays", 36771.0, 36773.0, {}, {}, true },
+        PeriodCase { "EndsWithATimeOfDay", 36770.5, 36772.75, {}, {}, true },
+        PeriodCase { "OneDay", 36799.0, 36799.0, {}, {}, true },
+        PeriodCase { "Reversed", 36775.0, 36771.0, {}, {}, true },
+        PeriodCase { "BeforeEveryMessage", 0.0, 0.0, {}, {}, true },
+        PeriodCase { "AllOfIt", 0.0, 1.0e6, {}, {}, true },
+        PeriodCase { "AMessageWithATimeOfDay", 36771.0, 36771.0, { 36771.5 }, {}, false },
+        PeriodCase { "AMessageBefore1899", -5.0, 36771.0, { -3.0 }, {}, false },
+        PeriodCase { "TypesOfOtherRanks", 36775.0, 36776.0, {}, { 3, -1, -7, 40 }, false },
+        PeriodCase { "TypeMinusOneRanksAsAHint", 36775.0, 36775.0, {}, { -1 }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ActionNarrowingTest, GivesExactlyTheActionsOfTheFilterForEveryCurrentMessage)
+{
+    NewsData data;
+    data.openAll();
+    test::ScheduleBuilder schedule(data);
+    std::vector<std::int32_t> messages;
+    for (int i = 0; i < 12; ++i)
+        messages.push_back(
+            schedule.message(36770.0 + i / 3, i % 3 == 0 ? HintOfTheDay : EconomicMessage, "m"));
+    // Actions of several messages interleaved in key order, one with no message.
+    for (int i = 0; i < 60; ++i)
+        schedule.action(messages[static_cast<std::size_t>((i * 7) % 12)], {});
+    test::addAction(data.ActionTable, Value {}, {});
+    data.setPeriod(36770.0, 36772.0);
+    Table& actions = data.ActionTable;
+    int checked = 0;
+    for (data.MessTable.first(); !data.MessTable.eof(); data.MessTable.next()) {
+        actions.refresh();
+        const auto wanted = viewWithoutNarrowing(actions);
+        EXPECT_EQ(positionsOf(actions.viewRows()), wanted);
+        for (std::size_t p = 0; p < actions.rowCount(); ++p)
+            EXPECT_EQ(actions.passesFilterAt(p), std::binary_search(wanted.begin(), wanted.end(), p)) << p;
+        std::vector<std::size_t> walked;
+        for (actions.first(); !actions.eof(); actions.next())
+            walked.push_back(*actions.cursorPosition());
+        EXPECT_EQ(walked, wanted);
+        checked += actions.GetRecordCount();
+    }
+    EXPECT_GT(checked, 0);
+    data.setPeriod(0.0, 0.0); // no visible message: no visible action
+    actions.refresh();
+    EXPECT_EQ(actions.GetRecordCount(), 0);
+    EXPECT_TRUE(viewWithoutNarrowing(actions).empty());
+}
+
+// Ranks find a row among thousands of equal keys; edits and insertions keep them in step.
+TEST_F(TableTest, ManyEqualKeysKeepEveryRowFindable)
+{
+    table.open();
+    table.AutoReposition = true;
+    for (int i = 0; i < 3000; ++i)
+        addAtEnd(i % 3, std::to_string(i % 100));
+    sortByKey();
+    // Insertions before equal keys, edits that move rows between keys and ones that keep their place.
+    for (int i = 0; i < 300; ++i) {
+        table.moveTo(static_cast<std::size_t>((i * 37) % static_cast<int>(table.rowCount())));
+        table.edit();
+        if (i % 2 == 0)
+            table.setInteger("Key", (i / 2) % 3);
+        else
+            table.setString("Text", "e");
+        table.post();
+        ASSERT_EQ(table.asInteger("Key"), i % 2 == 0 ? (i / 2) % 3 : table.asInteger("Key"));
+        if (i % 5 == 0)
+            add(1, "n");
+    }
+    // Every row's position is found again after a delete next to it, and the order is still by key.
+    const int pk = table.fieldIndex("PK");
+    const int key = table.fieldIndex("Key");
+    for (std::size_t p = 1; p < table.rowCount(); ++p)
+        ASSERT_LE(asInteger(table.valueAt(p - 1, key)), asInteger(table.valueAt(p, key)));
+    for (int i = 0; i < 200; ++i) {
+        table.moveTo(static_cast<std::size_t>((i * 53) % static_cast<int>(table.rowCount())));
+        const Value removed = table.value("PK");
+        table.remove();
+        for (std::size_t p = 0; p < table.rowCount(); ++p)
+            ASSERT_NE(table.valueAt(p, pk), removed);
+    }
+    EXPECT_EQ(table.rowCount(), 3000u + 60u - 200u);
 }
 
 // Lookups see the lookup table through its own order and filter.
