@@ -133,6 +133,7 @@ void NewsData::defineMessTable()
     t.OnCalcFields = [this](Table& table) { MessTableCalcFields(table); };
     t.OnFilterRecord = [this](Table& table, bool& accept) { MessTableFilterRecord(table, accept); };
     t.OnNarrowView = [this](const Table& table) { return MessTableNarrowView(table); };
+    t.keepIndex(MessFields::PK); // the commands find a message by its key
     const auto dateField = static_cast<std::size_t>(t.fieldIndex(MessFields::Date));
     const auto typeField = static_cast<std::size_t>(t.fieldIndex(MessFields::Type));
     const auto sortXField = static_cast<std::size_t>(t.fieldIndex(MessFields::SortX));

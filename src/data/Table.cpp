@@ -631,8 +631,28 @@ std::optional<std::size_t> Table::findVisible(int keyField, const Value& key) co
 {
     if (keyField < 0 || qb::isNull(key) || !active())
         return std::nullopt;
-    const auto& rows = currentIndex().rows;
     const auto narrowed = narrowing();
+    const auto firstVisible = [&](const std::vector<std::size_t>& positions) -> std::optional<std::size_t> {
+        for (std::size_t p : positions)
+            if (passesAt(p, narrowed))
+                return p;
+        return std::nullopt;
+    };
+    // The rows holding the key, from an index on the field when there is one, in the current order.
+    const Index& current = currentIndex();
+    std::vector<Value> probe(fields_.size());
+    probe[static_cast<std::size_t>(keyField)] = key;
+    if (current.fields.size() == 1 && current.fields.front() == keyField) {
+        std::vector<std::size_t> positions;
+        for (std::size_t p = current.placeFor(probe);
+             p < current.rows.size() && current.compare(current.rows[p]->values, probe) == 0; ++p)
+            positions.push_back(p);
+        return firstVisible(positions);
+    }
+    for (std::size_t i = 0; i < declared_.size(); ++i)
+        if (declaredKept_[i] && declared_[i].fields.size() == 1 && declared_[i].fields.front() == keyField)
+            return firstVisible(*positionsWithKey(indexDefs_[i].name, key));
+    const auto& rows = current.rows;
     for (std::size_t p = 0; p < rows.size(); ++p)
         if (compareValues(rows[p]->values[static_cast<std::size_t>(keyField)], key, false) == 0
             && passesAt(p, narrowed))
