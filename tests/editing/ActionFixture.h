@@ -40,14 +40,14 @@ public:
     bool isOnScreen() const override { return onScreen_; }
     std::string valueText() const override
     {
-        return typed ? *typed : std::to_string(data_.ActionTable.asInteger("Param"));
+        return typed ? *typed : std::to_string(data_.ActionTable.asInteger(ActionFields::Param));
     }
 
     bool showModal(ActionDialogEvents& events) override
     {
         ++showings;
         panelsAtShow = panels;
-        pkParamAtShow = data_.ActionTable.value("PKParam");
+        pkParamAtShow = data_.ActionTable.value(ActionFields::PKParam);
         onScreen_ = true;
         const bool ok = user && user(*this, events);
         onScreen_ = false;
@@ -81,9 +81,9 @@ protected:
     void selectMessage(std::int32_t key)
     {
         Table& t = data.MessTable;
-        for (t.first(); !t.eof() && t.asInteger("PK") != key; t.next()) { }
+        for (t.first(); !t.eof() && t.asInteger(MessFields::PK) != key; t.next()) { }
         ASSERT_FALSE(t.eof()) << "no message " << key;
-        data.ActionSource.setEnabled(t.asInteger("Type") != HintOfTheDay);
+        data.ActionSource.setEnabled(t.asInteger(MessFields::Type) != HintOfTheDay);
         data.ActionTable.refresh();
         data.ActTable.refresh();
     }
@@ -110,8 +110,8 @@ protected:
         const Table& t = data.ActionTable;
         for (std::size_t p = 0; p < t.rowCount(); ++p)
             if (t.passesFilterAt(p))
-                listed.push_back({ qb::asInteger(t.valueAt(p, t.fieldIndex("PK"))),
-                    qb::asString(t.valueAt(p, t.fieldIndex("DysplayParam"))) });
+                listed.push_back({ qb::asInteger(t.valueAt(p, t.fieldIndex(ActionFields::PK))),
+                    qb::asString(t.valueAt(p, t.fieldIndex(ActionFields::DysplayParam))) });
         return listed;
     }
 
@@ -120,7 +120,7 @@ protected:
     void moveToAction(std::int32_t key)
     {
         Table& t = data.ActionTable;
-        for (t.first(); !t.eof() && t.asInteger("PK") != key; t.next()) { }
+        for (t.first(); !t.eof() && t.asInteger(ActionFields::PK) != key; t.next()) { }
         ASSERT_FALSE(t.eof()) << "no action " << key;
     }
 

@@ -116,10 +116,10 @@ protected:
         for (std::size_t p = 0; p < t.rowCount(); ++p) {
             if (!t.passesFilterAt(p))
                 continue;
-            rows.push_back({ asInteger(t.valueAt(p, t.fieldIndex("PK"))),
-                asString(t.valueAt(p, t.fieldIndex("Message"))),
-                asInteger(t.valueAt(p, t.fieldIndex("Type"))),
-                wholeDays(asDate(t.valueAt(p, t.fieldIndex("Date")))) });
+            rows.push_back({ asInteger(t.valueAt(p, t.fieldIndex(MessFields::PK))),
+                asString(t.valueAt(p, t.fieldIndex(MessFields::Message))),
+                asInteger(t.valueAt(p, t.fieldIndex(MessFields::Type))),
+                wholeDays(asDate(t.valueAt(p, t.fieldIndex(MessFields::Date)))) });
         }
         return rows;
     }
@@ -138,8 +138,8 @@ protected:
         const Table& t = data.ActionTable;
         std::vector<std::int32_t> keys;
         for (std::size_t p = 0; p < t.rowCount(); ++p)
-            if (t.valueAt(p, t.fieldIndex("PKMess")) == Value { messageKey })
-                keys.push_back(asInteger(t.valueAt(p, t.fieldIndex("PK"))));
+            if (t.valueAt(p, t.fieldIndex(ActionFields::PKMess)) == Value { messageKey })
+                keys.push_back(asInteger(t.valueAt(p, t.fieldIndex(ActionFields::PK))));
         return keys;
     }
 
@@ -148,12 +148,12 @@ protected:
         const Table& t = data.ActionTable;
         std::vector<ActionContent> actions;
         for (std::size_t p = 0; p < t.rowCount(); ++p) {
-            if (t.valueAt(p, t.fieldIndex("PKMess")) != Value { messageKey })
+            if (t.valueAt(p, t.fieldIndex(ActionFields::PKMess)) != Value { messageKey })
                 continue;
-            actions.push_back({ asInteger(t.valueAt(p, t.fieldIndex("PKAct"))),
-                asInteger(t.valueAt(p, t.fieldIndex("PKParam"))),
-                asInteger(t.valueAt(p, t.fieldIndex("Param"))),
-                asString(t.valueAt(p, t.fieldIndex("DysplayParam"))) });
+            actions.push_back({ asInteger(t.valueAt(p, t.fieldIndex(ActionFields::PKAct))),
+                asInteger(t.valueAt(p, t.fieldIndex(ActionFields::PKParam))),
+                asInteger(t.valueAt(p, t.fieldIndex(ActionFields::Param))),
+                asString(t.valueAt(p, t.fieldIndex(ActionFields::DysplayParam))) });
         }
         return actions;
     }
@@ -165,19 +165,19 @@ protected:
         std::vector<std::int32_t> keys;
         for (std::size_t p = 0; p < t.rowCount(); ++p)
             if (t.passesFilterAt(p))
-                keys.push_back(asInteger(t.valueAt(p, t.fieldIndex("PK"))));
+                keys.push_back(asInteger(t.valueAt(p, t.fieldIndex(ActionFields::PK))));
         return keys;
     }
 
-    std::int32_t currentKey() const { return data.MessTable.asInteger("PK"); }
-    std::string currentText() const { return data.MessTable.asString("Message"); }
+    std::int32_t currentKey() const { return data.MessTable.asInteger(MessFields::PK); }
+    std::string currentText() const { return data.MessTable.asString(MessFields::Message); }
 
     // Makes the listed message with this text current, as a click in the grid would.
     void goTo(const std::string& text)
     {
         Table& t = data.MessTable;
         for (std::size_t p = 0; p < t.rowCount(); ++p) {
-            if (t.passesFilterAt(p) && asString(t.valueAt(p, t.fieldIndex("Message"))) == text) {
+            if (t.passesFilterAt(p) && asString(t.valueAt(p, t.fieldIndex(MessFields::Message))) == text) {
                 t.moveTo(p);
                 return;
             }
