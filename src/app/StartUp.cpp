@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <map>
 
 // The pictures live in a static library, whose resources the linker keeps only when asked for.
 static void registerPictures()
@@ -71,10 +72,16 @@ bool StartUp::start()
 {
     splash_ = std::make_unique<TSplash_Form>();
     splash_->showAndPaint();
+    // ParamTable and AllParamTable both load PARAML.CSV: its notes are told once.
+    std::map<std::string, LoadNotes> notes;
     try {
         // The window opens the tables, then creates the dialogs in their order.
         ReadProgressFileSystem files = loadShownOnSplash(FileSystem::local(), *splash_);
-        main_ = std::make_unique<TMainForm>([&files](Table& table) { LoadPersistent(table, files); });
+        main_ = std::make_unique<TMainForm>([&files, &notes](Table& table) {
+            LoadNotes loaded;
+            LoadPersistent(table, files, &loaded);
+            notes.emplace(table.persistence.PersistentFile, loaded);
+        });
     } catch (const std::exception& error) {
         // The tables read so far hold part of their files at most: none of them is written back.
         main_.reset();
@@ -84,6 +91,16 @@ bool StartUp::start()
     }
     splash_->hide();
     splash_->close();
+    std::vector<std::string> told;
+    for (const auto& [file, loaded] : notes)
+        if (std::string text = describeLoadNotes(file, loaded); !text.empty())
+            told.push_back(std::move(text));
+    for (std::string& passedOver : main_->passedOverSettings())
+        told.push_back(std::move(passedOver));
+    main_->showStartNotes(told);
+    const std::string warning = workingFolderWarning(FileSystem::local().root(), defaultRecoveryFolders());
+    if (!warning.empty())
+        ui_.error(warning);
     beginJournal();
     return true;
 }
@@ -104,13 +121,37 @@ void StartUp::beginJournal()
     journal_->begin(questions);
 }
 
+std::string workingFolderWarning(
+    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& recoveryFolders)
+{
+    const std::string problem = folderWriteProblem(folder);
+    if (problem.empty())
+        return {};
+    std::string text = "The working folder " + folder.string() + " cannot be written (" + problem
+        + "), so the tables cannot be saved there at the end of the run.\n\n";
+    std::string passedOver;
+    for (const std::filesystem::path& recovery : recoveryFolders) {
+        const std::string reason = folderWriteProblem(recovery);
+        if (reason.empty())
+            return text + "Their rows will be saved to " + recovery.string() + " instead.";
+        passedOver += "\n" + recovery.string() + ": " + reason;
+    }
+    return text + "No folder for a copy can be written either, so the changes of this run would be lost:"
+        + passedOver;
+}
+
 void StartUp::finish(const std::filesystem::path& recoveryFolder)
+{
+    finish(std::vector<std::filesystem::path> { recoveryFolder });
+}
+
+void StartUp::finish(const std::vector<std::filesystem::path>& recoveryFolders)
 {
     if (!main_)
         return;
     main_->PostPendingEdits();
     FileSystem& files = journal_ ? journal_->savingFiles() : FileSystem::local();
-    const auto failures = saveAllTables(main_->newsData(), files, recoveryFolder);
+    const auto failures = saveAllTables(main_->newsData(), files, recoveryFolders);
     if (journal_)
         journal_->ended(failures.empty());
     if (!failures.empty())
@@ -119,11 +160,16 @@ void StartUp::finish(const std::filesystem::path& recoveryFolder)
 
 int runQuillbox(QApplication& app)
 {
+    MessageBoxes boxes;
+    return runQuillbox(app, boxes);
+}
+
+int runQuillbox(QApplication& app, EditorUi& ui)
+{
     app.setApplicationName("Quillbox 1.5.6");
     // Liberation Sans stands in for MS Sans Serif, menus and dialogs included.
     app.setFont(QFont("Liberation Sans", 8));
     loadPictures();
-    MessageBoxes boxes;
     // Before anything of the folder is read: a second program there would overwrite the first's work.
     std::string refusal;
     const auto lock = FolderLock::take(FileSystem::local().root(), refusal);
@@ -131,10 +177,10 @@ int runQuillbox(QApplication& app)
         std::cerr << refusal << '\n';
         // Started from a desktop menu nobody reads the terminal; without a screen nobody reads a box.
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            boxes.error(refusal);
+            ui.error(refusal);
         return 3;
     }
-    StartUp run(boxes);
+    StartUp run(ui);
     if (!run.start())
         return 1;
     // A logout, a shutdown, a closed terminal or Ctrl+C end the run as File, Exit does.
@@ -145,7 +191,7 @@ int runQuillbox(QApplication& app)
 #endif
     main->showMaximized();
     app.exec();
-    run.finish(defaultRecoveryFolder());
+    run.finish(defaultRecoveryFolders());
     return 0;
 }
 

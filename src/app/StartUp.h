@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QApplication;
 
@@ -34,12 +35,15 @@ public:
 
     // Shows the splash window, creates the windows in their order and opens the tables from the
     // current folder. False (and told) when a table file cannot be read; nothing is written then.
+    // Rows the files changed as they loaded and settings files passed over go into the status bar;
+    // a working folder that cannot be written is told at once.
     bool start();
     TMainForm* mainForm() const { return main_.get(); }
     TSplash_Form* splash() const { return splash_.get(); }
 
     // Stores pending grid edits and saves every table; a table that could not be written is told,
-    // with where its rows went instead.
+    // with where its rows went instead: the first of `recoveryFolders` that takes them.
+    void finish(const std::vector<std::filesystem::path>& recoveryFolders);
     void finish(const std::filesystem::path& recoveryFolder);
 
 private:
@@ -50,7 +54,14 @@ private:
     std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
 };
 
-// Start-up, the event loop and the end of the run; the process's exit code.
+// Start-up, the event loop and the end of the run; the process's exit code: 0, or 1 when the
+// program could not start. `ui` tells what went wrong.
 int runQuillbox(QApplication& app);
+int runQuillbox(QApplication& app, EditorUi& ui);
+
+// What the editor is told at start when `folder` cannot be written: that the tables cannot be
+// saved there, and where their rows would go instead; empty when it can be written.
+std::string workingFolderWarning(
+    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& recoveryFolders);
 
 } // namespace qb

@@ -42,7 +42,7 @@
 namespace qb {
 
 TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
-    : QMainWindow(parent)
+    : MainWindowWithTables(parent)
     , boxes_(this)
     , commands_(this)
     , filer_(std::make_unique<FilerArchiver>())
@@ -256,6 +256,34 @@ void TMainForm::buildStatusBar()
         StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         bar->addWidget(StatusPanel[i]);
     }
+    NotePanel = new QLabel(bar);
+    NotePanel->setObjectName("NotePanel");
+    NotePanel->setMinimumWidth(50);
+    NotePanel->hide();
+    bar->addWidget(NotePanel, 1);
+}
+
+std::vector<std::string> TMainForm::passedOverSettings() const
+{
+    std::vector<std::string> notes;
+    for (const std::string* note :
+        { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
+            FilterForm ? &FilterForm->passedOver() : nullptr,
+            previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr })
+        if (note && !note->empty())
+            notes.push_back(*note);
+    return notes;
+}
+
+void TMainForm::showStartNotes(const std::vector<std::string>& notes)
+{
+    QStringList texts;
+    for (const std::string& note : notes)
+        texts << QString::fromStdString(note);
+    // One line in the bar, cut by the label if need be; the whole of each note in its tip.
+    NotePanel->setText(texts.join(QStringLiteral("; ")));
+    NotePanel->setToolTip(texts.join(QStringLiteral("\n")));
+    NotePanel->setVisible(!texts.isEmpty());
 }
 
 void TMainForm::buildMenus()

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QLabel;
 
@@ -36,10 +38,26 @@ class TInspectNewsForm;
 class ToolPanel;
 class TWorkFolderForm;
 
+// The tables of the main window, in a base that comes before the window's own: they are made
+// before any widget and go after every child widget (the grid models, the action dialog), also when
+// the window's construction fails half-way.
+struct MainFormTables {
+    NewsData data_;
+};
+
+// moc takes the first base as the superclass, so the tables come first one level down.
+class MainWindowWithTables : protected MainFormTables, public QMainWindow {
+public:
+    using QMainWindow::QMainWindow;
+};
+
 // The main window: owner of the six tables, the period and the insert date, and of the dialogs.
 // Its parts are panels of their own (tool panel, message grid, action area, preview); its commands
 // are QActions found by object name, all made in createCommands().
-class TMainForm : public QMainWindow, public PeriodHost, public InsertDateSource, public BusyIndicator {
+class TMainForm : public MainWindowWithTables,
+                  public PeriodHost,
+                  public InsertDateSource,
+                  public BusyIndicator {
     Q_OBJECT
 public:
     // Opens the six tables, then creates the dialogs in their order; `loadPersistent` reads each
@@ -75,6 +93,12 @@ public:
 
     // Stores what was typed into the grids and not yet posted; run before the tables are saved.
     void PostPendingEdits();
+    // Why a settings file ("name", "range", "preview") was passed over as the dialogs read it, one
+    // text each.
+    std::vector<std::string> passedOverSettings() const;
+    // Notes of the start-up, in the status bar beside the panels; none clears them.
+    void showStartNotes(const std::vector<std::string>& notes);
+
     // True once File, "E&xit" has ended the run.
     bool exitRequested() const { return exitRequested_; }
 
@@ -108,7 +132,6 @@ private:
     void showUndoSteps();
     void takeStep(bool forwards);
 
-    NewsData data_;
     MessageBoxes boxes_;
     CommandList commands_;
     std::unique_ptr<MessageCommands> messageCommands_;
@@ -125,6 +148,7 @@ private:
     ProblemsController* problems_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
+    QLabel* NotePanel = nullptr; // start-up notes
 
     // Created once after the tables are open and kept to the end of the run.
     TWorkFolderForm* WorkFolderForm = nullptr;
