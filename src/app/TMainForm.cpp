@@ -38,6 +38,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 namespace qb {
 
@@ -47,6 +48,17 @@ TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
     , commands_(this)
     , filer_(std::make_unique<FilerArchiver>())
     , archiver_(filer_.get())
+{
+    try {
+        build(loadPersistent);
+    } catch (...) {
+        // No destructor runs for a window whose construction failed: its parts go in order here.
+        tearDown();
+        throw;
+    }
+}
+
+void TMainForm::build(const Table::Handler& loadPersistent)
 {
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
@@ -72,15 +84,20 @@ TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    // What watches the tables goes before the tables do; the child widgets would go after them.
+    tearDown();
+}
+
+void TMainForm::tearDown()
+{
+    // What watches the tables, or another part, goes before what it watches.
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
-    delete problems_;
+    delete std::exchange(problems_, nullptr);
     preview_.reset();
     previewRun_.reset();
-    delete Form2;
-    delete messagePanel_;
-    delete actionPanel_;
+    delete std::exchange(Form2, nullptr);
+    delete std::exchange(messagePanel_, nullptr);
+    delete std::exchange(actionPanel_, nullptr);
 }
 
 // ---- the commands ----

@@ -120,6 +120,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void build(const Table::Handler& loadPersistent);
+    // Releases the parts that watch the tables or each other, in order; safe on a half-built window.
+    void tearDown();
     void createCommands();
     void buildWindow();
     void buildStatusBar();
