@@ -157,6 +157,10 @@ int HeadlessPublish::run(const ProgramRequest& request)
         return ExitDone;
     }
 
+    const PeriodTotals totals = totalsOf(readMessagesForCheck(data, from, to), from, to);
+    const std::string contents = std::to_string(totals.messages)
+        + (totals.messages == 1 ? " message" : " messages") + " with " + std::to_string(totals.actions)
+        + (totals.actions == 1 ? " action" : " actions");
     ConsoleUi ui(out_, err_);
     if (request.create) {
         const NewsWriteResult written = NewsFile(data, folder.files()).write("news");
@@ -164,7 +168,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
             err_ << "quillbox: " << written.message << '\n';
             return written.status == NewsWriteStatus::Refused ? ExitRefused : ExitNewsFailed;
         }
-        out_ << "wrote " << (folder.path() / "news").string() << ": " << written.bytesWritten << " bytes\n";
+        out_ << "wrote " << (folder.path() / "news").string() << ": " << written.bytesWritten << " bytes, "
+             << contents << '\n';
         const OutputSettings output = folder.outputSettings();
         // What the packing tells goes where its outcome belongs.
         std::ostringstream told;

@@ -377,7 +377,9 @@ private slots:
         const Run run = scratch.run({ "publish", "work", "--preview" }, withPassword);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("Site Updated complete."), qPrintable(run.out + run.err));
-        QVERIFY(run.out.contains("wrote the preview rows of the period 01.09.2000-07.09.2000"));
+        QVERIFY2(run.out.contains(
+                     "wrote the preview rows of the period 01.09.2000-07.09.2000 into the data source "),
+            qPrintable(run.out));
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings"), QStringLiteral("20"));
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings where type = 1"),
             QStringLiteral("6"));
