@@ -2,6 +2,7 @@
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
+#include "data/Error.h"
 #include "data/FileSystem.h"
 #include "publish/NewsInspector.h"
 
@@ -94,10 +95,15 @@ void TInspectNewsForm::InspectButtonClick()
     // Comparing walks the period as Create does; the editor's place in the grid is given back.
     Table& messages = data_.MessTable;
     const std::optional<std::size_t> current = messages.cursorPosition();
-    const NewsReport report = reportOnNews(data_, bytes, CompareBox->isChecked());
-    if (current && *current < messages.rowCount() && messages.passesFilterAt(*current))
-        messages.moveTo(*current);
-    ReportMemo->setPlainText(QString::fromStdString(report.text));
+    try {
+        const NewsReport report = reportOnNews(data_, bytes, CompareBox->isChecked());
+        if (current && *current < messages.rowCount() && messages.passesFilterAt(*current))
+            messages.moveTo(*current);
+        ReportMemo->setPlainText(QString::fromStdString(report.text));
+    } catch (const Error& failure) {
+        // A pending grid edit the walk had to store, and could not.
+        ReportMemo->setPlainText(QString::fromStdString(failure.what()));
+    }
 }
 
 } // namespace qb
