@@ -71,10 +71,17 @@ void ProblemsController::showPanel()
         panelAction_->setChecked(visible);
 }
 
-void ProblemsController::tableChanged(Table&, TableChange change)
+void ProblemsController::tableChanged(Table& table, TableChange change)
 {
-    if (change != TableChange::CursorMoved)
+    if (change != TableChange::CursorMoved) {
         refreshSoon();
+        return;
+    }
+    // The status bar tells of the message now current until its text is edited.
+    if (&table == &data_.MessTable && typingStatus_)
+        typingStatus_->setText(table.currentRowVisible() ? QString::fromStdString(qb::typingStatus(
+                                   table.asInteger(MessFields::Type), table.asString(MessFields::Message)))
+                                                         : QString());
 }
 
 void ProblemsController::refreshSoon()
@@ -96,12 +103,13 @@ void ProblemsController::refreshNow()
     panel_->setProblems(problems_);
     showPanel();
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
-    if (calendar_)
+    if (calendar_ && calendarWindow_ && calendarWindow_->isVisible())
         calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
 }
 
 void ProblemsController::showCalendar()
 {
+    const bool wasShown = calendarWindow_ != nullptr;
     if (!calendarWindow_) {
         auto* window = new QWidget(window_, Qt::Window);
         window->setObjectName("MonthCalendarWindow");
@@ -121,7 +129,8 @@ void ProblemsController::showCalendar()
         });
         calendarWindow_ = window;
     }
-    calendar_->refresh();
+    if (wasShown)
+        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
     calendarWindow_->show();
     calendarWindow_->raise();
     calendarWindow_->activateWindow();
@@ -185,6 +194,7 @@ void ProblemsController::goToDay(double day)
 void ProblemsController::followTyping(MessagePreview& preview, QLabel* typingStatus, QLabel* inputNote)
 {
     inputNote_ = inputNote;
+    typingStatus_ = typingStatus;
     DbGrid* grid = messages_.messageGrid();
     connect(grid, &DbGrid::cellTextEdited, this, [this, &preview, typingStatus](const QString& text) {
         const std::string bytes = Cp1252::fromQString(text).value_or(std::string());

@@ -72,6 +72,7 @@ private:
     MonthCalendar* calendar_ = nullptr;
     QPointer<QAction> panelAction_;
     QPointer<QLabel> inputNote_;
+    QPointer<QLabel> typingStatus_;
     QTimer* noteTimer_ = nullptr;
     std::optional<bool> chosenVisible_;
     bool refreshPending_ = false;
