@@ -165,6 +165,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     std::optional<ControlsDetached> actionsDetached;
     std::unique_ptr<OdbcConnection> connection;
     bool inTransaction = false;
+    bool committing = false;
     const auto rollBack = [&] {
         if (inTransaction)
             rollbackQuietly(*connection);
@@ -190,7 +191,9 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
         progress_.setGauge(9);
         letWindowRun();
         progress_.setGauge(10);
+        committing = true;
         connection->commit();
+        committing = false;
         inTransaction = false;
         connection->close();
         ui_.information("Site Updated complete.\n" + rowsWrittenLine(stringRows_, newsRows_));
@@ -199,7 +202,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
         ui_.information(CancelledMessage);
     } catch (const OdbcError& error) {
         rollBack();
-        ui_.error(failureText(error, connection.get()));
+        ui_.error(failureText(error, connection.get(), committing));
     } catch (const std::exception& error) {
         rollBack();
         ui_.error(error.what());
@@ -322,13 +325,15 @@ void LocalPreview::letWindowRun()
         throw RunCancelled();
 }
 
-std::string LocalPreview::failureText(const OdbcError& error, const OdbcConnection* connection) const
+std::string LocalPreview::failureText(
+    const OdbcError& error, const OdbcConnection* connection, bool committing) const
 {
     if (isLockTimeout(error))
         return lockTimeoutMessage(lockTimeoutSeconds_) + "\n\n" + error.what();
     // The driver's own words for a lost connection tend to name whatever it tried last.
     if (isLostConnection(error) || (connection && connection->isDead()))
-        return std::string(LostConnectionMessage) + "\n\n" + error.what();
+        return std::string(committing ? LostWhileCommittingMessage : LostConnectionMessage) + "\n\n"
+            + error.what();
     return error.what();
 }
 

@@ -47,6 +47,10 @@ bool isLostConnection(const OdbcError& error);
 std::string lockTimeoutMessage(unsigned seconds);
 inline const char* const LostConnectionMessage
     = "The preview database was not changed: the database server closed the connection.";
+// When the connection went while the server was committing, only the server knows the outcome.
+inline const char* const LostWhileCommittingMessage
+    = "The database server closed the connection while the run was being committed: the preview "
+      "database holds either the new rows or the old ones. Run Make Local Preview again to be sure.";
 inline const char* const CancelledMessage
     = "Make Local Preview was cancelled: the preview database was not changed.";
 
@@ -69,7 +73,7 @@ private:
     void deletePeriod(OdbcConnection& connection);
     void insertMessages(OdbcConnection& connection);
     void letWindowRun();
-    std::string failureText(const OdbcError& error, const OdbcConnection* connection) const;
+    std::string failureText(const OdbcError& error, const OdbcConnection* connection, bool committing) const;
 
     NewsData& data_;
     EditorUi& ui_;

@@ -368,6 +368,28 @@ protected:
         return { { day(Aug31), "before", 0, 0 }, { day(Sep04), "after", 0, 1 } };
     }
 
+    // Ends the run's session from the server's side, as a stopped server would.
+    void endTheRunsSession(OdbcConnection& admin)
+    {
+        if (database->isMariaDB()) {
+            OdbcStatement find(admin,
+                "select id from information_schema.processlist where db = ? and id <> connection_id()");
+            find.bindText(1, utf8ToUtf16(database->schema()));
+            find.execute();
+            ASSERT_TRUE(find.fetch()) << "the run has no session";
+            const std::int32_t session = find.getInt(1);
+            admin.execute("kill " + std::to_string(session));
+            return;
+        }
+        OdbcStatement terminate(admin,
+            "select pg_terminate_backend(l.pid) from pg_locks l join pg_class c on c.oid = l.relation "
+            "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> "
+            "pg_backend_pid()");
+        terminate.bindText(1, utf8ToUtf16(database->schema()));
+        terminate.execute();
+        ASSERT_TRUE(terminate.fetch()) << "the run's session holds no lock";
+    }
+
     std::unique_ptr<PreviewTestDatabase> database;
     PreviewSettings settings;
     unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds;
@@ -645,23 +667,7 @@ TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBeforeAndSaysSo
     progress.onEvents = [&](int count) {
         if (count != 3)
             return;
-        if (database->isMariaDB()) {
-            OdbcStatement find(*admin,
-                "select id from information_schema.processlist where db = ? and id <> connection_id()");
-            find.bindText(1, utf8ToUtf16(database->schema()));
-            find.execute();
-            ASSERT_TRUE(find.fetch()) << "the run has no session";
-            const std::int32_t session = find.getInt(1);
-            admin->execute("kill " + std::to_string(session));
-            return;
-        }
-        OdbcStatement terminate(*admin,
-            "select pg_terminate_backend(l.pid) from pg_locks l join pg_class c on c.oid = l.relation "
-            "join pg_namespace n on n.oid = c.relnamespace where n.nspname = ? and l.pid <> "
-            "pg_backend_pid()");
-        terminate.bindText(1, utf8ToUtf16(database->schema()));
-        terminate.execute();
-        ASSERT_TRUE(terminate.fetch()) << "the run's session holds no lock";
+        endTheRunsSession(*admin);
     };
 
     run();
@@ -669,6 +675,27 @@ TEST_P(LocalPreviewTest, ALostConnectionMidRunLeavesTheDatabaseAsBeforeAndSaysSo
     const std::string text = shownError();
     EXPECT_EQ(text.rfind(LostConnectionMessage, 0), 0u) << "the cause comes first: " << text;
     EXPECT_EQ(contents(), before);
+}
+
+TEST_P(LocalPreviewTest, AConnectionLostAtTheCommitSaysTheOutcomeIsTheServers)
+{
+    if (!database->isServer())
+        GTEST_SKIP() << "an embedded SQLite database has no server to lose";
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "news");
+    data.MessTable.refresh();
+    auto admin = database->connectAdmin();
+    progress.onEvents = [&](int count) {
+        if (count == 3) // after the delete, the message, and the gauge at 9: the commit is next
+            endTheRunsSession(*admin);
+    };
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_EQ(text.rfind(LostWhileCommittingMessage, 0), 0u) << text;
+    EXPECT_EQ(contents(), before) << "the server rolled the unfinished run back";
 }
 
 TEST_P(LocalPreviewTest, AMessageWithoutAKeyGetsNoActionRows)
