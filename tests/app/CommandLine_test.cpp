@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
+#include "app/UserFolder.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
 #include "data/FolderLock.h"
@@ -418,6 +419,29 @@ private slots:
         const Run missing = scratch.run({ "inspect", "work/none", "--folder", "work" });
         QCOMPARE(missing.exitCode, int(ExitCannotRead));
         QVERIFY(missing.err.contains("work/none"));
+    }
+
+    void theUserFolderIsMadeOnceFromTheDemoAndThenKept()
+    {
+        QTemporaryDir home;
+        const fs::path demo = fs::path(QB_SOURCE_DIR) / "demo";
+        const fs::path work = fs::path(home.path().toStdString()) / "data" / "quillbox" / "work";
+        QCOMPARE(makeWorkingFolderFrom(demo, work), std::string());
+        for (const QString& name : tableFiles + settingsFiles)
+            QCOMPARE(contentsOf(QString::fromStdString((work / name.toStdString()).string())),
+                contentsOf(QString::fromStdString((demo / name.toStdString()).string())));
+        QVERIFY(fs::is_directory(work / "out"));
+        // The editor's own tables are never replaced by the demo's again.
+        writeFile(QString::fromStdString((work / "MESS.CSV").string()), "edited");
+        QCOMPARE(makeWorkingFolderFrom(demo, work), std::string());
+        QCOMPARE(contentsOf(QString::fromStdString((work / "MESS.CSV").string())), QByteArray("edited"));
+        // A demo that cannot be copied leaves no half folder behind and says why.
+        const fs::path other = fs::path(home.path().toStdString()) / "other";
+        const std::string problem
+            = makeWorkingFolderFrom(fs::path(home.path().toStdString()) / "missing", other);
+        QVERIFY2(problem.find("cannot make the working folder") != std::string::npos, problem.c_str());
+        QVERIFY(!fs::exists(other));
+        QCOMPARE(QDir(home.path()).entryList({ "*.partial.*" }, QDir::AllEntries), QStringList());
     }
 
     void theWindowWorksInItsFolderWithoutChangingTheCurrentOne()
