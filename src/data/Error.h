@@ -7,7 +7,7 @@ namespace qb {
 // Every failure the core reports: something it was asked to do and could not. The text is the
 // whole message for the editor: what failed, where (file and line, table and field, data source)
 // and the system's reason. The core throws and never shows; the command that was running
-// catches it and shows one error box, the data left as it was before the command.
+// catches it, the data left as it was before the command.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
