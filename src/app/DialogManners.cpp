@@ -195,9 +195,11 @@ void giveDialogManners(QDialog* dialog, int helpContext)
     KeyboardManners::installOnce();
     dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // A dialog laid out with a fixed-size constraint is already kept at its layout's size.
-    const bool laidOutFixed = dialog->layout() && dialog->layout()->sizeConstraint() == QLayout::SetFixedSize;
-    if (!laidOutFixed && dialog->minimumSize() != dialog->maximumSize())
+    // A dialog with a layout keeps the size its layout asks for; one placed by hand keeps the size it
+    // was given. Fixing the size now, before the layout has run, would freeze a placeholder size.
+    if (dialog->layout())
+        dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    else if (dialog->testAttribute(Qt::WA_Resized) && dialog->minimumSize() != dialog->maximumSize())
         dialog->setFixedSize(dialog->size());
     dialog->setProperty(MannersProperty, true);
     dialog->setProperty(HelpContextProperty, helpContext);

@@ -1,11 +1,8 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace qb {
 
@@ -16,20 +13,30 @@ MessageBoxes::MessageBoxes(QWidget* parent)
 
 namespace {
 
-// Room the title bar takes beside its caption (the window manager's buttons and margins), and what the
-// box itself puts beside its text (the icon and margins).
+// Room the title bar takes beside its caption: the window manager's buttons and margins.
 constexpr int TitleBarButtons = 140;
-constexpr int IconColumn = 60;
 
-// A box wide enough for its whole caption, which a window manager would otherwise cut short.
+// A box at least as wide as its whole caption, which a window manager would otherwise cut short. The
+// box sizes itself to its text as it is shown; only then can it be widened.
+class CaptionWideBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const int wanted = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons;
+        if (width() < wanted)
+            setFixedWidth(wanted);
+    }
+};
+
 QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
     const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
 {
-    QMessageBox box(icon, caption, text, buttons, parent);
+    CaptionWideBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(byDefault);
-    const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + TitleBarButtons;
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(std::max(label->minimumWidth(), captionWidth - IconColumn));
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

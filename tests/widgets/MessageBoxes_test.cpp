@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -40,23 +41,39 @@ class MessageBoxesTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setApplicationName(QStringLiteral("Quillbox")); }
 
-    void aBoxIsWideEnoughForItsWholeCaption()
+    void aBoxIsWideEnoughForItsWholeCaptionAndText_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short text") << "Hi";
+        QTest::newRow("the success box")
+            << " Creating is succesfully completed \n/tmp/out/01.09.2000-07.09.2000/orvan.news";
+    }
+
+    void aBoxIsWideEnoughForItsWholeCaptionAndText()
+    {
+        QFETCH(QString, text);
         QApplication::setApplicationName(QStringLiteral("Quillbox 1.5.6"));
         MessageBoxes boxes;
         int width = 0;
         int captionWidth = 0;
+        int labelWidth = 0;
+        int textWidth = 0;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             width = box->width();
             captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            labelWidth = label->width();
+            for (const QString& line : text.split('\n'))
+                textWidth = std::max(textWidth, label->fontMetrics().horizontalAdvance(line));
             box->button(QMessageBox::Ok)->click();
         });
-        boxes.information("Hi");
+        boxes.information(text.toStdString());
         QApplication::setApplicationName(QStringLiteral("Quillbox"));
         // The caption and the window manager's buttons beside it.
         QVERIFY2(width >= captionWidth + 100, qPrintable(QString("%1 for %2").arg(width).arg(captionWidth)));
+        QVERIFY2(labelWidth >= textWidth, qPrintable(QString("%1 for %2").arg(labelWidth).arg(textWidth)));
     }
 
     void scriptedConfirmationsTakeTheAnswersInOrder()
