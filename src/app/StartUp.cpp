@@ -109,8 +109,8 @@ bool StartUp::start()
 void StartUp::beginJournal()
 {
     LocalFileSystem& working = FileSystem::local();
-    journal_ = std::make_unique<RunJournal>(
-        main_->newsData(), working, defaultRecoveryFolder(), realFolderOf(working.root()));
+    journal_ = std::make_unique<RunJournal>(main_->newsData(), working,
+        firstWritableFolder(defaultRecoveryFolders()), realFolderOf(working.root()));
     MessageBoxes& boxes = main_->messageBoxes();
     RunJournal::Questions questions;
     questions.choose

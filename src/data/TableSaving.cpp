@@ -138,6 +138,14 @@ std::string folderWriteProblem(const std::filesystem::path& folder)
     return std::strerror(errno);
 }
 
+std::filesystem::path firstWritableFolder(const std::vector<std::filesystem::path>& folders)
+{
+    for (const std::filesystem::path& folder : folders)
+        if (folderWriteProblem(folder).empty())
+            return folder;
+    return folders.empty() ? std::filesystem::path {} : folders.front();
+}
+
 std::vector<SaveFailure> saveAllTables(
     NewsData& data, FileSystem& fileSystem, const std::filesystem::path& recoveryFolder)
 {

@@ -29,6 +29,8 @@ std::vector<std::filesystem::path> defaultRecoveryFolders();
 // Why files cannot be made in `folder` (or, while it does not exist, in the nearest folder above
 // it that does), with the system's reason; empty when they can.
 std::string folderWriteProblem(const std::filesystem::path& folder);
+// The first of `folders` that files can be made in; the first of all when none can.
+std::filesystem::path firstWritableFolder(const std::vector<std::filesystem::path>& folders);
 
 // Saves every persistent table in the order the tables are destroyed (PARAML.CSV by ParamTable,
 // then by AllParamTable). A table that cannot be saved is written to a dated copy in the first

@@ -350,6 +350,16 @@ TEST(TableSaving, AFolderThatCannotBeWrittenIsFoundOutBeforehand)
     EXPECT_EQ(below, "Permission denied");
     EXPECT_EQ(open, "");
     EXPECT_EQ(missing, "");
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const auto first = firstWritableFolder({ folder / "locked/state", folder / "tmp", folder / "other" });
+    const auto none = firstWritableFolder({ folder / "locked/a", folder / "locked/b" });
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    EXPECT_EQ(first, folder / "tmp");
+    EXPECT_EQ(none, folder / "locked/a");
 }
 
 TEST(TableSaving, ATableThatFailedToLoadIsNeverSavedOverItsFile)
