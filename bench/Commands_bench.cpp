@@ -1,9 +1,11 @@
 // What each editing command costs with the big schedule against a small one, in one run: the ratio
-// is the cost at 200,000 messages over the cost at 1,000, the period covering the whole schedule.
+// is the median cost at 200,000 messages over the median cost at 1,000, the period covering the whole
+// schedule, the preview hub and both grid models attached.
 #include "ScheduleFixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -43,18 +45,25 @@ OpenSchedule& schedule(int messages)
 
 using Command = std::function<void(OpenSchedule&)>;
 
-// Seconds per run of `command`, with `undo` run after each outside the timing.
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : samples[samples.size() / 2];
+}
+
+// Seconds per run of `command` (the median, so that a busy machine's pauses do not count), with `undo`
+// run after each outside the timing.
 double timePerRun(OpenSchedule& s, const Command& command, const Command& undo, int runs)
 {
-    double total = 0.0;
+    std::vector<double> samples;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         command(s);
-        total += seconds(std::chrono::steady_clock::now() - start);
+        samples.push_back(seconds(std::chrono::steady_clock::now() - start));
         if (undo)
             undo(s);
     }
-    return total / runs;
+    return median(samples);
 }
 
 void compare(benchmark::State& state, const Command& command, const Command& undo)
@@ -63,20 +72,17 @@ void compare(benchmark::State& state, const Command& command, const Command& und
     constexpr int big = 200000;
     const double smallCost = timePerRun(schedule(small), command, undo, 200);
     OpenSchedule& s = schedule(big);
-    double bigTotal = 0.0;
-    long runs = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         command(s);
         const double spent = seconds(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(spent);
-        bigTotal += spent;
-        ++runs;
-        if (undo) {
+        samples.push_back(spent);
+        if (undo)
             undo(s);
-        }
     }
-    const double bigCost = bigTotal / static_cast<double>(std::max(1L, runs));
+    const double bigCost = median(samples);
     state.counters["us_at_1000"] = smallCost * 1e6;
     state.counters["us_at_200000"] = bigCost * 1e6;
     state.counters["ratio"] = bigCost / smallCost;

@@ -294,9 +294,10 @@ void TableIndex::placeByKeys(const std::vector<std::int64_t>& keys, const std::v
         return;
     }
     const std::vector<std::uint32_t> sorted = stableKeyOrder(keys);
-    rows.resize(order.size());
+    std::vector<TableRow*> placed(order.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
-        rows[i] = order[sorted[i]];
+        placed[i] = order[sorted[i]];
+    rows.assign(placed.begin(), placed.end());
 }
 
 } // namespace qb

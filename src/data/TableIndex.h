@@ -1,11 +1,11 @@
 #pragma once
 
+#include "data/BlockList.h"
 #include "data/Value.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -36,14 +36,14 @@ std::vector<std::uint32_t> stableKeyOrder(const std::vector<std::int64_t>& keys)
 inline constexpr std::size_t radixSortFrom = 1024;
 
 // An ordered list of a table's rows: the row-order index (no fields), a declared index or the sort index.
-// A deque, so that rows placed first (a descending key index's newest) cost no more than rows placed last.
+// Kept in blocks, so that placing or taking out a row costs about the same in a big table as in a small one.
 struct TableIndex {
     std::vector<int> fields; // empty for the row-order index
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
     int rankSlot = -1; // which of the rows' ranks this index keeps; -1 for none
-    std::deque<TableRow*> rows;
+    BlockList<TableRow*> rows;
 
     bool keyed() const { return !fields.empty(); }
 

@@ -1,3 +1,4 @@
+#include "data/BlockList.h"
 #include "data/NewsData.h"
 #include "data/Table.h"
 #include "data/TableError.h"
@@ -636,6 +637,38 @@ TEST_F(TableTest, ManyEqualKeysKeepEveryRowFindable)
             ASSERT_NE(table.valueAt(p, pk), removed);
     }
     EXPECT_EQ(table.rowCount(), 3000u + 60u - 200u);
+}
+
+// Random insertions and erasures across many blocks leave the same sequence as a plain vector.
+TEST(BlockListTest, FollowsAVectorThroughInsertionsAndErasures)
+{
+    BlockList<int> list;
+    std::vector<int> wanted;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000003u; };
+    for (int step = 0; step < 20000; ++step) {
+        const bool erase = !wanted.empty() && next() % 3 == 0;
+        const std::size_t at = wanted.empty() ? 0 : next() % (wanted.size() + (erase ? 0 : 1));
+        if (erase) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+            wanted.erase(wanted.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), step);
+            wanted.insert(wanted.begin() + static_cast<std::ptrdiff_t>(at), step);
+        }
+    }
+    ASSERT_GT(wanted.size(), 3 * BlockList<int>::blockSize);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), wanted);
+    for (std::size_t i = 0; i < wanted.size(); i += 97)
+        EXPECT_EQ(list[i], wanted[i]);
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    list.assign(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::lower_bound(list.begin(), list.end(), sorted[sorted.size() / 2]) - list.begin(),
+        std::lower_bound(sorted.begin(), sorted.end(), sorted[sorted.size() / 2]) - sorted.begin());
+    while (!list.empty())
+        list.erase(list.begin());
+    EXPECT_EQ(list.size(), 0u);
 }
 
 // Lookups see the lookup table through its own order and filter.
