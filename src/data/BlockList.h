@@ -30,7 +30,10 @@ public:
         {
         }
         const T& operator*() const { return (*list_)[index_]; }
-        const T& operator[](difference_type n) const { return (*list_)[index_ + static_cast<std::size_t>(n)]; }
+        const T& operator[](difference_type n) const
+        {
+            return (*list_)[index_ + static_cast<std::size_t>(n)];
+        }
         iterator& operator++()
         {
             ++index_;
