@@ -14,6 +14,7 @@ enum HelpContext : int {
     ActionsEditHelp = 1005,
     PreviewDatabaseHelp = 1006,
     InspectNewsHelp = 1007,
+    PublishSummaryHelp = 1008,
 };
 
 // The help file, relative to the working folder: HTML with one anchor per context number.

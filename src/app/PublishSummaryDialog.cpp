@@ -63,7 +63,7 @@ PublishSummaryDialog::PublishSummaryDialog(const PublishSummary& summary, QWidge
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    giveDialogManners(this, MainWindowHelp);
+    giveDialogManners(this, PublishSummaryHelp);
     if (publish_)
         publish_->setFocus();
 }
