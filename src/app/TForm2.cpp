@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <QSignalBlocker>
+#include <algorithm>
 #include <functional>
 
 #include <iterator>
@@ -206,7 +207,13 @@ void TForm2::showValNote()
     if (number)
         note = cutValueNote(*number, group == 8 ? 16 : 8);
     const QString text = note ? QString::fromStdString((group == 8 ? "the price " : "") + *note) : QString();
-    ValNote->setText(text);
+    // The dialog has a fixed size: what the device gets must stay visible, so the start goes first.
+    QString shown = text;
+    for (const QString& shorter : { QString::fromStdString(note.value_or(std::string())),
+             text.mid(std::max<qsizetype>(0, text.indexOf(QStringLiteral("will be")))) })
+        if (ValNote->fontMetrics().horizontalAdvance(shown) > ValNote->width())
+            shown = shorter;
+    ValNote->setText(shown);
     ValNote->setToolTip(text.isEmpty() ? QString() : QStringLiteral("The device's news file: ") + text);
 }
 

@@ -146,6 +146,12 @@ private slots:
             QCOMPARE(dialog.findChild<QLabel*>("SummaryFacts")->text(),
                 QString("Period: 01.11.2001 - 02.11.2001\n2 days, 4 messages, 2 actions"));
             QCOMPARE(dialog.findChild<QLabel*>("SummaryVerdict")->text(), QString("No problems."));
+            // Its layout decides its size: the facts can be read.
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QLabel* facts = dialog.findChild<QLabel*>("SummaryFacts");
+            QVERIFY(
+                facts->width() >= facts->sizeHint().width() && facts->height() >= facts->sizeHint().height());
         }
         summary.refused = true;
         summary.problems = { problemOn(Nov1, 1, "bad") };

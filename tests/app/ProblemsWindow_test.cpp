@@ -220,6 +220,25 @@ private slots:
         });
         trigger("ActEdit");
         QCOMPARE(note, QString("1400 will be written as 120"));
+
+        // A price too long for the fixed dialog keeps what the device gets in sight.
+        const std::int32_t sale = addMessage(data().MessTable, Sep1, EconomicMessage, "Sale");
+        addAction(data().ActionTable, sale,
+            { .pkAct = Value { std::int32_t { GrainSale } },
+                .pkParam = Value { std::int32_t { Iron } },
+                .param = Value { std::int32_t { 70000 } },
+                .shown = "Iron Price = 70000" });
+        goToMessage(sale);
+        bool fits = false;
+        QTimer::singleShot(0, actionsEdit, [&] {
+            note = actionsEdit->ValNote->text();
+            fits = actionsEdit->ValNote->fontMetrics().horizontalAdvance(note)
+                <= actionsEdit->ValNote->width();
+            actionsEdit->reject();
+        });
+        trigger("ActEdit");
+        QVERIFY2(note.endsWith("will be written as 4464"), qPrintable(note));
+        QVERIFY(fits);
     }
 
     void cancelInThePrePublishSummaryTouchesNothing()
