@@ -6,6 +6,7 @@
 #include "app/HelpViewer.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
+#include "app/NewsInspectorDialog.h"
 #include "app/PreviewPanel.h"
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
@@ -13,7 +14,6 @@
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
-#include "app/TInspectNewsForm.h"
 #include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/ToolPanel.h"
@@ -337,7 +337,7 @@ void TMainForm::createDialogs()
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
-    InspectNewsForm = new TInspectNewsForm(data_, this);
+    newsInspector_ = new NewsInspectorDialog(data_, this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)
@@ -429,8 +429,8 @@ void TMainForm::SetPeriod()
 
 void TMainForm::InspectNews1Click()
 {
-    InspectNewsForm->FormShow();
-    InspectNewsForm->exec();
+    newsInspector_->offerTheWorkingFoldersNews();
+    newsInspector_->exec();
 }
 
 void TMainForm::SetOutFolder()

@@ -1,4 +1,4 @@
-#include "app/TInspectNewsForm.h"
+#include "app/NewsInspectorDialog.h"
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
@@ -19,11 +19,11 @@
 
 namespace qb {
 
-TInspectNewsForm::TInspectNewsForm(NewsData& data, QWidget* parent)
+NewsInspectorDialog::NewsInspectorDialog(NewsData& data, QWidget* parent)
     : QDialog(parent)
     , data_(data)
 {
-    setObjectName("InspectNewsForm");
+    setObjectName("NewsInspector");
     setWindowTitle(QStringLiteral("Inspect News"));
     auto* layout = new QVBoxLayout(this);
 
@@ -63,26 +63,26 @@ TInspectNewsForm::TInspectNewsForm(NewsData& data, QWidget* parent)
     buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     layout->addWidget(buttons);
 
-    connect(BrowseButton, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });
-    connect(InspectButton, &QPushButton::clicked, this, [this] { InspectButtonClick(); });
+    connect(BrowseButton, &QPushButton::clicked, this, [this] { browse(); });
+    connect(InspectButton, &QPushButton::clicked, this, [this] { inspect(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     giveDialogManners(this, InspectNewsHelp);
 }
 
-void TInspectNewsForm::FormShow()
+void NewsInspectorDialog::offerTheWorkingFoldersNews()
 {
     if (FileEdit->text().isEmpty())
         FileEdit->setText(QString::fromStdString((FileSystem::local().root() / "news").string()));
 }
 
-void TInspectNewsForm::BrowseButtonClick()
+void NewsInspectorDialog::browse()
 {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Inspect News"), FileEdit->text());
     if (!file.isEmpty())
         FileEdit->setText(file);
 }
 
-void TInspectNewsForm::InspectButtonClick()
+void NewsInspectorDialog::inspect()
 {
     std::string bytes;
     try {

@@ -17,10 +17,10 @@ namespace qb {
 // "Inspect News": a "news" file, or the packed output file holding one, as the handheld reads it,
 // with what its action words name in the open tables; with "Compare with the period", how it
 // differs from what Create would write now. It reads files and tables, and writes nothing.
-class TInspectNewsForm : public QDialog {
+class NewsInspectorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TInspectNewsForm(NewsData& data, QWidget* parent = nullptr);
+    explicit NewsInspectorDialog(NewsData& data, QWidget* parent = nullptr);
 
     QLineEdit* FileEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
@@ -29,10 +29,10 @@ public:
     QPlainTextEdit* ReportMemo = nullptr;
 
     // Shows the dialog for the working folder's "news" unless another file was chosen before.
-    void FormShow();
+    void offerTheWorkingFoldersNews();
     // Reads the file named and shows what it holds, or why it cannot be read.
-    void InspectButtonClick();
-    void BrowseButtonClick();
+    void inspect();
+    void browse();
 
 private:
     NewsData& data_;
