@@ -1,5 +1,7 @@
 #include "app/LocalPreviewRun.h"
 
+#include "data/ScopeGuard.h"
+
 #include "app/TPreviewForm.h"
 #include "widgets/PieGauge.h"
 
@@ -40,29 +42,6 @@ bool isInputEvent(QEvent::Type type)
     }
 }
 
-// Marks a run in progress and holds the window's input back, until the scope ends on any path.
-class RunScope {
-public:
-    RunScope(bool& running, QObject* inputFilter)
-        : running_(running)
-        , inputFilter_(inputFilter)
-    {
-        running_ = true;
-        qApp->installEventFilter(inputFilter_);
-    }
-    ~RunScope()
-    {
-        qApp->removeEventFilter(inputFilter_);
-        running_ = false;
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-private:
-    bool& running_;
-    QObject* inputFilter_;
-};
-
 } // namespace
 
 LocalPreviewRun::LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window)
@@ -93,7 +72,13 @@ void LocalPreviewRun::UpdateSite1Click()
 {
     if (running_)
         return;
-    RunScope run(running_, this);
+    // A run in progress holds the window's input back until it ends, on any path.
+    running_ = true;
+    qApp->installEventFilter(this);
+    const ScopeGuard runEnds([this] {
+        qApp->removeEventFilter(this);
+        running_ = false;
+    });
     cancelRequested_ = false;
     preview_.UpdateSite1Click(form_->previewSettings());
 }

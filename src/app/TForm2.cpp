@@ -3,6 +3,7 @@
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "data/NewsData.h"
+#include "data/ScopeGuard.h"
 #include "editing/ActionCommands.h"
 #include "publish/ProblemCheck.h"
 #include "widgets/Cp1252.h"
@@ -88,22 +89,6 @@ QIntValidator* wholeNumberValidator(QObject* parent)
     validator->setLocale(plain);
     return validator;
 }
-
-// isOnScreen() holds exactly while the dialog runs, however exec() ends.
-class OnScreen {
-public:
-    explicit OnScreen(bool& flag)
-        : flag_(flag)
-    {
-        flag_ = true;
-    }
-    ~OnScreen() { flag_ = false; }
-    OnScreen(const OnScreen&) = delete;
-    OnScreen& operator=(const OnScreen&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // Lists the view's rows by Name, each with its PK; selects `wanted`, else the view's current row when
 // `orCurrent`, else nothing. The box reports nothing while it is filled.
@@ -220,7 +205,8 @@ void TForm2::showValNote()
 bool TForm2::showModal(ActionDialogEvents& events)
 {
     events_ = &events;
-    const OnScreen onScreen(onScreen_);
+    // isOnScreen() holds exactly while the dialog runs, however exec() ends.
+    const ScopeGuard onScreen = temporarily(onScreen_, true);
     FormShow();
     centreOnScreen();
     const bool confirmed = exec() == QDialog::Accepted;

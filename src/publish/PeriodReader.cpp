@@ -2,6 +2,7 @@
 
 #include "data/Cp1252Text.h"
 #include "data/DateValue.h"
+#include "data/ScopeGuard.h"
 
 #include <cstdio>
 #include <vector>
@@ -32,43 +33,23 @@ std::optional<Match> find(
     return found == index.end() ? std::nullopt : std::optional<Match>(found->second);
 }
 
-// Detaches the tables' controls in the order given and reattaches them in the same order.
-class ControlsDetachedInOrder {
-public:
-    explicit ControlsDetachedInOrder(std::vector<Table*> tables)
-        : tables_(std::move(tables))
-    {
-        for (Table* table : tables_)
-            table->DisableControls();
-    }
-    ~ControlsDetachedInOrder()
-    {
-        for (Table* table : tables_)
+// Detaches the tables' controls in the order given and reattaches them in the same order, however
+// the scope ends.
+ScopeGuard controlsDetachedInOrder(std::vector<Table*> tables)
+{
+    for (Table* table : tables)
+        table->DisableControls();
+    return ScopeGuard([tables = std::move(tables)] {
+        for (Table* table : tables)
             table->EnableControls();
-    }
-    ControlsDetachedInOrder(const ControlsDetachedInOrder&) = delete;
-    ControlsDetachedInOrder& operator=(const ControlsDetachedInOrder&) = delete;
-
-private:
-    std::vector<Table*> tables_;
-};
+    });
+}
 
 // Gives a data source back the enabled state it had, however the scope ends.
-class EnabledStateKept {
-public:
-    explicit EnabledStateKept(DataSource& source)
-        : source_(source)
-        , enabled_(source.Enabled())
-    {
-    }
-    ~EnabledStateKept() { source_.setEnabled(enabled_); }
-    EnabledStateKept(const EnabledStateKept&) = delete;
-    EnabledStateKept& operator=(const EnabledStateKept&) = delete;
-
-private:
-    DataSource& source_;
-    bool enabled_;
-};
+ScopeGuard enabledStateKept(DataSource& source)
+{
+    return ScopeGuard([&source, enabled = source.Enabled()] { source.setEnabled(enabled); });
+}
 
 constexpr std::size_t QuotedTextLength = 20;
 
@@ -285,8 +266,8 @@ std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, 
 
 std::vector<MessageRead> readPeriod(NewsData& data)
 {
-    EnabledStateKept actionSourceState(data.ActionSource);
-    ControlsDetachedInOrder detached(
+    const ScopeGuard actionSourceState = enabledStateKept(data.ActionSource);
+    const ScopeGuard detached = controlsDetachedInOrder(
         { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable });
     return PeriodReader(data).readAll();
 }
