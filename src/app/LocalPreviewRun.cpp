@@ -1,8 +1,7 @@
 #include "app/LocalPreviewRun.h"
 
-#include "data/ScopeGuard.h"
-
 #include "app/TPreviewForm.h"
+#include "data/ScopeGuard.h"
 #include "widgets/PieGauge.h"
 
 #include <QApplication>
