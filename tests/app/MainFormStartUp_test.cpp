@@ -111,7 +111,7 @@ std::string utf16(const std::string& bytes)
 QString startNote(TMainForm& form)
 {
     auto* note = test::part<QLabel>(form, "NotePanel");
-    return note->isVisible() || !note->isHidden() ? note->text() : QString();
+    return note->isHidden() ? QString() : note->text();
 }
 
 // Sets an environment variable for the scope, and puts back what it was.
