@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -169,6 +170,20 @@ void Cp1252LineEdit::keyPressEvent(QKeyEvent* event)
             QStringLiteral("The text is full: a message holds at most %1 characters.").arg(maxLength()));
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// A composed character (dead keys, input methods) is refused like a typed one.
+void Cp1252LineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    for (QChar c : event->commitString()) {
+        if (c.isPrint() && !Cp1252::canEncode(c)) {
+            QApplication::beep();
+            emit inputNote(refusedKeystrokeText(c));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::inputMethodEvent(event);
 }
 
 void Cp1252LineEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -46,6 +46,12 @@ private slots:
             QString::fromUtf8(
                 "\"\xC5\x81\" (U+0141) cannot be typed: the device's character set (Windows-1252) has no "
                 "such character; type L instead."));
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8("\xC5\xBA")); // ź from a dead key
+        QApplication::sendEvent(&editor, &composed);
+        QCOMPARE(editor.text(), QString("Lodz"));
+        QCOMPARE(notes.count(), 1);
+        QVERIFY(notes.takeFirst().at(0).toString().endsWith("type z instead."));
         typeCharacter(&editor, QString::fromUtf8("\xC3\xB3")); // ó is held
         QCOMPARE(editor.text(), QString::fromUtf8("Lodz\xC3\xB3"));
         QCOMPARE(notes.count(), 0);
