@@ -206,11 +206,13 @@ std::unordered_map<std::int32_t, ParameterMatch> parametersByKey(const Table& pa
 {
     std::unordered_map<std::int32_t, ParameterMatch> rows;
     const int keyField = parameters.fieldIndex(ParamFields::PK);
+    const int valField = parameters.fieldIndex(ParamFields::Val);
+    const int groupField = parameters.fieldIndex(ParamFields::NGroup);
     for (std::size_t position = 0; position < parameters.rowCount(); ++position)
         if (const auto key = integerOrNothing(parameters.valueAt(position, keyField)))
             rows.try_emplace(*key,
-                ParameterMatch { asInteger(valueAt(parameters, position, ParamFields::Val)),
-                    asInteger(valueAt(parameters, position, ParamFields::NGroup)) });
+                ParameterMatch { asInteger(parameters.valueAt(position, valField)),
+                    asInteger(parameters.valueAt(position, groupField)) });
     return rows;
 }
 
@@ -241,6 +243,10 @@ std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, 
     const Table& actions = data.ActionTable;
     const int ownerField = actions.fieldIndex(ActionFields::PKMess);
     const int actionKeyField = actions.fieldIndex(ActionFields::PK);
+    // Looked up once: by name per row they were most of the read's time.
+    const int pkActField = actions.fieldIndex(ActionFields::PKAct);
+    const int pkParamField = actions.fieldIndex(ActionFields::PKParam);
+    const int paramField = actions.fieldIndex(ActionFields::Param);
     for (std::size_t position = 0; position < actions.rowCount(); ++position) {
         const auto owner = integerOrNothing(actions.valueAt(position, ownerField));
         const auto found = owner ? byKey.find(*owner) : byKey.end();
@@ -249,9 +255,9 @@ std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, 
         MessageRead& message = read[found->second];
         ActionRead action;
         action.pk = asInteger(actions.valueAt(position, actionKeyField));
-        action.pkAct = integerOrNothing(valueAt(actions, position, ActionFields::PKAct));
-        action.pkParam = integerOrNothing(valueAt(actions, position, ActionFields::PKParam));
-        action.param = asInteger(valueAt(actions, position, ActionFields::Param));
+        action.pkAct = integerOrNothing(actions.valueAt(position, pkActField));
+        action.pkParam = integerOrNothing(actions.valueAt(position, pkParamField));
+        action.param = asInteger(actions.valueAt(position, paramField));
         const auto entry
             = action.pkAct ? catalogue.find(typedKey(message.type, *action.pkAct)) : catalogue.end();
         if (entry != catalogue.end()) {

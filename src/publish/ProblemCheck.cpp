@@ -145,7 +145,8 @@ private:
             return;
         }
         const CatalogueMatch& entry = *action.entry;
-        const std::string name = utf8(action.entryName) + ": ";
+        // Spelt out only for a problem: most actions have none.
+        const auto name = [&action] { return utf8(action.entryName) + ": "; };
         if (!takesOwnParam(entry.group) && !action.parameterRow) {
             add(ProblemKind::MissingParameterRow, action.pk,
                 "Create refuses it: " + which + " names parameter row " + keyText(action.pkParam)
@@ -154,13 +155,13 @@ private:
         }
         if (takesOwnParam(entry.group)) {
             if (auto note = cutValueNote(action.param, 8))
-                add(ProblemKind::ValueCut, action.pk, name + *note);
+                add(ProblemKind::ValueCut, action.pk, name() + *note);
         } else if (auto note = cutValueNote(action.parameterRow->val, 8)) {
-            add(ProblemKind::ValueCut, action.pk, name + "the parameter's " + *note);
+            add(ProblemKind::ValueCut, action.pk, name() + "the parameter's " + *note);
         }
         if (action.parameterRow && action.parameterRow->group == PriceWordGroup)
             if (auto note = cutValueNote(action.param, 16))
-                add(ProblemKind::ValueCut, action.pk, name + "the price " + *note);
+                add(ProblemKind::ValueCut, action.pk, name() + "the price " + *note);
     }
 
     const MessageRead& message_;
