@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -333,8 +334,17 @@ private slots:
         QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
         QCOMPARE(desk().terminate(), 0);
         const auto recovered = tablesIn(folders.work.path());
-        for (const QString& name : tableFiles)
+        for (const char* name : { "MESS.CSV", "ACTS.CSV", "ACTL.CSV" })
             QCOMPARE(recovered[name], expected[name]);
+        // PARAML.CSV is written twice at the end, by ParamTable (highest key first), then by
+        // AllParamTable (as loaded): killed between the two, the next run loads the first order.
+        // The parameters are the same, whichever order the file lists them in.
+        const auto sorted = [](const QByteArray& bytes) {
+            QList<QByteArray> lines = bytes.split('\n');
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        QCOMPARE(sorted(recovered["PARAML.CSV"]), sorted(expected["PARAML.CSV"]));
         QVERIFY(QDir(folders.work.path()).entryList({ "*.$$$" }, QDir::Files).isEmpty());
     }
 
