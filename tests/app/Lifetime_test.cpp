@@ -139,15 +139,15 @@ public:
         const QString main = window("Quillbox v1.5.6");
         QVERIFY(!main.isEmpty());
         xdotool({ "windowfocus", "--sync", main });
-        QTest::qWait(300);
+        QTest::qWait(600);
         for (const Stroke& stroke : strokes) {
             if (stroke.typed)
                 xdotool({ "type", "--delay", "15", stroke.keys });
             else
                 xdotool({ "key", stroke.keys });
-            QTest::qWait(150);
+            QTest::qWait(250);
         }
-        QTest::qWait(300);
+        QTest::qWait(500);
     }
 
     // At a start after a crash: the recovery question, answered with its default, Recover.
