@@ -1,5 +1,7 @@
 #include "data/TableFile.h"
 
+#include "data/ScopeGuard.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -170,7 +172,8 @@ void appendRow(std::string& out, const Table& table, std::size_t position, SaveO
     appendLineEnd(out, settings);
 }
 
-void writeTable(Table& table, WritableFile& file, SaveOptionSet options)
+// The header and every row; the caller syncs and closes the file.
+void writeRows(Table& table, WritableFile& file, SaveOptionSet options)
 {
     // The store's positional access ignores the filter, so every row is written (mtfSaveFiltered);
     // the table has no range or master link to lift.
@@ -186,8 +189,6 @@ void writeTable(Table& table, WritableFile& file, SaveOptionSet options)
         }
     }
     file.write(out.data(), out.size());
-    file.sync();
-    file.close();
 }
 
 // ---- reading ----
@@ -515,39 +516,6 @@ bool cutToSize(const FieldDef& field, const Value& value)
         && text->size() > static_cast<std::size_t>(field.size);
 }
 
-// Keeps index maintenance suspended for the load, and resumes it on every path.
-class LoadScope {
-public:
-    explicit LoadScope(Table& table)
-        : table_(table)
-    {
-        table_.beginLoad();
-    }
-    ~LoadScope()
-    {
-        if (!ended_) {
-            try {
-                table_.cancel();
-                table_.endLoad();
-            } catch (...) {
-                // The error that ended the load is the one reported.
-            }
-        }
-    }
-    LoadScope(const LoadScope&) = delete;
-    LoadScope& operator=(const LoadScope&) = delete;
-
-    void end()
-    {
-        ended_ = true;
-        table_.endLoad();
-    }
-
-private:
-    Table& table_;
-    bool ended_ = false;
-};
-
 std::unique_ptr<ReadableFile> openForLoading(const std::filesystem::path& path, FileSystem& fileSystem)
 {
     try {
@@ -688,19 +656,21 @@ private:
     std::vector<std::pair<std::int32_t, std::size_t>> keyLines_;
 };
 
+// The ".$$$" file replaces the table's file only once it is whole and on the disk.
 void writeThroughTemporary(Table& table, const std::filesystem::path& file, FileSystem& fileSystem)
 {
-    const std::filesystem::path temporary = temporaryFileFor(file);
-    SaveToFile(table, temporary, table.persistence.PersistentSaveOptions, fileSystem);
+    FileReplacement replacement(fileSystem, file);
     try {
-        fileSystem.rename(temporary, file);
-    } catch (...) {
-        try {
-            fileSystem.remove(temporary);
-        } catch (...) {
-            // The rename's failure is the one that matters.
-        }
+        writeRows(table, replacement.file(), table.persistence.PersistentSaveOptions);
+    } catch (const std::exception& error) {
+        throw FileError("Stream write error: " + std::string(error.what()));
+    }
+    try {
+        replacement.commit();
+    } catch (const FileReplaceError&) {
         throw;
+    } catch (const std::exception& error) {
+        throw FileError("Stream write error: " + std::string(error.what()));
     }
 }
 
@@ -757,9 +727,7 @@ TableLoadError::TableLoadError(
 
 std::filesystem::path temporaryFileFor(const std::filesystem::path& file)
 {
-    std::filesystem::path temporary = file;
-    temporary.replace_extension(".$$$");
-    return temporary;
+    return FileReplacement::temporaryFor(file);
 }
 
 void SaveToFile(
@@ -767,7 +735,9 @@ void SaveToFile(
 {
     auto file = fileSystem.create(path);
     try {
-        writeTable(table, *file, options);
+        writeRows(table, *file, options);
+        file->sync();
+        file->close();
     } catch (const std::exception& error) {
         file.reset();
         try {
@@ -784,12 +754,22 @@ void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& f
 {
     const auto file = openForLoading(path, fileSystem);
     ControlsDetached detached(table);
-    LoadScope scope(table);
+    // Index maintenance stays suspended for the load and resumes on every path; after a failure
+    // the error that ended the load is the one reported.
+    table.beginLoad();
+    ScopeGuard unfinished([&table] {
+        try {
+            table.cancel();
+            table.endLoad();
+        } catch (...) {
+        }
+    });
     table.resetAutoIncrement();
     FileLoader loader(table, *file, path.string(), check, notes);
     loader.readRows();
+    unfinished.dismiss();
     try {
-        scope.end();
+        table.endLoad();
     } catch (const TableError& error) {
         throw TableLoadError(path.string(), 0, error.what());
     }
@@ -805,7 +785,6 @@ void SavePersistent(Table& table, FileSystem& fileSystem)
     const std::filesystem::path file = settings.PersistentFile;
     writeThroughTemporary(table, file, fileSystem);
     table.persistentSaved = true;
-    fileSystem.syncFolder(file.parent_path());
 }
 
 void LoadPersistent(Table& table, FileSystem& fileSystem, LoadNotes* notes)
