@@ -85,12 +85,23 @@ void collectErrorOutput(int fd, ErrorTail& tail)
     }
 }
 
-// The child's side of the fork: only async-signal-safe calls until exec.
-[[noreturn]] void execArchiver(char* const* argv, const char* folder, int errorPipe, pid_t parent)
+// The archiver's process group, for the supervisor's signal handler; 0 until it exists.
+volatile sig_atomic_t archiverGroup = 0;
+
+// The program is gone: the whole archiver goes with it, children included.
+extern "C" void endArchiverGroup(int)
 {
-    // An archiver left running after the program is gone would keep writing a half archive.
+    if (archiverGroup > 0)
+        ::kill(-archiverGroup, SIGKILL);
+    ::_exit(128 + SIGTERM);
+}
+
+// The archiver itself: its own process group, its error output into the pipe, the working folder.
+[[noreturn]] void execArchiver(char* const* argv, const char* folder, int errorPipe, pid_t supervisor)
+{
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
+    if (::getppid() != supervisor)
         ::_exit(127);
     if (::dup2(errorPipe, STDERR_FILENO) < 0 || (folder && ::chdir(folder) != 0))
         ::_exit(127);
@@ -99,6 +110,41 @@ void collectErrorOutput(int fd, ErrorTail& tail)
     const char message[] = "filer.bat could not be started: exec failed\n";
     [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, message, sizeof message - 1);
     ::_exit(127);
+}
+
+// The child of the program's fork: it starts the archiver and waits for it, and when the program dies
+// (even by SIGKILL) it takes the archiver's whole process group down, so that a filer.bat that starts
+// its packer as a child leaves nothing running either. Only async-signal-safe calls: the program may
+// have other threads.
+[[noreturn]] void superviseArchiver(char* const* argv, const char* folder, int errorPipe, pid_t program)
+{
+    struct sigaction onProgramGone { };
+    onProgramGone.sa_handler = endArchiverGroup;
+    ::sigemptyset(&onProgramGone.sa_mask);
+    ::sigaction(SIGTERM, &onProgramGone, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != program)
+        ::_exit(127);
+    const pid_t supervisor = ::getpid();
+    const pid_t archiver = ::fork();
+    if (archiver < 0)
+        ::_exit(127);
+    if (archiver == 0)
+        execArchiver(argv, folder, errorPipe, supervisor);
+    ::setpgid(archiver, archiver);
+    archiverGroup = archiver;
+    ::close(errorPipe);
+    int status = 0;
+    while (::waitpid(archiver, &status, 0) < 0) {
+        if (errno != EINTR)
+            ::_exit(127);
+    }
+    if (WIFSIGNALED(status)) {
+        // Ends the same way, so the program can name the signal.
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::kill(supervisor, WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 // The exit status, or -1 with the reason when the child did not end by exiting.
@@ -165,10 +211,10 @@ int FilerArchiver::start(const std::filesystem::path& workingFolder, const std::
     }
     // Only the child changes folder; the program's own current folder stays as it is.
     const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
-    const pid_t parent = ::getpid();
+    const pid_t program = ::getpid();
     const pid_t child = ::fork();
     if (child == 0)
-        execArchiver(argv.data(), folder, errorPipe[1], parent);
+        superviseArchiver(argv.data(), folder, errorPipe[1], program);
     const int forkError = errno;
     ::close(errorPipe[1]);
     if (child < 0) {

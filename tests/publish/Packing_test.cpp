@@ -353,11 +353,13 @@ bool processEnded(pid_t pid)
     return state == "Z" || state == "X";
 }
 
-TEST_F(FilerRun, TheArchiverDiesWithTheProgram)
+class ArchiverLifetime : public FilerRun, public ::testing::WithParamInterface<const char*> { };
+
+// A child of ours starts the archiver and is then killed, as the program would be.
+TEST_P(ArchiverLifetime, TheArchiverDiesWithTheProgram)
 {
-    // A child of ours that starts the archiver and is then killed, as the program would be.
     const fs::path pidFile = working.path() / "archiver.pid";
-    writeFileBytes(working.path() / "filer.bat", "echo $$ > archiver.pid\nexec sleep 30\n");
+    writeFileBytes(working.path() / "filer.bat", GetParam());
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
@@ -377,6 +379,13 @@ TEST_F(FilerRun, TheArchiverDiesWithTheProgram)
     }
     EXPECT_TRUE(gone) << "the archiver outlived the program";
 }
+
+INSTANTIATE_TEST_SUITE_P(Packing, ArchiverLifetime,
+    ::testing::Values(
+        // filer.bat becomes the packer, as the demo's does.
+        "echo $$ > archiver.pid\nexec sleep 30\n",
+        // filer.bat starts the packer as a child of its own and waits for it.
+        "sleep 30 &\necho $! > archiver.pid\nwait\n"));
 
 TEST_F(FilerRun, AMissingArchiverIsNamedWithWhereItWasLookedFor)
 {
