@@ -1,0 +1,145 @@
+// The change journal and undo: a stored change with its record synced, the recovery of a long journal,
+// and undo and redo of a copy with many actions in a large schedule.
+#include "ScheduleFixture.h"
+#include "data/ChangeJournal.h"
+#include "data/Recovery.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace qb;
+using namespace qb::bench;
+
+namespace {
+
+JournalHeader headerOf(NewsData& data)
+{
+    JournalHeader header;
+    header.workingFolder = "/bench";
+    header.files = journalledFiles(data.history);
+    for (const std::string& file : header.files)
+        header.base.push_back(fingerprintOf(FileSystem::local(), file));
+    return header;
+}
+
+// Median and 99th percentile of the timed samples, in microseconds.
+void reportSpread(benchmark::State& state, std::vector<double>& samples)
+{
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty())
+        return;
+    state.counters["median_us"] = samples[samples.size() / 2] * 1e6;
+    state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e6;
+}
+
+// One message text stored through the table, as a grid edit is, with its record synced to this disk.
+void BM_StoredChangeWithSyncedRecord(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = static_cast<int>(state.range(0)) });
+    const InFolder inside(schedule.folder.path());
+    ChangeJournal journal(
+        FileSystem::local(), schedule.folder.path() / "state" / "journal.qbj", headerOf(schedule.data));
+    schedule.data.history.setJournal(&journal);
+    Table& messages = schedule.data.MessTable;
+    std::vector<double> samples;
+    long n = 0;
+    for (auto _ : state) {
+        messages.moveTo(static_cast<std::size_t>(n * 7919 % static_cast<long>(messages.rowCount())));
+        const auto started = std::chrono::steady_clock::now();
+        messages.edit();
+        messages.setString(MessFields::Message, "edited " + std::to_string(n++));
+        messages.post(); // a step of its own: journalled and synced before it returns
+        const double took = seconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(took);
+        samples.push_back(took);
+    }
+    schedule.data.history.setJournal(nullptr);
+    reportSpread(state, samples);
+}
+BENCHMARK(BM_StoredChangeWithSyncedRecord)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The next start: reading a journal of 100,000 changes and replaying them onto the tables as loaded.
+void BM_Recover100000Changes(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = 100000 });
+    const InFolder inside(schedule.folder.path());
+    const auto path = schedule.folder.path() / "state" / "journal.qbj";
+    std::vector<std::vector<Value>> before;
+    {
+        ChangeJournal journal(FileSystem::local(), path, headerOf(schedule.data));
+        schedule.data.history.setJournal(&journal);
+        Table& messages = schedule.data.MessTable;
+        EditScope step(schedule.data.history, "bench", false);
+        for (int n = 0; n < 100000; ++n) {
+            messages.moveTo(static_cast<std::size_t>(n * 7919 % static_cast<int>(messages.rowCount())));
+            messages.edit();
+            messages.setString(MessFields::Message, "recovered " + std::to_string(n));
+            messages.post();
+        }
+        schedule.data.history.setJournal(nullptr);
+    }
+    std::unique_ptr<NewsData> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh = std::make_unique<NewsData>(); // the tables as the next start loads them
+        fresh->openAll([](Table& table) { LoadPersistent(table); });
+        state.ResumeTiming();
+        const JournalContents contents = readJournal(FileSystem::local(), path);
+        const RecoveryResult result = recoverTables(fresh->history, contents, FileSystem::local());
+        if (result.applied.size() != 100000)
+            state.SkipWithError("not every change was recovered");
+    }
+}
+BENCHMARK(BM_Recover100000Changes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of a copy of a message with 50 actions: the cost follows the 51 rows, not the schedule.
+void BM_UndoRedoCopyWith50Actions(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = static_cast<int>(state.range(0)) });
+    NewsData& data = schedule.data;
+    Table& messages = data.MessTable;
+    messages.moveTo(messages.rowCount() / 2);
+    while (messages.asInteger(MessFields::Type) == HintOfTheDay)
+        messages.next();
+    data.ActionTable.refresh();
+    while (data.ActionTable.GetRecordCount() < 50) {
+        data.ActionTable.insert();
+        data.ActionTable.set(ActionFields::PKMess, messages.value(MessFields::PK));
+        data.ActionTable.setInteger(ActionFields::PKAct, 1);
+        data.ActionTable.post();
+    }
+    schedule.commands.CopyMessClick();
+    std::vector<double> undos;
+    std::vector<double> redos;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        data.history.undo();
+        const auto undone = std::chrono::steady_clock::now();
+        data.history.redo();
+        const auto redone = std::chrono::steady_clock::now();
+        undos.push_back(seconds(undone - started));
+        redos.push_back(seconds(redone - undone));
+        state.SetIterationTime(seconds(redone - started));
+    }
+    std::sort(undos.begin(), undos.end());
+    std::sort(redos.begin(), redos.end());
+    state.counters["undo_median_us"] = undos[undos.size() / 2] * 1e6;
+    state.counters["redo_median_us"] = redos[redos.size() / 2] * 1e6;
+}
+BENCHMARK(BM_UndoRedoCopyWith50Actions)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
