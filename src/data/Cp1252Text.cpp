@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace qb {
 
@@ -125,6 +126,27 @@ std::u16string utf8ToUtf16(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();)
         appendUtf16(out, decodeUtf8(text, pos));
     return out;
+}
+
+std::string printableUtf8(std::string_view cp1252)
+{
+    std::string shown;
+    std::size_t plain = 0;
+    const auto flushPlain
+        = [&](std::size_t end) { shown += utf16ToUtf8(cp1252ToUtf16(cp1252.substr(plain, end - plain))); };
+    for (std::size_t i = 0; i < cp1252.size(); ++i) {
+        const char16_t character = cp1252ToUtf16(cp1252.substr(i, 1)).front();
+        if (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0))
+            continue;
+        flushPlain(i);
+        char escaped[8];
+        std::snprintf(
+            escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(cp1252[i])));
+        shown += escaped;
+        plain = i + 1;
+    }
+    flushPlain(cp1252.size());
+    return shown;
 }
 
 } // namespace qb

@@ -16,4 +16,8 @@ std::string utf16ToUtf8(std::u16string_view text);
 // Bytes that are no valid UTF-8 become U+FFFD each.
 std::u16string utf8ToUtf16(std::string_view text);
 
+// The text as UTF-8 for a message, a report or a terminal: control characters (NUL, line breaks, the
+// undefined bytes) are written as \xNN, so an odd text can neither cut nor break the lines around it.
+std::string printableUtf8(std::string_view cp1252);
+
 } // namespace qb

@@ -43,14 +43,9 @@ bool takesOwnValue(std::int32_t group)
     return group == 0 || group == 5;
 }
 
-std::string utf8(std::string_view cp1252)
-{
-    return utf16ToUtf8(cp1252ToUtf16(cp1252));
-}
-
 std::string inQuotes(std::string_view cp1252)
 {
-    return "\"" + utf8(cp1252) + "\"";
+    return "\"" + printableUtf8(cp1252) + "\"";
 }
 
 const char* typeName(int type)
@@ -359,7 +354,7 @@ std::string describeInspection(const NewsInspection& inspection)
             text += "  action " + std::to_string(a + 1) + ": " + actionText(record.actions[a]) + "\n";
         text += "  text: " + inQuotes(record.text) + "\n";
         for (const std::string& line : record.lines)
-            text += "    | " + utf8(line) + "\n";
+            text += "    | " + printableUtf8(line) + "\n";
     }
     if (inspection.damage) {
         text += "\nDamaged at byte " + std::to_string(inspection.damage->offset) + " of "

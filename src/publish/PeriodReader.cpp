@@ -53,22 +53,6 @@ ScopeGuard enabledStateKept(DataSource& source)
 
 constexpr std::size_t QuotedTextLength = 20;
 
-std::string withControlsEscaped(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20) {
-            shown += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(
-            escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        shown += escaped;
-    }
-    return shown;
-}
-
 } // namespace
 
 std::string messageName(double date, const std::string& text)
@@ -76,8 +60,7 @@ std::string messageName(double date, const std::string& text)
     std::string start = text.substr(0, QuotedTextLength);
     if (text.size() > QuotedTextLength)
         start += "...";
-    return "the message of " + displayDate(date) + " \""
-        + withControlsEscaped(utf16ToUtf8(cp1252ToUtf16(start))) + "\"";
+    return "the message of " + displayDate(date) + " \"" + printableUtf8(start) + "\"";
 }
 
 PeriodReader::PeriodReader(NewsData& data)

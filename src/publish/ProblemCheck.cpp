@@ -24,8 +24,8 @@ std::string utf8(const std::string& cp1252)
 std::string excerptOf(const std::string& text)
 {
     if (text.size() <= ExcerptLength)
-        return utf8(text);
-    return utf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
+        return printableUtf8(text);
+    return printableUtf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
 }
 
 bool takesOwnParam(std::int32_t catalogueGroup)

@@ -68,3 +68,15 @@ TEST(Cp1252TextTest, Utf8ToUtf16ReplacesEveryInvalidByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cp1252TextTest, PrintableTextEscapesControlCharactersAndKeepsEveryOther)
+{
+    const char bytes[] = "Full barns,\0 full\r\n purses.\x81 Caf\xE9 \x80\x7F";
+    const std::string text(bytes, sizeof bytes - 1);
+    EXPECT_EQ(printableUtf8(text), "Full barns,\\x00 full\\x0D\\x0A purses.\\x81 Café €\\x7F");
+    EXPECT_EQ(printableUtf8(""), "");
+}
+
+} // namespace
