@@ -3,6 +3,7 @@
 #include "widgets/Cp1252.h"
 #include "widgets/Cp1252Input.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -127,6 +128,42 @@ bool DbGrid::postPendingEdit()
     return model_->postPending();
 }
 
+// Ctrl+Up, Ctrl+Down and Ctrl+Delete in a cell editor are the grid's commands (move and remove the
+// row), not the editor's (Ctrl+Delete deletes a word there): they go to the grid once the editor's
+// key handling is over, since the command may close the editor.
+CommandKeysToGrid::CommandKeysToGrid(DbGrid* grid, QObject* parent)
+    : QObject(parent)
+    , grid_(grid)
+{
+}
+
+bool CommandKeysToGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool command = (key->modifiers() & Qt::ControlModifier)
+        && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Delete);
+    if (!command)
+        return QObject::eventFilter(watched, event);
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        QPointer<DbGrid> grid = grid_;
+        const int code = key->key();
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        QMetaObject::invokeMethod(
+            grid_,
+            [grid, code, modifiers] {
+                if (!grid)
+                    return;
+                QKeyEvent press(QEvent::KeyPress, code, modifiers);
+                QCoreApplication::sendEvent(grid, &press);
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
 DbGridDelegate::DbGridDelegate(DbGrid* grid)
     : QStyledItemDelegate(grid)
     , grid_(grid)
@@ -156,6 +193,7 @@ QWidget* DbGridDelegate::createEditor(
         editor->setMaxLength(maxLength);
     editor->setValidator(new Cp1252Validator(editor, maxLength));
     grid_->editorOpened(editor);
+    editor->installEventFilter(new CommandKeysToGrid(grid_, editor));
     connect(editor, &QLineEdit::textEdited, grid_, &DbGrid::cellTextEdited);
     connect(editor, &Cp1252LineEdit::inputNote, grid_, &DbGrid::cellInputNote);
     return editor;

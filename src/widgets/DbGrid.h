@@ -12,6 +12,19 @@ namespace qb {
 
 // A data-aware grid over a TableModel: its current row is the table's cursor, its columns take the
 // model's widths, and the window can take keys before the grid and draw cells itself.
+class DbGrid;
+
+// Hands the grid's own Ctrl keys from a cell editor to the grid.
+class CommandKeysToGrid : public QObject {
+    Q_OBJECT
+public:
+    CommandKeysToGrid(DbGrid* grid, QObject* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DbGrid* grid_;
+};
+
 class DbGrid : public QTableView {
     Q_OBJECT
 public:

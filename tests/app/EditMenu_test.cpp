@@ -167,6 +167,45 @@ private slots:
         QCOMPARE(gridMessages(), QStringList({ "Old hint", "A", "B" }));
     }
 
+    void anInsertButtonStoresTheTypedTextThenInserts()
+    {
+        QVERIFY(typeInto(1, "A typed"));
+        click(button("IAeverButton4")); // "Economic"
+        QCOMPARE(gridMessages(), QStringList({ "Old hint", "", "A typed", "B" }));
+        QCOMPARE(messageGrid()->currentIndex().row(), 1);
+    }
+
+    // The message keys reach the message even while its cell is being edited.
+    void ctrlKeysInTheCellEditorActOnTheMessage()
+    {
+        QLineEdit* editor = typeInto(2, "B typed");
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Up, Qt::ControlModifier);
+        QTRY_COMPARE(gridMessages(), QStringList({ "Old hint", "B typed", "A" }));
+        editor = typeInto(1, "B again");
+        QVERIFY(editor);
+        boxes().setScriptedAnswers({ true });
+        QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(gridMessages(), QStringList({ "Old hint", "A" }));
+    }
+
+    // A new row of the grid cannot be stored (it has no date): the text stays, the refusal is told.
+    void aNewGridRowThatCannotBeStoredKeepsItsText()
+    {
+        messageGrid()->setFocus();
+        messageGrid()->setCurrentIndex(messageModel()->index(1, MessageColumn));
+        QTest::keyClick(messageGrid(), Qt::Key_Insert);
+        const QModelIndex cell = messageGrid()->currentIndex();
+        messageGrid()->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "kept text");
+        click(button("IAeverButton13")); // any command settles the row first, and is refused
+        QVERIFY(shownTexts().join(' ').contains("must have a value"));
+        QVERIFY(gridMessages().contains("kept text"));
+        QCOMPARE(data().MessTable.state(), TableState::Insert);
+    }
+
     void insertActionThenCancelLeavesTheActionsAsTheyWere()
     {
         messageGrid()->setCurrentIndex(messageModel()->index(1, 0));
