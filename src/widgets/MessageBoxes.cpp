@@ -1,6 +1,8 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,20 +15,38 @@ MessageBoxes::MessageBoxes(QWidget* parent)
 
 namespace {
 
-// Room the title bar takes beside its caption: the window manager's buttons and margins.
-constexpr int TitleBarButtons = 140;
+// Room the title bar takes beside its caption: the window manager's buttons, icon and margins.
+constexpr int TitleBarButtons = 160;
 
 // A box at least as wide as its whole caption, which a window manager would otherwise cut short. The
-// box sizes itself to its text as it is shown; only then can it be widened.
+// box sizes itself to its text whenever it lays itself out; only then can it be widened.
 class CaptionWideBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            widenToCaption();
+        return handled;
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        const int wanted = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarButtons;
+        widenToCaption();
+    }
+
+private:
+    void widenToCaption()
+    {
+        // Title bars draw their caption in a bold face, often larger than the box's own.
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+        const int wanted = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarButtons;
         if (width() < wanted)
             setFixedWidth(wanted);
     }
