@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -119,6 +120,61 @@ private slots:
         QCOMPARE(savedState(), after);
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(savedState(), after);
+    }
+
+    // The steps that need the dialog or a second action, each undone and redone once.
+    void theDialogAndActionStepsAreUndoneAndRedone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hint") << "Ins. Hint Of The Day";
+        QTest::newRow("insert action") << "Insert Action";
+        QTest::newRow("edit action") << "Edit Action";
+        QTest::newRow("action down") << "Move Action Down";
+        QTest::newRow("action up") << "Move Action Up";
+    }
+    void theDialogAndActionStepsAreUndoneAndRedone()
+    {
+        QFETCH(QString, name);
+        test::addAction(data().ActionTable, economicB_, { .param = Value { 2 }, .shown = "2" });
+        data().history.clear();
+        messageGrid()->setCurrentIndex(messageModel()->index(2, 0)); // B, two actions
+        const auto pressOk = [this] {
+            QTimer::singleShot(0, this, [this] {
+                auto* dialog = this->dialog<TForm2>();
+                if (auto* value = dialog->findChild<QLineEdit*>("DBEdit1"))
+                    value->setText("77");
+                if (auto* ok = dialog->findChild<QPushButton*>("Button1"))
+                    ok->click();
+                else
+                    dialog->accept();
+            });
+        };
+        const QString before = savedState();
+        if (name == "Ins. Hint Of The Day") {
+            form().setInsertDateValue(Sep1 + 1);
+            trigger("ActionInsH");
+        } else if (name == "Insert Action") {
+            pressOk();
+            click(button("IAeverButton10"));
+        } else if (name == "Edit Action") {
+            data().ActionTable.first();
+            pressOk();
+            click(button("IAeverButton7"));
+            // The dialog opens on the action's own entry and OK writes its parameter text afresh.
+        } else if (name == "Move Action Down") {
+            data().ActionTable.first();
+            trigger("ActionActDown");
+        } else {
+            data().ActionTable.last();
+            trigger("ActionActUo");
+        }
+        const QString after = savedState();
+        QVERIFY(after != before);
+        QCOMPARE(command("Undo1")->text(), "Undo " + name);
+        trigger("Undo1");
+        QCOMPARE(savedState(), before);
+        trigger("Redo1");
         QCOMPARE(savedState(), after);
     }
 
