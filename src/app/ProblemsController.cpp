@@ -196,13 +196,17 @@ void ProblemsController::followTyping(MessagePreview& preview, QLabel* typingSta
     inputNote_ = inputNote;
     typingStatus_ = typingStatus;
     DbGrid* grid = messages_.messageGrid();
-    connect(grid, &DbGrid::cellTextEdited, this, [this, &preview, typingStatus](const QString& text) {
-        const std::string bytes = Cp1252::fromQString(text).value_or(std::string());
+    const auto follow = [this, &preview, typingStatus](std::string_view bytes) {
         preview.PreviewTyped(bytes);
         if (typingStatus)
             typingStatus->setText(
                 QString::fromStdString(qb::typingStatus(data_.MessTable.asInteger(MessFields::Type), bytes)));
-    });
+    };
+    connect(grid, &DbGrid::cellTextEdited, this,
+        [follow](const QString& text) { follow(Cp1252::fromQString(text).value_or(std::string())); });
+    // A cell edit dropped with Esc leaves the stored text, which the preview shows again.
+    connect(grid, &DbGrid::cellEditEnded, this,
+        [this, follow] { follow(data_.MessTable.asString(MessFields::Message)); });
     connect(grid, &DbGrid::cellInputNote, this, [this](const QString& note) { tell(note); });
 }
 

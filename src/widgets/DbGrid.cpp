@@ -117,6 +117,12 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    emit cellEditEnded();
+}
+
 bool DbGrid::postPendingEdit()
 {
     if (!model_)

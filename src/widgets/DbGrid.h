@@ -57,9 +57,12 @@ signals:
     void cellTextEdited(const QString& text);
     // Why the cell editor refused or changed input.
     void cellInputNote(const QString& note);
+    // The cell editor has closed, its text stored or dropped: what is shown follows the table again.
+    void cellEditEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -117,6 +117,20 @@ private slots:
         QVERIFY(statusLabel("TypingStatus")->text().endsWith("of 160: too wide"));
     }
 
+    void anEditDroppedWithEscLeavesThePreviewOnTheStoredText()
+    {
+        goToMessage(economic1_);
+        QLineEdit* editor = editMessageCell();
+        editor->end(false);
+        QTest::keyClicks(editor, " news");
+        QCOMPARE(part<QPlainTextEdit>("OvMemo")->toPlainText(), QString("Short news"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settle();
+        QCOMPARE(data().MessTable.asString(MessFields::Message), std::string("Short"));
+        QCOMPARE(part<QPlainTextEdit>("OvMemo")->toPlainText(), QString("Short"));
+        QCOMPARE(statusLabel("TypingStatus")->text(), QString("5 of 125 characters"));
+    }
+
     void aCharacterTheDeviceCannotHoldIsRefusedWithItsReason()
     {
         goToMessage(economic1_);
