@@ -8,6 +8,7 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -221,6 +223,50 @@ void BM_PagingTheMessageGrid(benchmark::State& state)
     state.counters["page_down_ms"] = pageDown * 1e3;
 }
 BENCHMARK(BM_PagingTheMessageGrid)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Commands through the window's own actions, with every grid, panel and check the window keeps in step.
+double triggerEach(QWidget* window, const char* name, int times)
+{
+    auto* action = window->findChild<QAction*>(name);
+    if (!action)
+        throw std::runtime_error(std::string("no action ") + name);
+    std::vector<double> samples;
+    for (int i = 0; i < times; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        action->trigger();
+        QApplication::processEvents();
+        samples.push_back(seconds(std::chrono::steady_clock::now() - begin));
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+void BM_WindowCommands(benchmark::State& state)
+{
+    const int messages = static_cast<int>(state.range(0));
+    std::map<std::string, double> median;
+    for (auto _ : state) {
+        Run run(messages);
+        run.start();
+        TMainForm* window = run.startUp.mainForm();
+        std::deque<bool> yes(200, true);
+        window->messageBoxes().setScriptedAnswers(yes);
+        median["insert_ms"] = triggerEach(window, "ActionInsE", 20);
+        median["remove_ms"] = triggerEach(window, "RemAction", 20);
+        median["copy_ms"] = triggerEach(window, "ActionCopy", 20);
+        median["move_down_ms"] = triggerEach(window, "ActionMessDown", 20);
+        state.SetIterationTime(1.0);
+        run.finish();
+    }
+    for (const auto& [name, value] : median)
+        state.counters[name] = value * 1e3;
+}
+BENCHMARK(BM_WindowCommands)
+    ->Arg(1000)
     ->Arg(200000)
     ->UseManualTime()
     ->Iterations(1)
