@@ -140,6 +140,42 @@ BENCHMARK(BM_UndoRedoCopyWith50Actions)
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
+// Closing through the close box: StartPK renumbered over every message, each edit journalled, then synced.
+void BM_RenumberStartPKJournalled(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = static_cast<int>(state.range(0)) });
+    const InFolder inside(schedule.folder.path());
+    {
+        // Every StartPK out of place, so that the renumbering changes every row.
+        Table& messages = schedule.data.MessTable;
+        EditScope step(schedule.data.history, "scramble", false);
+        messages.setFiltered(false);
+        for (messages.first(); !messages.eof(); messages.next()) {
+            messages.edit();
+            messages.setInteger(MessFields::StartPK, 99);
+            messages.post();
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChangeJournal journal(
+            FileSystem::local(), schedule.folder.path() / "state" / "journal.qbj", headerOf(schedule.data));
+        schedule.data.history.setJournal(state.range(1) ? &journal : nullptr);
+        state.ResumeTiming();
+        schedule.data.RenumberStartPK();
+        state.PauseTiming();
+        schedule.data.history.setJournal(nullptr);
+        schedule.data.setPeriod(BigScheduleFirstDay, BigScheduleFirstDay + 1);
+        schedule.data.MessTable.setFiltered(true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RenumberStartPKJournalled)
+    ->Args({ 200000, 0 })
+    ->Args({ 200000, 1 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -421,7 +421,9 @@ ChangeJournal::~ChangeJournal()
 {
     if (file_) {
         try {
-            file_->close();
+            flush();
+            if (file_)
+                file_->close();
         } catch (const std::exception&) {
             // What was written stays; a close error loses nothing already synced.
         }
@@ -484,10 +486,20 @@ void ChangeJournal::append(const std::string& payload)
     ensureOpen();
     if (!file_)
         return;
+    // A command's records go out together when it ends; a long one's every so often.
+    pending_ += framed(payload);
+    unsynced_ = true;
+    if (pending_.size() >= 64 * 1024)
+        flush();
+}
+
+void ChangeJournal::flush()
+{
+    if (pending_.empty() || !file_)
+        return;
     try {
-        const std::string record = framed(payload);
-        file_->write(record.data(), record.size());
-        unsynced_ = true;
+        file_->write(pending_.data(), pending_.size());
+        pending_.clear();
     } catch (const std::exception& error) {
         failed(error.what());
     }
@@ -503,6 +515,9 @@ void ChangeJournal::changeStored(std::uint8_t table, const RowChange& change)
 void ChangeJournal::commit()
 {
     if (!unsynced_ || !file_)
+        return;
+    flush();
+    if (!file_)
         return;
     try {
         file_->sync();
@@ -526,6 +541,7 @@ void ChangeJournal::fileSaving(const std::string& file, const FileFingerprint& f
 
 void ChangeJournal::discard()
 {
+    pending_.clear();
     try {
         if (file_) {
             file_->close();

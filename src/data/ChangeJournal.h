@@ -108,12 +108,14 @@ public:
 private:
     void ensureOpen();
     void append(const std::string& payload);
+    void flush();
     void failed(const std::string& reason);
 
     FileSystem& files_;
     std::filesystem::path path_;
     JournalHeader header_;
     std::unique_ptr<WritableFile> file_;
+    std::string pending_; // records not yet handed to the file
     bool unsynced_ = false;
     std::size_t written_ = 0;
     std::string failure_;
