@@ -99,6 +99,7 @@ void Table::open(const Handler& load)
         BeforeOpen(*this);
     storage_.clear();
     countedRows_ = 0;
+    ++changeCount_;
     rowOrder_ = std::make_unique<Index>();
     rowOrder_->rankSlot = 0;
     sortIndex_.reset();
@@ -249,6 +250,7 @@ void Table::beginLoad()
 
 void Table::endLoad()
 {
+    ++changeCount_;
     loading_ = false;
     cursor_.reset();
     bof_ = eof_ = true;
@@ -830,6 +832,7 @@ void Table::post()
 
 void Table::storeInsert()
 {
+    ++changeCount_;
     auto owned = std::make_unique<Row>();
     owned->values = std::move(buffer_);
     owned->slot = storage_.size();
@@ -866,6 +869,7 @@ void Table::storeInsert()
 
 void Table::storeEdit()
 {
+    ++changeCount_;
     Row* row = editRow_;
     const Index* current = &currentIndex();
     // The edited row is the cursor's: its place in the current order costs no search.
@@ -941,6 +945,7 @@ void Table::remove()
         cursor_ = findForward(0);
     const std::size_t position = *cursor_;
     Row* row = currentIndex().rows[position];
+    ++changeCount_;
     RowChange change;
     if (OnRowStored) {
         change.kind = RowChangeKind::Delete;
@@ -1009,6 +1014,7 @@ void Table::checkChange(const RowChange& change) const
 
 void Table::applyChange(const RowChange& change)
 {
+    ++changeCount_;
     checkChange(change);
     Index& current = currentIndex();
     const bool rowOrderCurrent = &current == rowOrder_.get();
@@ -1111,6 +1117,7 @@ void Table::refresh()
 
 void Table::EmptyTable()
 {
+    ++changeCount_;
     ControlsDetached detached(*this);
     state_ = active() ? TableState::Browse : state_;
     buffer_.clear();

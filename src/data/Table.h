@@ -7,6 +7,7 @@
 #include "data/Value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -174,6 +175,9 @@ public:
     void Sort(SortOptionSet options);
     void EmptyTable();
     bool modified() const { return modified_; }
+    // Grows with every stored insertion, edit, deletion, emptying, load and applied change: equal counts
+    // mean equal rows, however often the view was re-read in between.
+    std::uint64_t changeCount() const { return changeCount_; }
     // Ends a pending insertion or edit as any move does: posts it when a field was assigned, else cancels
     // it. Throws what post throws; the row then stays pending.
     void settlePending();
@@ -322,6 +326,7 @@ private:
     mutable std::vector<Value>* calcTarget_ = nullptr;
 
     std::size_t countedRows_ = 0;
+    std::uint64_t changeCount_ = 0;
     int controlsDisabled_ = 0;
     ObserverList<TableObserver> observers_;
 };

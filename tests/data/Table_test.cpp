@@ -671,6 +671,33 @@ TEST(BlockListTest, FollowsAVectorThroughInsertionsAndErasures)
     EXPECT_EQ(list.size(), 0u);
 }
 
+TEST_F(TableTest, ChangeCountGrowsWithStoredChangesOnly)
+{
+    table.open();
+    add(1, "a");
+    add(2, "b");
+    std::uint64_t count = table.changeCount();
+    table.refresh();
+    table.first();
+    table.next();
+    sortByKey();
+    table.edit();
+    table.cancel();
+    EXPECT_EQ(table.changeCount(), count) << "moves, sorts and a cancelled edit change no row";
+    const std::vector<std::function<void()>> changes { [this] { add(3); },
+        [this] {
+            table.edit();
+            table.setString("Text", "c");
+            table.post();
+        },
+        [this] { table.remove(); }, [this] { table.EmptyTable(); } };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_GT(table.changeCount(), count);
+        count = table.changeCount();
+    }
+}
+
 // Lookups see the lookup table through its own order and filter.
 TEST(NewsLookupTest, LookupHiddenByTheCatalogueFilterIsEmpty)
 {
