@@ -95,6 +95,14 @@ void ProblemsController::refreshSoon()
 void ProblemsController::refreshNow()
 {
     refreshPending_ = false;
+    // Most notices only say a view was re-read (every cursor move refreshes the action list): with the
+    // same rows and period the problems are the same, and re-checking a big period per key costs.
+    const CheckedState state { data_.MessTable.changeCount(), data_.ActionTable.changeCount(),
+        data_.ActTable.changeCount(), data_.AllParamTable.changeCount(), data_.PeriodFrom(),
+        data_.PeriodTo() };
+    if (checked_ == state)
+        return;
+    checked_ = state;
     problems_ = findPeriodProblems(data_);
     marked_.clear();
     for (const Problem& problem : problems_)

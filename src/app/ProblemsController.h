@@ -76,6 +76,13 @@ private:
     QTimer* noteTimer_ = nullptr;
     std::optional<bool> chosenVisible_;
     bool refreshPending_ = false;
+    // What the problems were last found for: the tables' change counts and the period.
+    struct CheckedState {
+        std::uint64_t messages = 0, actions = 0, catalogue = 0, parameters = 0;
+        double from = 0.0, to = 0.0;
+        friend bool operator==(const CheckedState&, const CheckedState&) = default;
+    };
+    std::optional<CheckedState> checked_;
     std::vector<Problem> problems_;
     std::unordered_set<std::int32_t> marked_;
 };
