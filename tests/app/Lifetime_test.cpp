@@ -147,7 +147,8 @@ public:
                 xdotool({ "key", stroke.keys });
             QTest::qWait(250);
         }
-        QTest::qWait(500);
+        // The last keys may still be queued behind a slow machine's (or a sanitizer build's) work.
+        QTest::qWait(1500);
     }
 
     // At a start after a crash: the recovery question, answered with its default, Recover.
