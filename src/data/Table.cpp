@@ -43,6 +43,7 @@ Table::~Table() = default;
 
 void Table::addField(FieldDef field)
 {
+    defaultRow_.clear();
     if (field.kind == FieldKind::AutoInc && autoIncField_ < 0)
         autoIncField_ = static_cast<int>(fields_.size());
     fields_.push_back(std::move(field));
@@ -736,10 +737,14 @@ void Table::set(int fieldIndex, Value value)
 
 std::vector<Value> Table::newRowValues() const
 {
-    std::vector<Value> values(fields_.size());
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].role == FieldRole::Data)
-            values[i] = coerce(static_cast<int>(i), fields_[i].defaultValue);
+    // The defaults are coerced once: loading a file makes a new row per line.
+    if (defaultRow_.size() != fields_.size()) {
+        defaultRow_.assign(fields_.size(), Value {});
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].role == FieldRole::Data)
+                defaultRow_[i] = coerce(static_cast<int>(i), fields_[i].defaultValue);
+    }
+    std::vector<Value> values = defaultRow_;
     if (autoIncField_ >= 0)
         values[static_cast<std::size_t>(autoIncField_)] = Value { static_cast<std::int32_t>(counter_ + 1) };
     return values;

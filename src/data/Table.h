@@ -317,6 +317,7 @@ private:
     std::int64_t counter_ = -1;
 
     std::vector<Value> buffer_;
+    mutable std::vector<Value> defaultRow_; // each data field's default, coerced to its kind
     Row* editRow_ = nullptr;
     bool modified_ = false;
     std::size_t insertAnchor_ = 0;
