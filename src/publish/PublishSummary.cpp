@@ -88,14 +88,28 @@ PublishSummary createSummary(
     return summary;
 }
 
+namespace {
+
+constexpr unsigned CountLockTimeoutSeconds = 3;
+
+} // namespace
+
 ExistingRows countExistingRows(const PreviewSettings& settings, double periodFrom, double periodTo)
 {
     ExistingRows rows;
     try {
         OdbcEnvironment environment;
-        const auto connection = openPreviewConnection(environment, settings);
+        // The summary only counts: a database kept busy by another client must not hold the window
+        // for the run's long lock timeout before the editor has even chosen to publish.
+        const auto connection = openPreviewConnection(environment, settings, CountLockTimeoutSeconds);
+        // In a transaction of its own, the servers' statement limits hold for the counts too.
+        connection->setAutoCommit(false);
+        for (const std::string& limit :
+            timeoutStatements(previewServerNamed(connection->dbmsName()), CountLockTimeoutSeconds))
+            connection->execute(limit);
         rows.strings = countRows(*connection, PreviewSql::CountStrings, periodFrom, periodTo);
         rows.news = countRows(*connection, PreviewSql::CountNews, periodFrom, periodTo);
+        connection->rollback();
         connection->close();
     } catch (const std::exception& failure) {
         rows.failure = failure.what();

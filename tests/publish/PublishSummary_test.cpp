@@ -90,6 +90,37 @@ TEST_F(PublishSummaryTest, LocalPreviewNamesTheDataSourceAndTheRowsItReplaces)
         unreachable.facts[3], "The existing rows of the period could not be counted: no such data source");
 }
 
+class ExistingRowsCount : public ::testing::TestWithParam<Backend> { };
+
+// A preview table another client holds locked: the summary says it could not count, and soon.
+TEST_P(ExistingRowsCount, ATableLockedElsewhereIsNotWaitedForLong)
+{
+    PreviewTestDatabase database(GetParam());
+    if (!database.skipReason().empty())
+        GTEST_SKIP() << database.skipReason();
+    auto other = database.connect();
+    if (database.isSQLite()) {
+        // Kept by its connection after its first write, the file lock shuts every reader out.
+        other->execute("pragma locking_mode = exclusive");
+        other->execute("insert into orvanianews (date, param_name, param_value) values ('2001-11-01', 9, 9)");
+    } else {
+        other->setAutoCommit(false);
+        other->execute(database.isMariaDB() ? "lock tables orvanianews write"
+                                            : "lock table orvanianews in access exclusive mode");
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    const ExistingRows rows
+        = countExistingRows(database.settings(), calendarDay(2001, 11, 1), calendarDay(2001, 11, 2));
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_NE(rows.failure, "");
+    EXPECT_LT(waited, std::chrono::seconds(20)) << "the run's own 30 s limit, not the count's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ExistingRowsCount, ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::MariaDB));
+
 TEST_F(PublishSummaryTest, CountsOnlyThePeriodsRowsAndChangesNothing)
 {
     PreviewTestDatabase database(Backend::SQLite);
