@@ -34,6 +34,9 @@ ProblemsController::ProblemsController(
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
     data_.MessTable.addObserver(this);
     data_.ActionTable.addObserver(this);
+    bigRefresh_ = new QTimer(this);
+    bigRefresh_->setSingleShot(true);
+    connect(bigRefresh_, &QTimer::timeout, this, [this] { refreshNow(); });
     noteTimer_ = new QTimer(this);
     noteTimer_->setSingleShot(true);
     connect(noteTimer_, &QTimer::timeout, this, [this] {
@@ -86,6 +89,13 @@ void ProblemsController::tableChanged(Table& table, TableChange change)
 
 void ProblemsController::refreshSoon()
 {
+    // A big schedule's check costs a noticeable moment: it waits until a run of commands (a held key)
+    // pauses, so that each command itself stays instant. A small one is checked at once.
+    if (data_.MessTable.rowCount() >= BigScheduleRows) {
+        refreshPending_ = true;
+        bigRefresh_->start(BigScheduleDelayMs);
+        return;
+    }
     if (refreshPending_)
         return;
     refreshPending_ = true;
@@ -95,6 +105,7 @@ void ProblemsController::refreshSoon()
 void ProblemsController::refreshNow()
 {
     refreshPending_ = false;
+    bigRefresh_->stop();
     // Most notices only say a view was re-read (every cursor move refreshes the action list): with the
     // same rows and period the problems are the same, and re-checking a big period per key costs.
     const CheckedState state { data_.MessTable.changeCount(), data_.ActionTable.changeCount(),
@@ -146,11 +157,16 @@ void ProblemsController::showCalendar()
 
 void ProblemsController::goToNext()
 {
+    // F8 right after a change goes by the problems as they are now, not as last checked.
+    if (refreshPending_)
+        refreshNow();
     panel_->goToNext();
 }
 
 void ProblemsController::goToPrevious()
 {
+    if (refreshPending_)
+        refreshNow();
     panel_->goToPrevious();
 }
 

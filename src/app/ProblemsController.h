@@ -73,6 +73,10 @@ private:
     QPointer<QAction> panelAction_;
     QPointer<QLabel> inputNote_;
     QPointer<QLabel> typingStatus_;
+    // Schedules of this many messages are checked once commands pause, this long after the last.
+    static constexpr std::size_t BigScheduleRows = 20'000;
+    static constexpr int BigScheduleDelayMs = 300;
+    QTimer* bigRefresh_ = nullptr;
     QTimer* noteTimer_ = nullptr;
     std::optional<bool> chosenVisible_;
     bool refreshPending_ = false;
