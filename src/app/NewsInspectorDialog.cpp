@@ -82,6 +82,25 @@ void NewsInspectorDialog::browse()
         FileEdit->setText(file);
 }
 
+namespace {
+
+// A window holds a readable part of a very big report; the command line prints it whole.
+constexpr std::size_t ShownReportBytes = 4 * 1024 * 1024;
+
+QString shownPart(const std::string& report)
+{
+    if (report.size() <= ShownReportBytes)
+        return QString::fromStdString(report);
+    const std::size_t cut = report.rfind('\n', ShownReportBytes);
+    const std::size_t kept = cut == std::string::npos ? ShownReportBytes : cut + 1;
+    return QString::fromStdString(report.substr(0, kept))
+        + QStringLiteral(
+            "\n... The report goes on for %1 more bytes; quillbox inspect FILE prints it whole.\n")
+              .arg(report.size() - kept);
+}
+
+} // namespace
+
 void NewsInspectorDialog::inspect()
 {
     std::string bytes;
@@ -99,7 +118,7 @@ void NewsInspectorDialog::inspect()
         const NewsReport report = reportOnNews(data_, bytes, CompareBox->isChecked());
         if (current && *current < messages.rowCount() && messages.passesFilterAt(*current))
             messages.moveTo(*current);
-        ReportMemo->setPlainText(QString::fromStdString(report.text));
+        ReportMemo->setPlainText(shownPart(report.text));
     } catch (const Error& failure) {
         // A pending grid edit the walk had to store, and could not.
         ReportMemo->setPlainText(QString::fromStdString(failure.what()));
