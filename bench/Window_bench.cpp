@@ -356,6 +356,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The runs' journals and recovery copies stay out of the user's own state folder.
+    const ScratchFolder state("quillbox-bench-state");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     loadPictures();

@@ -38,7 +38,9 @@ function(qb_forbid_qt)
   endforeach()
 endfunction()
 
-set(QB_TEST_ENV "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+# Journals and recovery copies that tests leave go to the build folder, never to the user's own
+# state folder, where the next real start would find them.
+set(QB_TEST_ENV "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
 
 # One GoogleTest executable per test folder, from every *_test.cpp in it.
 function(qb_gtest_folder name)
