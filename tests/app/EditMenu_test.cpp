@@ -200,6 +200,26 @@ private slots:
         QVERIFY(form().statusBar()->currentMessage().contains("Undone: Copy Message"));
     }
 
+    void afterAStepOutsideThePeriodTheActionListShowsTheCurrentMessage()
+    {
+        const std::int32_t laterNews
+            = test::addMessage(data().MessTable, Sep1 + 20, EconomicMessage, "Later");
+        test::addAction(data().ActionTable, laterNews, { .param = Value { 2 }, .shown = "2" });
+        test::addMessage(data().MessTable, Sep1 + 20, HintOfTheDay, "Later hint");
+        data().history.clear();
+        form().setInsertDateValue(Sep1 + 40);
+        messageGrid()->setCurrentIndex(messageModel()->index(2, 0)); // B, with its action
+        trigger("ActionCopy");
+        // Another period, and another message with actions of its own, before the undo.
+        data().setPeriod(Sep1 + 20, Sep1 + 25);
+        messageGrid()->setCurrentIndex(messageModel()->index(1, 0));
+        QCOMPARE(actionsShown(), QStringList({ "2" }));
+        trigger("Undo1");
+        const QStringList shownAfterUndo = actionsShown();
+        const bool onLaterNews = data().MessTable.asInteger("PK") == laterNews;
+        QCOMPARE(shownAfterUndo, onLaterNews ? QStringList({ "2" }) : QStringList());
+    }
+
     // Typed text is stored before any command, whatever starts it; the cell's step comes first.
     void aButtonActsOnTheTextStillBeingTyped()
     {
