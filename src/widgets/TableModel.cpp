@@ -2,6 +2,8 @@
 
 #include "widgets/Cp1252.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <exception>
 
@@ -259,6 +261,9 @@ void TableModel::setCurrentRow(int row)
     } catch (const std::exception& error) {
         report(error.what());
         emit currentRowChanged(currentRow()); // the grid goes back to the row that could not be left
+        // The view is still inside the key or click that moved it and selects where it meant to go
+        // once that handling returns; once it has, the grid's cell and selection go back again.
+        QTimer::singleShot(0, this, [this] { emit currentRowChanged(currentRow()); });
     }
 }
 

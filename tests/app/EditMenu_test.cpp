@@ -282,6 +282,26 @@ private slots:
         QCOMPARE(data().MessTable.state(), TableState::Insert);
     }
 
+    void aNewRowThatCannotBeLeftKeepsTheGridsCellOnIt()
+    {
+        messageGrid()->setFocus();
+        messageGrid()->setCurrentIndex(messageModel()->index(1, MessageColumn));
+        QTest::keyClick(messageGrid(), Qt::Key_Insert);
+        const int newRow = messageGrid()->currentIndex().row();
+        messageGrid()->edit(messageGrid()->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "no date");
+        QTest::keyClick(editor, Qt::Key_Down); // leaving the row stores it, which is refused
+        QCoreApplication::processEvents();
+        QVERIFY(shownTexts().join(' ').contains("must have a value"));
+        // The cell, and what is shown selected, stay on the row the table could not leave.
+        QCOMPARE(messageGrid()->currentIndex().row(), newRow);
+        QVERIFY(!messageGrid()->selectionModel()->isRowSelected(newRow + 1, QModelIndex())
+            && !messageGrid()->selectionModel()->isSelected(
+                messageModel()->index(newRow + 1, MessageColumn)));
+    }
+
     void insertActionThenCancelLeavesTheActionsAsTheyWere()
     {
         messageGrid()->setCurrentIndex(messageModel()->index(1, 0));
