@@ -43,8 +43,6 @@ public:
         update();
     }
 
-    QWidget* target() const { return target_; }
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -98,13 +96,13 @@ bool keepsEnter(QWidget* focus)
 }
 
 // One filter for the whole program, so that no control inside a dialog can swallow F1 or Enter first.
-class KeyboardManners : public QObject {
+class MannersFilter : public QObject {
 public:
     static void installOnce()
     {
-        static KeyboardManners* manners = nullptr;
+        static MannersFilter* manners = nullptr;
         if (!manners && qApp) {
-            manners = new KeyboardManners(qApp);
+            manners = new MannersFilter(qApp);
             qApp->installEventFilter(manners);
         }
     }
@@ -192,7 +190,7 @@ private:
 
 void giveDialogManners(QDialog* dialog, int helpContext)
 {
-    KeyboardManners::installOnce();
+    MannersFilter::installOnce();
     dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // A dialog with a layout keeps the size its layout asks for; one placed by hand keeps the size it
@@ -207,7 +205,7 @@ void giveDialogManners(QDialog* dialog, int helpContext)
 
 void setHelpContext(QWidget* window, int helpContext)
 {
-    KeyboardManners::installOnce();
+    MannersFilter::installOnce();
     window->setProperty(HelpContextProperty, helpContext);
 }
 
