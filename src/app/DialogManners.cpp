@@ -95,7 +95,8 @@ bool keepsEnter(QWidget* focus)
         || qobject_cast<QTextEdit*>(focus);
 }
 
-// One filter for the whole program, so that no control inside a dialog can swallow F1 or Enter first.
+// One filter for the whole program, so that no control inside a dialog can swallow F1 or Enter first;
+// it also frames the focus and brings back a dialog a window manager minimised.
 class MannersFilter : public QObject {
 public:
     static void installOnce()
