@@ -76,7 +76,7 @@ void BM_Recover100000Changes(benchmark::State& state)
         ChangeJournal journal(FileSystem::local(), path, headerOf(schedule.data));
         schedule.data.history.setJournal(&journal);
         Table& messages = schedule.data.MessTable;
-        EditScope step(schedule.data.history, "bench", false);
+        const ScopeGuard step = editStep(schedule.data.history, "bench", false);
         for (int n = 0; n < 100000; ++n) {
             messages.moveTo(static_cast<std::size_t>(n * 7919 % static_cast<int>(messages.rowCount())));
             messages.edit();
@@ -148,7 +148,7 @@ void BM_RenumberStartPKJournalled(benchmark::State& state)
     {
         // Every StartPK out of place, so that the renumbering changes every row.
         Table& messages = schedule.data.MessTable;
-        EditScope step(schedule.data.history, "scramble", false);
+        const ScopeGuard step = editStep(schedule.data.history, "scramble", false);
         messages.setFiltered(false);
         for (messages.first(); !messages.eof(); messages.next()) {
             messages.edit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RowChange.h"
+#include "data/ScopeGuard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -110,20 +111,12 @@ private:
     std::vector<EditStep> redo_;
 };
 
-// The changes of one command, as one step; the journal is committed when the outermost one ends.
-class EditScope {
-public:
-    EditScope(EditHistory& history, const std::string& name, bool undoable = true)
-        : history_(history)
-    {
-        history_.beginStep(name, undoable);
-    }
-    ~EditScope() { history_.endStep(); }
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-
-private:
-    EditHistory& history_;
-};
+// The changes of one command, as one step, until the guard's scope ends; the journal is committed when
+// the outermost one ends.
+[[nodiscard]] inline ScopeGuard editStep(EditHistory& history, const std::string& name, bool undoable = true)
+{
+    history.beginStep(name, undoable);
+    return ScopeGuard([&history] { history.endStep(); });
+}
 
 } // namespace qb

@@ -280,7 +280,7 @@ void NewsData::RenumberStartPK()
 {
     Table& table = MessTable;
     // The end of the run: the journal keeps these changes, the history has no use for them.
-    EditScope step(history, "Renumber", false);
+    const ScopeGuard step = editStep(history, "Renumber", false);
     table.setFiltered(false);
     ControlsDetached detached(table);
     // The hub switches the action list off and on at every hint it passes; its grid follows once, at the end.

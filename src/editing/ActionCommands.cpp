@@ -79,7 +79,7 @@ void ActionCommands::ActIns()
     }
     if (data_.MessTable.isEmpty())
         return; // no message to attach an action to
-    EditScope step(data_.history, "Insert Action");
+    const ScopeGuard step = editStep(data_.history, "Insert Action");
     runGuarded([this] {
         Table& actions = data_.ActionTable;
         actions.insert();
@@ -96,7 +96,7 @@ void ActionCommands::ActEdit()
 {
     if (!hasActions())
         return;
-    EditScope step(data_.history, "Edit Action");
+    const ScopeGuard step = editStep(data_.history, "Edit Action");
     runGuarded([this] { editedInDialog(); });
 }
 
@@ -197,19 +197,19 @@ void ActionCommands::ActRem()
 {
     if (!hasActions() || !ui_.confirm("Remove action?"))
         return;
-    EditScope step(data_.history, "Remove Action");
+    const ScopeGuard step = editStep(data_.history, "Remove Action");
     runGuarded([this] { data_.ActionTable.remove(); });
 }
 
 void ActionCommands::ActUp()
 {
-    EditScope step(data_.history, "Move Action Up");
+    const ScopeGuard step = editStep(data_.history, "Move Action Up");
     runGuarded([this] { move(true); });
 }
 
 void ActionCommands::ActDown()
 {
-    EditScope step(data_.history, "Move Action Down");
+    const ScopeGuard step = editStep(data_.history, "Move Action Down");
     runGuarded([this] { move(false); });
 }
 

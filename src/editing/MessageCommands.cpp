@@ -124,7 +124,7 @@ void MessageCommands::InsMess(int type)
         return;
     static const char* const names[]
         = { "Ins. Economic Message", "Ins. Zimbits Message", "Ins. Hint Of The Day" };
-    EditScope step(data_.history, type >= 0 && type <= 2 ? names[type] : "Insert Message");
+    const ScopeGuard step = editStep(data_.history, type >= 0 && type <= 2 ? names[type] : "Insert Message");
     try {
         const long long day = wholeDays(data_.insertDate());
         if (day < wholeDays(data_.PeriodFrom()) || day > wholeDays(data_.PeriodTo())) {
@@ -154,7 +154,7 @@ void MessageCommands::MessRem()
     Table& messages = data_.MessTable;
     if (!settlePending(messages))
         return;
-    EditScope step(data_.history, "Remove Message");
+    const ScopeGuard step = editStep(data_.history, "Remove Message");
     try {
         if (messages.isEmpty()) {
             ui_.error(EmptyListText);
@@ -194,7 +194,8 @@ void MessageCommands::moveWithinGroup(Direction direction)
     Table& messages = data_.MessTable;
     if (!settlePending(messages))
         return;
-    EditScope step(data_.history, direction == Direction::Up ? "Move Message Up" : "Move Message Down");
+    const ScopeGuard step
+        = editStep(data_.history, direction == Direction::Up ? "Move Message Up" : "Move Message Down");
     try {
         const auto current = messages.cursorPosition();
         if (!current || !messages.passesFilterAt(*current))
@@ -256,7 +257,7 @@ void MessageCommands::CopyMessClick()
     double copyDay = 0.0;
     if (!settlePending(messages))
         return;
-    EditScope step(data_.history, "Copy Message");
+    const ScopeGuard step = editStep(data_.history, "Copy Message");
     try {
         const int type = messages.asInteger(MessFields::Type);
         const Value text = messages.value(MessFields::Message);

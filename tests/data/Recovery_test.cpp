@@ -122,7 +122,7 @@ protected:
     static void step(NewsData& data, int i, std::size_t what, std::size_t day, std::size_t type)
     {
         Table& messages = data.MessTable;
-        EditScope step(data.history, "work");
+        const ScopeGuard step = editStep(data.history, "work");
         {
             switch (what) {
             case 0:
