@@ -18,8 +18,12 @@ void DataSource::setEnabled(bool enabled)
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    if (!table_.ControlsDisabled())
-        forward(TableChange::ViewChanged);
+    // Detached controls hear of it with the view change the table sends when they are reattached.
+    if (table_.ControlsDisabled()) {
+        enabledChangeUntold_ = true;
+        return;
+    }
+    forward(TableChange::ViewChanged);
 }
 
 void DataSource::addObserver(TableObserver* observer)
@@ -34,7 +38,10 @@ void DataSource::removeObserver(TableObserver* observer)
 
 void DataSource::tableChanged(Table&, TableChange change)
 {
-    if (enabled_)
+    const bool told = change == TableChange::ViewChanged && enabledChangeUntold_;
+    if (change == TableChange::ViewChanged)
+        enabledChangeUntold_ = false;
+    if (enabled_ || told)
         forward(change);
 }
 

@@ -28,6 +28,8 @@ private:
 
     Table& table_;
     bool enabled_ = true;
+    // Switched while the table's controls were detached: the next view change is forwarded either way.
+    bool enabledChangeUntold_ = false;
     ObserverList<TableObserver> observers_;
 };
 

@@ -1,4 +1,5 @@
 #include "data/BlockList.h"
+#include "data/DataSource.h"
 #include "data/NewsData.h"
 #include "data/Table.h"
 #include "data/TableError.h"
@@ -387,6 +388,29 @@ TEST_F(TableTest, DetachedControlsHearNothingUntilTheLastReattach)
     table.EnableControls();
     EXPECT_EQ(observer.changes, std::vector<TableChange> { TableChange::ViewChanged });
     table.removeObserver(&observer);
+}
+
+TEST_F(TableTest, ADataSourceSwitchedWhileDetachedTellsItsControlsOnReattach)
+{
+    table.open();
+    DataSource source(table);
+    CountingObserver control;
+    source.addObserver(&control);
+    // Switched off while the table's controls are detached: the grid on it must still empty itself.
+    table.DisableControls();
+    source.setEnabled(false);
+    add(1);
+    table.EnableControls();
+    EXPECT_EQ(control.changes, std::vector<TableChange> { TableChange::ViewChanged });
+    // Switched off and staying off, it passes on nothing more.
+    add(2);
+    EXPECT_EQ(control.changes.size(), 1u);
+    // And on again while detached: the reattach tells it too.
+    table.DisableControls();
+    source.setEnabled(true);
+    table.EnableControls();
+    EXPECT_EQ(control.changes.size(), 2u);
+    source.removeObserver(&control);
 }
 
 TEST_F(TableTest, LoadingDefersIndexesAndChecksUniqueKeysAtTheEnd)
