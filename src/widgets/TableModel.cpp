@@ -244,6 +244,9 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         t.post();
     } catch (const std::exception& error) {
         report(error.what());
+        // The edit was stored as the grid left the row; the row stays, so the grid's cell and
+        // selection go back to it once the move that closed the editor has been handled.
+        QTimer::singleShot(0, this, [this] { emit currentRowChanged(currentRow()); });
         return false;
     }
     return true;
