@@ -1,7 +1,7 @@
 #include "app/ProgramRun.h"
 
 #include "app/CommandLine.h"
-#include "app/HeadlessInspect.h"
+#include "app/HeadlessNewsReport.h"
 #include "app/HeadlessPublish.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
@@ -91,7 +91,7 @@ int runProgram(int argc, char* argv[])
         return HeadlessPublish(std::cout, std::cerr, std::cin, archiver).run(*request);
     }
     case ProgramRequest::Mode::Inspect:
-        return HeadlessInspect(std::cout, std::cerr).run(*request);
+        return HeadlessNewsReport(std::cout, std::cerr).run(*request);
     case ProgramRequest::Mode::Window:
         break;
     }

@@ -6,7 +6,7 @@
 #include "app/HelpViewer.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
-#include "app/NewsInspectorDialog.h"
+#include "app/NewsReportDialog.h"
 #include "app/PreviewPanel.h"
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
@@ -337,7 +337,7 @@ void TMainForm::createDialogs()
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
-    newsInspector_ = new NewsInspectorDialog(data_, this);
+    newsReport_ = new NewsReportDialog(data_, this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)
@@ -429,8 +429,8 @@ void TMainForm::SetPeriod()
 
 void TMainForm::InspectNews1Click()
 {
-    newsInspector_->offerTheWorkingFoldersNews();
-    newsInspector_->exec();
+    newsReport_->offerTheWorkingFoldersNews();
+    newsReport_->exec();
 }
 
 void TMainForm::SetOutFolder()

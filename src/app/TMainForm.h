@@ -34,7 +34,7 @@ class ProblemsController;
 class TAboutBox;
 class TFilterForm;
 class TForm2;
-class NewsInspectorDialog;
+class NewsReportDialog;
 class ToolPanel;
 class TWorkFolderForm;
 
@@ -158,7 +158,7 @@ private:
     TForm2* Form2 = nullptr;
     TAboutBox* AboutBox = nullptr;
     TFilterForm* FilterForm = nullptr;
-    NewsInspectorDialog* newsInspector_ = nullptr;
+    NewsReportDialog* newsReport_ = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

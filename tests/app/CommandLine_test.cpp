@@ -317,7 +317,7 @@ private slots:
         QVERIFY(!QFile::exists(QDir(scratch.path()).filePath("out")));
         QCOMPARE(scratch.keptFiles(), before);
 
-        // What was packed is what Create would write now, and the inspector says so.
+        // What was packed is what Create would write now, and the news report says so.
         const Run inspected
             = scratch.run({ "inspect", "work/out/01.09.2000-07.09.2000", "--folder", "work", "--compare" });
         QCOMPARE(inspected.exitCode, 0);

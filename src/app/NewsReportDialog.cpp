@@ -1,10 +1,10 @@
-#include "app/NewsInspectorDialog.h"
+#include "app/NewsReportDialog.h"
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "data/Error.h"
 #include "data/FileSystem.h"
-#include "publish/NewsInspector.h"
+#include "publish/NewsDecoder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -19,11 +19,11 @@
 
 namespace qb {
 
-NewsInspectorDialog::NewsInspectorDialog(NewsData& data, QWidget* parent)
+NewsReportDialog::NewsReportDialog(NewsData& data, QWidget* parent)
     : QDialog(parent)
     , data_(data)
 {
-    setObjectName("NewsInspector");
+    setObjectName("NewsDecoder");
     setWindowTitle(QStringLiteral("Inspect News"));
     auto* layout = new QVBoxLayout(this);
 
@@ -69,13 +69,13 @@ NewsInspectorDialog::NewsInspectorDialog(NewsData& data, QWidget* parent)
     giveDialogManners(this, InspectNewsHelp);
 }
 
-void NewsInspectorDialog::offerTheWorkingFoldersNews()
+void NewsReportDialog::offerTheWorkingFoldersNews()
 {
     if (FileEdit->text().isEmpty())
         FileEdit->setText(QString::fromStdString((FileSystem::local().root() / "news").string()));
 }
 
-void NewsInspectorDialog::browse()
+void NewsReportDialog::browse()
 {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Inspect News"), FileEdit->text());
     if (!file.isEmpty())
@@ -101,7 +101,7 @@ QString shownPart(const std::string& report)
 
 } // namespace
 
-void NewsInspectorDialog::inspect()
+void NewsReportDialog::inspect()
 {
     std::string bytes;
     try {

@@ -17,10 +17,10 @@ namespace qb {
 // "Inspect News": a "news" file, or the packed output file holding one, as the handheld reads it,
 // with what its action words name in the open tables; with "Compare with the period", how it
 // differs from what Create would write now. It reads files and tables, and writes nothing.
-class NewsInspectorDialog : public QDialog {
+class NewsReportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit NewsInspectorDialog(NewsData& data, QWidget* parent = nullptr);
+    explicit NewsReportDialog(NewsData& data, QWidget* parent = nullptr);
 
     QLineEdit* FileEdit = nullptr;
     QPushButton* BrowseButton = nullptr;

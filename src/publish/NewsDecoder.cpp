@@ -1,4 +1,4 @@
-#include "publish/NewsInspector.h"
+#include "publish/NewsDecoder.h"
 
 #include "data/Cp1252Text.h"
 #include "data/DateValue.h"

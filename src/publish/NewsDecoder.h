@@ -90,7 +90,7 @@ std::string describeInspection(const NewsInspection& inspection);
 // Records equal in both are matched first, so a missing or added record shows as one.
 std::string describeComparison(const NewsInspection& file, const NewsInspection& now);
 
-// What the inspector tells of a file, for the window and the command line alike.
+// What the news decoder tells of a file, for the window and the command line alike.
 struct NewsReport {
     std::string text; // UTF-8
     bool damaged = false;

@@ -1,5 +1,5 @@
 // File, "Inspect News...": the dialog on the window's tables and the news of its working folder.
-#include "app/NewsInspectorDialog.h"
+#include "app/NewsReportDialog.h"
 #include "data/TableFile.h"
 #include "publish/NewsFile.h"
 #include "publish/PeriodReader.h"
@@ -37,9 +37,9 @@ class InspectNewsTest : public test::MainWindowTest {
     }
 
     // Opens the dialog through the File menu, runs `inside` while it is shown, then closes it.
-    void whileShown(const std::function<void(NewsInspectorDialog&)>& inside)
+    void whileShown(const std::function<void(NewsReportDialog&)>& inside)
     {
-        auto* dialog = form().findChild<NewsInspectorDialog*>("NewsInspector");
+        auto* dialog = form().findChild<NewsReportDialog*>("NewsDecoder");
         QVERIFY(dialog);
         bool ran = false;
         QTimer::singleShot(0, dialog, [&] {
@@ -62,7 +62,7 @@ private slots:
         data().MessTable.first();
         data().MessTable.next();
         const auto place = data().MessTable.cursorPosition();
-        whileShown([&](NewsInspectorDialog& dialog) {
+        whileShown([&](NewsReportDialog& dialog) {
             QCOMPARE(dialog.FileEdit->text(), QDir(folder()).absoluteFilePath("news"));
             dialog.InspectButton->click();
             const QString report = dialog.ReportMemo->toPlainText();
@@ -85,7 +85,7 @@ private slots:
     {
         openOnDemo();
         test::writeFileBytes(fs::path(folder().toStdString()) / "cut", news_.substr(0, 100));
-        whileShown([&](NewsInspectorDialog& dialog) {
+        whileShown([&](NewsReportDialog& dialog) {
             dialog.FileEdit->setText("cut");
             dialog.InspectButton->click();
             QVERIFY(dialog.ReportMemo->toPlainText().contains(
@@ -100,7 +100,7 @@ private slots:
     {
         openOnDemo();
         data().setPeriod(36777.0, 36783.0); // 08.09.2000 to 14.09.2000
-        whileShown([&](NewsInspectorDialog& dialog) {
+        whileShown([&](NewsReportDialog& dialog) {
             dialog.CompareBox->setChecked(true);
             dialog.InspectButton->click();
             const QString report = dialog.ReportMemo->toPlainText();
@@ -113,4 +113,4 @@ private slots:
 };
 
 QTEST_MAIN(InspectNewsTest)
-#include "InspectNews_test.moc"
+#include "NewsReportDialog_test.moc"

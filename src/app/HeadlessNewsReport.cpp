@@ -1,21 +1,21 @@
-#include "app/HeadlessInspect.h"
+#include "app/HeadlessNewsReport.h"
 
 #include "app/PublishFolder.h"
 #include "data/FileSystem.h"
-#include "publish/NewsInspector.h"
+#include "publish/NewsDecoder.h"
 
 #include <exception>
 #include <ostream>
 
 namespace qb {
 
-HeadlessInspect::HeadlessInspect(std::ostream& out, std::ostream& err)
+HeadlessNewsReport::HeadlessNewsReport(std::ostream& out, std::ostream& err)
     : out_(out)
     , err_(err)
 {
 }
 
-int HeadlessInspect::run(const ProgramRequest& request)
+int HeadlessNewsReport::run(const ProgramRequest& request)
 {
     PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
     NewsData data;

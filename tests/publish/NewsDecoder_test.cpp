@@ -1,4 +1,4 @@
-#include "publish/NewsInspector.h"
+#include "publish/NewsDecoder.h"
 
 #include "PublishTesting.h"
 #include "data/FileSystem.h"
@@ -24,9 +24,9 @@ const std::string WorkedExample { "\x02\x13\x07\x03\x0A"
     21 };
 
 // The tables behind the worked example, so that its words name rows.
-class Inspector : public NewsTables {
+class NewsDecoding : public NewsTables {
 protected:
-    Inspector()
+    NewsDecoding()
     {
         census_ = addCatalogueEntry(ZimbitsMessage, 12, 3);
         price_ = addCatalogueEntry(ZimbitsMessage, 20, 8);
@@ -53,7 +53,7 @@ protected:
     std::int32_t message_ = 0;
 };
 
-TEST_F(Inspector, ReadsTheWorkedExampleAsTheDeviceDoes)
+TEST_F(NewsDecoding, ReadsTheWorkedExampleAsTheDeviceDoes)
 {
     ASSERT_EQ(newsBytes(readPeriod(data)), WorkedExample);
     const NewsInspection inspection = inspect(WorkedExample);
@@ -92,7 +92,7 @@ TEST_F(Inspector, ReadsTheWorkedExampleAsTheDeviceDoes)
     EXPECT_THAT(text, Not(HasSubstr("Damaged")));
 }
 
-TEST_F(Inspector, NamesWhatTheTablesDoNotHoldUnknown)
+TEST_F(NewsDecoding, NamesWhatTheTablesDoNotHoldUnknown)
 {
     // Code 99 is in no entry of the Zimbits type, and no row of group 3 has Val 9; code 12 of a hint
     // is no Zimbits entry either.
@@ -113,7 +113,7 @@ TEST_F(Inspector, NamesWhatTheTablesDoNotHoldUnknown)
             + ", ID 12, group 3), parameter 9 unknown"));
 }
 
-TEST_F(Inspector, TheOwnNumberOfGroupsZeroAndFive)
+TEST_F(NewsDecoding, TheOwnNumberOfGroupsZeroAndFive)
 {
     addCatalogueEntry(EconomicMessage, 41, 0);
     const NewsInspection inspection = inspect(std::string("\x02\x03\x07\x01\x00\x29\x06", 7));
@@ -128,7 +128,7 @@ struct Cut {
     const char* reason;
 };
 
-class TruncatedWorkedExample : public Inspector, public ::testing::WithParamInterface<Cut> { };
+class TruncatedWorkedExample : public NewsDecoding, public ::testing::WithParamInterface<Cut> { };
 
 TEST_P(TruncatedWorkedExample, ShowsWhereTheFileStops)
 {
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPlace, TruncatedWorkedExample,
         Cut { 11, 11, "10 text bytes, but 0 bytes are left" },
         Cut { 20, 11, "10 text bytes, but 9 bytes are left" }));
 
-TEST_F(Inspector, ADamagedHeaderStopsTheReadingAfterTheRecordsBefore)
+TEST_F(NewsDecoding, ADamagedHeaderStopsTheReadingAfterTheRecordsBefore)
 {
     const struct {
         std::string header;
@@ -174,7 +174,7 @@ TEST_F(Inspector, ADamagedHeaderStopsTheReadingAfterTheRecordsBefore)
     }
 }
 
-TEST_F(Inspector, ComparesRecordByRecordWithWhatCreateWouldWriteNow)
+TEST_F(NewsDecoding, ComparesRecordByRecordWithWhatCreateWouldWriteNow)
 {
     const std::string written = newsBytes(readPeriod(data));
     // Since then: the text was changed, and a hint was added on the 8th.
@@ -195,7 +195,7 @@ TEST_F(Inspector, ComparesRecordByRecordWithWhatCreateWouldWriteNow)
     EXPECT_THAT(report.text, HasSubstr("Record 2 now: only now: 08.03.2002 hint of the day \"Buy now.\""));
 }
 
-TEST_F(Inspector, AFileOfAnotherPeriodSharesNoRecordWithThisOne)
+TEST_F(NewsDecoding, AFileOfAnotherPeriodSharesNoRecordWithThisOne)
 {
     const std::string march = newsBytes(readPeriod(data));
     addMessage(calendarDay(2002, 4, 2), HintOfTheDay, "April showers.");
@@ -211,7 +211,7 @@ TEST_F(Inspector, AFileOfAnotherPeriodSharesNoRecordWithThisOne)
     EXPECT_THAT(report.text, Not(HasSubstr("the same")));
 }
 
-TEST_F(Inspector, AFileThatIsWhatCreateWritesIsSaidToBe)
+TEST_F(NewsDecoding, AFileThatIsWhatCreateWritesIsSaidToBe)
 {
     const NewsReport report = reportOnNews(data, newsBytes(readPeriod(data)), true);
     EXPECT_FALSE(report.differs);
@@ -219,7 +219,7 @@ TEST_F(Inspector, AFileThatIsWhatCreateWritesIsSaidToBe)
     EXPECT_THAT(report.text, HasSubstr("The file is what Create would write now."));
 }
 
-TEST_F(Inspector, AnEmptyFileHasNoRecords)
+TEST_F(NewsDecoding, AnEmptyFileHasNoRecords)
 {
     const NewsInspection inspection = inspect("");
     EXPECT_TRUE(inspection.records.empty());

@@ -1,8 +1,8 @@
-// Feeds the input as a "news" file, or as a packed output file, to the inspector, and checks that
+// Feeds the input as a "news" file, or as a packed output file, to the news decoder, and checks that
 // the records it reads cover the file up to where it says the damage is, byte for byte.
 
 #include "data/FileSystem.h"
-#include "publish/NewsInspector.h"
+#include "publish/NewsDecoder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void broken(const char* what)
 {
-    std::fprintf(stderr, "inspector invariant broken: %s\n", what);
+    std::fprintf(stderr, "news decoder invariant broken: %s\n", what);
     std::abort();
 }
 
