@@ -1,5 +1,7 @@
 #include "data/ChangeJournal.h"
 
+#include "data/DateValue.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -286,15 +288,6 @@ std::string hex(std::uint64_t value)
     return text;
 }
 
-std::string stamp(std::time_t time)
-{
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
-    return text;
-}
-
 } // namespace
 
 FileFingerprint fingerprintOfBytes(const char* data, std::size_t size)
@@ -403,7 +396,7 @@ std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, c
 
 std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal)
 {
-    const std::string base = journal.stem().string() + "-" + stamp(files.now());
+    const std::string base = journal.stem().string() + "-" + localTimeText(files.now(), DatedCopyTimeFormat);
     std::filesystem::path path = journal.parent_path() / (base + ".qbj");
     for (int copy = 2; files.exists(path); ++copy)
         path = journal.parent_path() / (base + "-" + std::to_string(copy) + ".qbj");

@@ -88,4 +88,12 @@ std::optional<double> parseFileDate(std::string_view text)
     return fromCalendarDay(ymd);
 }
 
+std::string localTimeText(std::time_t time, const char* format)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <compare>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,12 @@ std::string displayDate(double days);
 std::string fileDate(double days);
 // Reads day, month and year separated by slashes; nullopt when the text is no valid date.
 std::optional<double> parseFileDate(std::string_view text);
+
+// The local wall-clock time in a strftime `format`; the two the program uses are below.
+std::string localTimeText(std::time_t time, const char* format);
+// For the dated copies a run leaves (recovery copies, set-aside journals): sorts as it reads.
+inline constexpr const char* DatedCopyTimeFormat = "%Y-%m-%dT%H-%M-%S";
+// For the editor: 24.12.2026 14:05:09.
+inline constexpr const char* ShownTimeFormat = "%d.%m.%Y %H:%M:%S";
 
 } // namespace qb

@@ -8,19 +8,6 @@
 
 namespace qb {
 
-namespace {
-
-std::string localTime(std::time_t time)
-{
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
-    return text;
-}
-
-} // namespace
-
 std::vector<std::string> journalledFiles(const EditHistory& history)
 {
     std::vector<std::string> files;
@@ -36,7 +23,7 @@ std::string describeLeftJournal(const LeftJournal& journal)
         = "The last Quillbox run in this folder did not end normally.\n\nIts change journal holds ";
     text += std::to_string(c.changes.size()) + (c.changes.size() == 1 ? " change" : " changes");
     if (!c.changes.empty())
-        text += ", the last one made " + localTime(c.changes.back().time);
+        text += ", the last one made " + localTimeText(c.changes.back().time, ShownTimeFormat);
     text += ".";
     if (c.damagedAt)
         text += "\n\nThe journal is damaged at byte " + std::to_string(*c.damagedAt)

@@ -1,5 +1,6 @@
 #include "data/TableSaving.h"
 
+#include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "data/TableFile.h"
 
@@ -10,28 +11,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 
 namespace qb {
 
 namespace {
 
-std::string timestamp(std::time_t now)
-{
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
-    return text;
-}
-
 // MESS.CSV -> MESS-2026-12-22T13-05-01.CSV, with a counter when two copies share a second.
 std::filesystem::path recoveryPathFor(
     const std::string& file, const std::filesystem::path& folder, FileSystem& fileSystem)
 {
     const std::filesystem::path name(file);
-    const std::string base = name.stem().string() + "-" + timestamp(fileSystem.now());
+    const std::string base
+        = name.stem().string() + "-" + localTimeText(fileSystem.now(), DatedCopyTimeFormat);
     std::filesystem::path path = folder / (base + name.extension().string());
     for (int copy = 2; fileSystem.exists(path); ++copy)
         path = folder / (base + "-" + std::to_string(copy) + name.extension().string());

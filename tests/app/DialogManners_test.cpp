@@ -4,6 +4,7 @@
 #include "app/TFilterForm.h"
 #include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
+#include "support/gui/FakePeriodHost.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QAbstractItemView>
@@ -26,18 +27,7 @@ using namespace qb;
 
 namespace {
 
-struct FakeHost : PeriodHost {
-    NewsData data;
-    double picker = InitialInsertDate;
-    int rangeWrites = 0;
-
-    FakeHost() { data.openAll(); }
-    NewsData& newsData() override { return data; }
-    double insertDateValue() const override { return picker; }
-    void setInsertDateValue(double value) override { picker = value; }
-    void ShowPeriod() override { }
-    void DateTimePickerChange() override { ++rangeWrites; }
-};
+using FakeHost = test::FakePeriodHost;
 
 QDialog* helpViewer()
 {

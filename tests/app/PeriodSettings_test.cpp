@@ -3,6 +3,7 @@
 #include "app/SettingsFiles.h"
 #include "app/TFilterForm.h"
 #include "app/TWorkFolderForm.h"
+#include "support/gui/FakePeriodHost.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -22,23 +23,7 @@ using namespace qb;
 
 namespace {
 
-struct FakeHost : PeriodHost {
-    NewsData data;
-    double picker = InitialInsertDate;
-    int showPeriodCalls = 0;
-    int rangeWrites = 0;
-
-    FakeHost() { data.openAll(); }
-    NewsData& newsData() override { return data; }
-    double insertDateValue() const override { return picker; }
-    void setInsertDateValue(double value) override { picker = value; }
-    void ShowPeriod() override { ++showPeriodCalls; }
-    void DateTimePickerChange() override
-    {
-        ++rangeWrites;
-        writeRange("range", { data.PeriodFrom(), data.PeriodTo(), picker });
-    }
-};
+using FakeHost = test::FakePeriodHost;
 
 QByteArray doubles(std::initializer_list<double> values)
 {

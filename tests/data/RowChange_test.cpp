@@ -1,6 +1,7 @@
 #include "data/RowChange.h"
 #include "data/Table.h"
 #include "data/TableError.h"
+#include "support/FieldDefs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ using namespace qb;
 
 namespace {
 
-FieldDef field(std::string name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = std::move(name);
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 // (PK, Key, Text) rows; Key repeats a lot, so rows with equal keys keep an order of their own.
 void define(Table& table, bool sorted)

@@ -4,6 +4,7 @@
 #include "data/Table.h"
 #include "data/TableError.h"
 #include "data/TableIndex.h"
+#include "support/FieldDefs.h"
 #include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ using namespace qb;
 
 namespace {
 
-FieldDef field(std::string name, FieldKind kind, int size = 0)
-{
-    FieldDef def;
-    def.name = std::move(name);
-    def.kind = kind;
-    def.size = size;
-    return def;
-}
+using test::field;
 
 IndexDef indexOn(std::string name, bool unique = false, bool primary = false)
 {
