@@ -35,6 +35,7 @@ static const char* const duplicateKeyMessage = "Duplicate index value. Operation
 
 Table::Table(std::string name)
     : name_(std::move(name))
+    , pool_(std::make_unique<RowPool>())
     , rowOrder_(std::make_unique<Index>())
 {
 }
@@ -98,7 +99,7 @@ void Table::open(const Handler& load)
         return;
     if (BeforeOpen)
         BeforeOpen(*this);
-    storage_.clear();
+    pool_->clear();
     countedRows_ = 0;
     ++changeCount_;
     rowOrder_ = std::make_unique<Index>();
@@ -141,7 +142,7 @@ void Table::close()
     buffer_.clear();
     editRow_ = nullptr;
     modified_ = false;
-    storage_.clear();
+    pool_->clear();
     countedRows_ = 0;
     rowOrder_->rows.clear();
     declared_.clear();
@@ -263,21 +264,13 @@ void Table::resetAutoIncrement()
     counter_ = static_cast<std::int64_t>(AutoIncMinValue) - 1;
 }
 
-void Table::raiseCounter(const std::vector<Value>& values)
-{
-    if (autoIncField_ < 0)
-        return;
-    if (const auto* key = std::get_if<std::int32_t>(&values[static_cast<std::size_t>(autoIncField_)]))
-        counter_ = std::max<std::int64_t>(counter_, *key);
-}
-
 // ---- view ----
 
 bool Table::passes(const Row& row) const
 {
     if (!filtered_ || !OnFilterRecord)
         return true;
-    const auto presenting = temporarily(presented_, &row.values);
+    const auto presenting = temporarily(presented_, RowValues { nullptr, &row.values });
     bool accept = true;
     OnFilterRecord(const_cast<Table&>(*this), accept);
     return accept;
@@ -430,6 +423,12 @@ void Table::count(const std::vector<Value>& values, int delta)
         countedRows_ = delta > 0 ? countedRows_ + 1 : countedRows_ - 1;
 }
 
+void Table::count(const PackedValues& values, int delta)
+{
+    if (CountRowsIf)
+        count(values.unpack(), delta);
+}
+
 void Table::reread(std::size_t position)
 {
     const auto& rows = currentIndex().rows;
@@ -483,7 +482,7 @@ bool Table::passesFilterAt(std::size_t position) const
 
 Value Table::storedValueAt(std::size_t position, int fieldIndex) const
 {
-    return presentedValue(currentIndex().rows.at(position)->values, fieldIndex);
+    return presentedValue(RowValues { nullptr, &currentIndex().rows.at(position)->values }, fieldIndex);
 }
 
 bool Table::currentRowVisible() const
@@ -498,8 +497,8 @@ Value Table::valueAt(std::size_t position, int fieldIndex) const
 {
     const Row* row = currentIndex().rows.at(position);
     if (state_ == TableState::Edit && row == editRow_)
-        return presentedValue(buffer_, fieldIndex);
-    return presentedValue(row->values, fieldIndex);
+        return presentedValue(RowValues { &buffer_ }, fieldIndex);
+    return presentedValue(RowValues { nullptr, &row->values }, fieldIndex);
 }
 
 std::optional<std::size_t> Table::cursorPosition() const
@@ -572,16 +571,16 @@ void Table::moveTo(std::size_t position)
 
 // ---- fields ----
 
-const std::vector<Value>* Table::activeValues() const
+Table::RowValues Table::activeValues() const
 {
     if (presented_)
         return presented_;
     if (state_ == TableState::Edit || state_ == TableState::Insert)
-        return &buffer_;
+        return { &buffer_ };
     const auto& rows = currentIndex().rows;
     if (cursor_ && *cursor_ < rows.size())
-        return &rows[*cursor_]->values;
-    return nullptr;
+        return { nullptr, &rows[*cursor_]->values };
+    return {};
 }
 
 Value Table::value(const std::string& fieldName) const
@@ -594,13 +593,13 @@ Value Table::value(const std::string& fieldName) const
 
 Value Table::value(int fieldIndex) const
 {
-    const auto* values = activeValues();
+    const RowValues values = activeValues();
     if (!values)
         return {};
-    return presentedValue(*values, fieldIndex);
+    return presentedValue(values, fieldIndex);
 }
 
-Value Table::presentedValue(const std::vector<Value>& values, int fieldIndex) const
+Value Table::presentedValue(const RowValues& values, int fieldIndex) const
 {
     const FieldDef& def = fields_.at(static_cast<std::size_t>(fieldIndex));
     switch (def.role) {
@@ -611,8 +610,8 @@ Value Table::presentedValue(const std::vector<Value>& values, int fieldIndex) co
             return (*calcTarget_)[static_cast<std::size_t>(fieldIndex)];
         if (!OnCalcFields)
             return {};
-        std::vector<Value> calculatedRow = values;
-        const auto presenting = temporarily<const std::vector<Value>*>(presented_, &calculatedRow);
+        std::vector<Value> calculatedRow = values.all();
+        const auto presenting = temporarily(presented_, RowValues { &calculatedRow });
         const auto target = temporarily<std::vector<Value>*>(calcTarget_, &calculatedRow);
         OnCalcFields(const_cast<Table&>(*this));
         return calculatedRow[static_cast<std::size_t>(fieldIndex)];
@@ -657,7 +656,7 @@ std::optional<std::size_t> Table::findVisible(int keyField, const Value& key) co
             return firstVisible(*positionsWithKey(indexDefs_[i].name, key));
     const auto& rows = current.rows;
     for (std::size_t p = 0; p < rows.size(); ++p)
-        if (compareValues(rows[p]->values[static_cast<std::size_t>(keyField)], key, false) == 0
+        if (compareValues(rows[p]->values.ref(static_cast<std::size_t>(keyField)), refTo(key), false) == 0
             && passesAt(p, narrowed))
             return p;
     return std::nullopt;
@@ -677,7 +676,7 @@ Value Table::Lookup(const std::string& keyField, const Value& key, const std::st
     const auto position = findVisible(keyIndex, key);
     if (!position)
         return {};
-    return presentedValue(currentIndex().rows[*position]->values, resultIndex);
+    return presentedValue(RowValues { nullptr, &currentIndex().rows[*position]->values }, resultIndex);
 }
 
 void Table::checkEditing() const
@@ -791,7 +790,7 @@ void Table::edit()
         return;
     }
     editRow_ = currentIndex().rows[*cursor_];
-    buffer_ = editRow_->values;
+    buffer_ = editRow_->values.unpack();
     state_ = TableState::Edit;
     modified_ = false;
 }
@@ -838,13 +837,10 @@ void Table::post()
 void Table::storeInsert()
 {
     ++changeCount_;
-    auto owned = std::make_unique<Row>();
-    owned->values = std::move(buffer_);
-    owned->slot = storage_.size();
-    Row* row = owned.get();
-    storage_.push_back(std::move(owned));
-    count(row->values, +1);
-    raiseCounter(row->values);
+    std::vector<Value> values = std::move(buffer_);
+    Row* row = pool_->make(PackedValues(values));
+    count(values, +1);
+    raiseCounter(values);
     state_ = TableState::Browse;
     modified_ = false;
 
@@ -867,7 +863,7 @@ void Table::storeInsert()
         change.kind = RowChangeKind::Insert;
         change.placeAfter.rowOrder = static_cast<std::uint32_t>(orderPosition);
         change.placeAfter.current = static_cast<std::uint32_t>(orderCurrent ? orderPosition : keyedPosition);
-        change.after = row->values;
+        change.after = std::move(values);
         stored(change);
     }
 }
@@ -878,13 +874,13 @@ void Table::storeEdit()
     Row* row = editRow_;
     const Index* current = &currentIndex();
     // The edited row is the cursor's: its place in the current order costs no search.
-    const bool record = OnRowStored && row->values != buffer_;
+    const bool record = OnRowStored && !(row->values == buffer_);
     RowChange change;
     if (record) {
         change.kind = RowChangeKind::Edit;
         change.placeBefore.current = static_cast<std::uint32_t>(
             cursor_ && current->rows[*cursor_] == row ? *cursor_ : *current->find(row));
-        change.before = row->values;
+        change.before = row->values.unpack();
         change.placeAfter = change.placeBefore;
     }
     std::vector<Index*> moved;
@@ -898,14 +894,15 @@ void Table::storeEdit()
         }
     }
     count(row->values, -1);
-    row->values = std::move(buffer_);
-    count(row->values, +1);
+    row->values = PackedValues(buffer_);
+    count(buffer_, +1);
     for (Index* index : moved) {
         const std::size_t position = index->insert(row);
         if (index == current)
             change.placeAfter.current = static_cast<std::uint32_t>(position);
     }
-    raiseCounter(row->values);
+    raiseCounter(buffer_);
+    std::vector<Value> after = std::move(buffer_);
     state_ = TableState::Browse;
     editRow_ = nullptr;
     modified_ = false;
@@ -913,7 +910,7 @@ void Table::storeEdit()
     if (AutoReposition)
         cursor_ = positionOf(row);
     if (record) {
-        change.after = row->values;
+        change.after = std::move(after);
         stored(change);
     }
 }
@@ -956,7 +953,7 @@ void Table::remove()
         change.kind = RowChangeKind::Delete;
         change.placeBefore.rowOrder = static_cast<std::uint32_t>(*rowOrder_->find(row));
         change.placeBefore.current = static_cast<std::uint32_t>(position);
-        change.before = row->values;
+        change.before = row->values.unpack();
         rowOrder_->rows.erase(rowOrder_->rows.begin() + change.placeBefore.rowOrder);
     } else {
         rowOrder_->erase(row);
@@ -964,10 +961,7 @@ void Table::remove()
     for (Index* index : keyedIndexes())
         index->erase(row);
     count(row->values, -1);
-    const std::size_t slot = row->slot;
-    std::swap(storage_[slot], storage_.back());
-    storage_[slot]->slot = slot;
-    storage_.pop_back();
+    pool_->release(row);
     reread(position);
     notify(TableChange::ViewChanged);
     scrolled();
@@ -998,7 +992,7 @@ void Table::checkChange(const RowChange& change) const
         if (change.placeBefore.current >= count)
             throw mismatch("no row at its place");
         const Row* row = current.rows[change.placeBefore.current];
-        if (row->values != change.before)
+        if (!(row->values == change.before))
             throw mismatch("the row at its place holds other values");
         if (change.kind == RowChangeKind::Delete
             && (change.placeBefore.rowOrder >= count || rowOrder_->rows[change.placeBefore.rowOrder] != row))
@@ -1030,11 +1024,7 @@ void Table::applyChange(const RowChange& change)
     std::size_t landed = change.placeBefore.current;
     switch (change.kind) {
     case RowChangeKind::Insert: {
-        auto owned = std::make_unique<Row>();
-        owned->values = change.after;
-        owned->slot = storage_.size();
-        row = owned.get();
-        storage_.push_back(std::move(owned));
+        row = pool_->make(PackedValues(change.after));
         rowOrder_->insertAt(change.placeAfter.rowOrder, row);
         for (Index* index : keyedIndexes()) {
             if (index == &current)
@@ -1052,8 +1042,8 @@ void Table::applyChange(const RowChange& change)
                 index->erase(row);
         if (!rowOrderCurrent)
             current.rows.erase(at(current, change.placeBefore.current));
-        std::vector<Value> previous = std::move(row->values);
-        row->values = change.after;
+        const PackedValues previous = std::move(row->values);
+        row->values = PackedValues(change.after);
         for (Index* index : keyedIndexes())
             if (index != &current && index->compare(previous, row->values) != 0)
                 index->insert(row);
@@ -1070,10 +1060,7 @@ void Table::applyChange(const RowChange& change)
                 index->erase(row);
         if (!rowOrderCurrent)
             current.rows.erase(at(current, change.placeBefore.current));
-        const std::size_t slot = row->slot;
-        std::swap(storage_[slot], storage_.back());
-        storage_[slot]->slot = slot;
-        storage_.pop_back();
+        pool_->release(row);
         row = nullptr;
         break;
     }
@@ -1105,7 +1092,8 @@ std::optional<std::size_t> Table::findByKey(const std::string& fieldName, const 
         return current.find(index.rows[first]);
     }
     for (std::size_t p = 0; p < current.rows.size(); ++p)
-        if (compareValues(current.rows[p]->values[static_cast<std::size_t>(field)], key, false) == 0)
+        if (compareValues(current.rows[p]->values.ref(static_cast<std::size_t>(field)), refTo(key), false)
+            == 0)
             return p;
     return std::nullopt;
 }
@@ -1128,7 +1116,7 @@ void Table::EmptyTable()
     buffer_.clear();
     editRow_ = nullptr;
     modified_ = false;
-    storage_.clear();
+    pool_->clear();
     countedRows_ = 0;
     rowOrder_->rows.clear();
     for (Index* index : keyedIndexes())

@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "data/ObserverList.h"
+#include "data/PackedValues.h"
 #include "data/RowChange.h"
 #include "data/ScopeGuard.h"
 #include "data/Value.h"
@@ -19,6 +20,7 @@ namespace qb {
 class Table;
 struct TableRow;
 struct TableIndex;
+class RowPool;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
@@ -262,6 +264,16 @@ private:
     using Row = TableRow;
     using Index = TableIndex;
 
+    // The values field reads see: the edit buffer (or a copy made for a calculation), or a stored row's.
+    struct RowValues {
+        const std::vector<Value>* loose = nullptr;
+        const PackedValues* packed = nullptr;
+
+        explicit operator bool() const { return loose || packed; }
+        Value operator[](std::size_t field) const { return loose ? (*loose)[field] : (*packed)[field]; }
+        std::vector<Value> all() const { return loose ? *loose : packed->unpack(); }
+    };
+
     void checkEditing() const;
     void scrolled();
     void notify(TableChange change);
@@ -270,19 +282,27 @@ private:
     std::optional<ViewNarrowing> narrowing() const;
     bool passesAt(std::size_t position, const std::optional<ViewNarrowing>& narrowed) const;
     void count(const std::vector<Value>& values, int delta);
+    void count(const PackedValues& values, int delta);
     std::optional<std::size_t> findForward(std::size_t from) const;
     std::optional<std::size_t> findBackward(std::size_t before) const;
-    const std::vector<Value>* activeValues() const;
+    RowValues activeValues() const;
     Value calculated(int fieldIndex) const;
     Value lookedUp(int fieldIndex) const;
-    Value presentedValue(const std::vector<Value>& values, int fieldIndex) const;
+    Value presentedValue(const RowValues& values, int fieldIndex) const;
     std::vector<Value> newRowValues() const;
     Value coerce(int fieldIndex, Value value) const;
     void checkRequired() const;
     void checkUnique(const std::vector<Value>& values, const Row* self) const;
     void storeInsert();
     void storeEdit();
-    void raiseCounter(const std::vector<Value>& values);
+    template <typename Values> void raiseCounter(const Values& values)
+    {
+        if (autoIncField_ < 0)
+            return;
+        const ValueRef key = fieldRef(values, static_cast<std::size_t>(autoIncField_));
+        if (key.kind == ValueKind::Integer && key.integer > counter_)
+            counter_ = key.integer;
+    }
     std::size_t placeInKeyedIndexes(Row* row); // returns the row's position in the current order
     void stored(const RowChange& change);
     void checkChange(const RowChange& change) const;
@@ -300,7 +320,7 @@ private:
     std::vector<IndexDef> indexDefs_;
     int autoIncField_ = -1;
 
-    std::vector<std::unique_ptr<Row>> storage_;
+    std::unique_ptr<RowPool> pool_;
     std::unique_ptr<Index> rowOrder_;
     std::vector<Index> declared_;
     std::vector<char> declaredKept_; // per declared index: kept in order through every change
@@ -323,7 +343,7 @@ private:
     std::size_t insertAnchor_ = 0;
 
     // The row a filter or calculation is looking at, which field reads see instead of the cursor's.
-    mutable const std::vector<Value>* presented_ = nullptr;
+    mutable RowValues presented_;
     mutable std::vector<Value>* calcTarget_ = nullptr;
 
     std::size_t countedRows_ = 0;

@@ -9,7 +9,7 @@ namespace qb {
 
 namespace {
 
-int compareText(const std::string& a, const std::string& b, bool caseInsensitive)
+int compareText(std::string_view a, std::string_view b, bool caseInsensitive)
 {
     const std::size_t length = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < length; ++i) {
@@ -54,22 +54,51 @@ void radixSort(std::vector<std::uint64_t>& packed, unsigned keyBits)
 
 } // namespace
 
-int compareValues(const Value& a, const Value& b, bool caseInsensitive)
+int compareValues(const ValueRef& a, const ValueRef& b, bool caseInsensitive)
 {
-    if (a.index() != b.index())
-        return a.index() < b.index() ? -1 : 1;
-    if (const auto* x = std::get_if<std::int32_t>(&a)) {
-        const auto y = std::get<std::int32_t>(b);
-        return *x == y ? 0 : (*x < y ? -1 : 1);
-    }
-    if (const auto* x = std::get_if<std::string>(&a))
-        return compareText(*x, std::get<std::string>(b), caseInsensitive);
-    if (const auto* x = std::get_if<DateValue>(&a)) {
-        const long long dayA = wholeDays(x->days);
-        const long long dayB = wholeDays(std::get<DateValue>(b).days);
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == ValueKind::Integer)
+        return a.integer == b.integer ? 0 : (a.integer < b.integer ? -1 : 1);
+    if (a.kind == ValueKind::Text)
+        return compareText(a.text, b.text, caseInsensitive);
+    if (a.kind == ValueKind::Date) {
+        const long long dayA = wholeDays(a.days);
+        const long long dayB = wholeDays(b.days);
         return dayA == dayB ? 0 : (dayA < dayB ? -1 : 1);
     }
     return 0;
+}
+
+TableRow* RowPool::make(PackedValues values)
+{
+    std::uint32_t slot = 0;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        if (made_ == chunks_.size() * chunkRows)
+            chunks_.push_back(std::make_unique<TableRow[]>(chunkRows));
+        slot = static_cast<std::uint32_t>(made_++);
+    }
+    TableRow& row = chunks_[slot / chunkRows][slot % chunkRows];
+    row.ranks = {};
+    row.values = std::move(values);
+    row.slot = slot;
+    return &row;
+}
+
+void RowPool::release(TableRow* row)
+{
+    row->values = PackedValues {};
+    free_.push_back(row->slot);
+}
+
+void RowPool::clear()
+{
+    chunks_.clear();
+    free_.clear();
+    made_ = 0;
 }
 
 std::vector<std::uint32_t> stableKeyOrder(const std::vector<std::int64_t>& keys)
@@ -115,30 +144,27 @@ std::vector<std::uint32_t> stableKeyOrder(const std::vector<std::int64_t>& keys)
     return order;
 }
 
-int TableIndex::compare(const std::vector<Value>& a, const std::vector<Value>& b) const
-{
-    for (int field : fields) {
-        const int result = compareValues(
-            a[static_cast<std::size_t>(field)], b[static_cast<std::size_t>(field)], caseInsensitive);
-        if (result != 0)
-            return descending ? -result : result;
-    }
-    return 0;
-}
-
-std::size_t TableIndex::placeFor(const std::vector<Value>& values) const
+template <typename Values> std::size_t TableIndex::placeForKey(const Values& values) const
 {
     if (rows.size() > linearSearchLimit) {
-        auto it = std::lower_bound(
-            rows.begin(), rows.end(), &values, [this](const TableRow* row, const std::vector<Value>* key) {
-                return compare(row->values, *key) < 0;
-            });
+        auto it = std::lower_bound(rows.begin(), rows.end(), &values,
+            [this](const TableRow* row, const Values* key) { return compare(row->values, *key) < 0; });
         return static_cast<std::size_t>(it - rows.begin());
     }
     std::size_t position = 0;
     while (position < rows.size() && compare(rows[position]->values, values) < 0)
         ++position;
     return position;
+}
+
+std::size_t TableIndex::placeFor(const std::vector<Value>& values) const
+{
+    return placeForKey(values);
+}
+
+std::size_t TableIndex::placeFor(const PackedValues& values) const
+{
+    return placeForKey(values);
 }
 
 // Key order, then rank: a total order that agrees with the index.
@@ -270,15 +296,15 @@ void TableIndex::sortThroughRows(const std::vector<TableRow*>& order)
 }
 
 // False for a value that is neither a number, a date nor empty.
-bool TableIndex::appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const
+bool TableIndex::appendKey(const PackedValues& values, std::vector<std::int64_t>& keys) const
 {
-    const Value& value = values[static_cast<std::size_t>(fields.front())];
+    const ValueRef value = values.ref(static_cast<std::size_t>(fields.front()));
     std::int64_t key = std::numeric_limits<std::int64_t>::min();
-    if (const auto* number = std::get_if<std::int32_t>(&value))
-        key = *number;
-    else if (const auto* date = std::get_if<DateValue>(&value))
-        key = wholeDays(date->days);
-    else if (!std::holds_alternative<std::monostate>(value))
+    if (value.kind == ValueKind::Integer)
+        key = value.integer;
+    else if (value.kind == ValueKind::Date)
+        key = wholeDays(value.days);
+    else if (value.kind != ValueKind::None)
         return false;
     if (descending)
         key = key == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/BlockList.h"
+#include "data/PackedValues.h"
 #include "data/Value.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,18 +17,37 @@ namespace qb {
 // by walking them.
 inline constexpr std::size_t rankedIndexes = 4;
 
-// One stored row of a table.
+// One stored row of a table: 64 bytes, and its values' own allocation when they do not fit in it.
 struct TableRow {
-    std::vector<Value> values;
-    std::size_t slot = 0; // position in the table's storage, for constant-time removal
     // Per index, the row's place among the rows of equal key (in the row-order index, among all rows):
     // ranks grow along the index, so a row is found by bisection however many rows share its key.
     std::array<std::int64_t, rankedIndexes> ranks {};
+    PackedValues values;
+    std::uint32_t slot = 0; // its place in the table's row pool
+};
+
+// The rows of a table, made a thousand at a time so that a row costs no allocation of its own and
+// never moves; a removed row's place goes to the next new one.
+class RowPool {
+public:
+    TableRow* make(PackedValues values);
+    void release(TableRow* row);
+    void clear();
+
+private:
+    static constexpr std::size_t chunkRows = 1024;
+    std::vector<std::unique_ptr<TableRow[]>> chunks_;
+    std::size_t made_ = 0; // places handed out so far, free ones included
+    std::vector<std::uint32_t> free_;
 };
 
 // Index order of two field values: no value sorts before any value, two fields without a value are equal,
 // numbers as numbers, dates by their day, text byte by byte (ASCII letters folded when case-insensitive).
-int compareValues(const Value& a, const Value& b, bool caseInsensitive);
+int compareValues(const ValueRef& a, const ValueRef& b, bool caseInsensitive);
+inline int compareValues(const Value& a, const Value& b, bool caseInsensitive)
+{
+    return compareValues(refTo(a), refTo(b), caseInsensitive);
+}
 
 // The positions 0..keys.size()-1 ordered by key, ties in position order. The extremes of int64 stand for
 // "no value" sorted first or last. From a thousand keys on, a radix sort over the keys does it.
@@ -47,10 +68,21 @@ struct TableIndex {
 
     bool keyed() const { return !fields.empty(); }
 
-    int compare(const std::vector<Value>& a, const std::vector<Value>& b) const;
+    // Order of two rows' keys; each is a row's values, packed or not.
+    template <typename A, typename B> int compare(const A& a, const B& b) const
+    {
+        for (int field : fields) {
+            const auto at = static_cast<std::size_t>(field);
+            const int result = compareValues(fieldRef(a, at), fieldRef(b, at), caseInsensitive);
+            if (result != 0)
+                return descending ? -result : result;
+        }
+        return 0;
+    }
 
     // The first position whose key is equal to or after `values`: a new row goes before equal keys.
     std::size_t placeFor(const std::vector<Value>& values) const;
+    std::size_t placeFor(const PackedValues& values) const;
     std::optional<std::size_t> find(const TableRow* row) const;
     // A keyed index: places the row before the rows of equal key; returns where it went.
     std::size_t insert(TableRow* row);
@@ -75,7 +107,8 @@ private:
     bool before(const TableRow* a, const TableRow* b) const;
 
     void sortThroughRows(const std::vector<TableRow*>& order);
-    bool appendKey(const std::vector<Value>& values, std::vector<std::int64_t>& keys) const;
+    template <typename Values> std::size_t placeForKey(const Values& values) const;
+    bool appendKey(const PackedValues& values, std::vector<std::int64_t>& keys) const;
     void placeByKeys(const std::vector<std::int64_t>& keys, const std::vector<TableRow*>& order);
 };
 
