@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -574,22 +573,28 @@ public:
         }
     }
 
-    // Two rows with one key would share their related rows; the unique indexes check the rest.
-    void checkKeys() const
+    // Two rows with one key would share their related rows; the unique indexes check the rest. Sorting
+    // the keys costs less memory than a hash of them, which matters with the biggest table just loaded.
+    // The repeat reported is the first in the file: the earliest second line among the repeated keys.
+    void checkKeys()
     {
         if (!strict_ || keyField_ < 0)
             return;
-        std::unordered_map<std::int32_t, std::size_t> seen;
-        seen.reserve(keyLines_.size());
-        for (const auto& [key, line] : keyLines_) {
-            const auto [first, added] = seen.emplace(key, line);
-            if (!added)
-                throw TableLoadError(name_, line,
-                    table_.fields()[static_cast<std::size_t>(keyField_)].displayName() + " "
-                        + std::to_string(key) + " is repeated: line " + std::to_string(first->second)
-                        + " has it too",
-                    {}, foreignFileHint);
+        std::sort(keyLines_.begin(), keyLines_.end());
+        const KeyLine* repeat = nullptr;
+        for (std::size_t i = 1; i < keyLines_.size(); ++i) {
+            const KeyLine& line = keyLines_[i];
+            if (line.first == keyLines_[i - 1].first && (i < 2 || keyLines_[i - 2].first != line.first)
+                && (!repeat || line.second < repeat->second))
+                repeat = &line;
         }
+        if (!repeat)
+            return;
+        throw TableLoadError(name_, repeat->second,
+            table_.fields()[static_cast<std::size_t>(keyField_)].displayName() + " "
+                + std::to_string(repeat->first) + " is repeated: line " + std::to_string((repeat - 1)->second)
+                + " has it too",
+            {}, foreignFileHint);
     }
 
 private:
@@ -638,7 +643,7 @@ private:
         if (strict_ && keyField_ >= 0) {
             const Value key = table_.value(keyField_);
             if (!isNull(key))
-                keyLines_.emplace_back(asInteger(key), lines_.lineNumber());
+                keyLines_.emplace_back(asInteger(key), static_cast<std::uint32_t>(lines_.lineNumber()));
         }
         if (changed && notes_) {
             if (notes_->changedRows++ == 0)
@@ -653,7 +658,9 @@ private:
     LoadNotes* notes_;
     std::size_t columns_ = 0;
     int keyField_ = -1;
-    std::vector<std::pair<std::int32_t, std::size_t>> keyLines_;
+    // Each key read with its line; a line number fits 32 bits in any file the tables could hold.
+    using KeyLine = std::pair<std::int32_t, std::uint32_t>;
+    std::vector<KeyLine> keyLines_;
 };
 
 // The ".$$$" file replaces the table's file only once it is whole and on the disk.
