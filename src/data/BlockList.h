@@ -132,9 +132,12 @@ public:
     iterator insert(iterator where, const T& value)
     {
         const std::size_t index = where.index();
-        if (blocks_.empty()) {
+        // Appending fills blocks to their size and starts a new one, as assign does, so a list built
+        // row by row holds no half-empty blocks.
+        if (blocks_.empty() || (index >= size_ && blocks_.back().size() >= blockSize)) {
+            starts_.push_back(size_);
             blocks_.emplace_back();
-            starts_.push_back(0);
+            blocks_.back().reserve(blockSize);
         }
         // At the very end the element joins the last block.
         const std::size_t block = index >= size_ ? blocks_.size() - 1 : blockOf(index);
