@@ -120,7 +120,8 @@ void Table::open(const Handler& load)
             || std::find(keptIndexNames_.begin(), keptIndexNames_.end(), def.name) != keptIndexNames_.end();
         declared_.push_back(makeIndex(def));
         declaredKept_.push_back(kept ? 1 : 0);
-        if (kept)
+        // A unique index finds a row by its key alone; ranks go to the indexes where keys repeat.
+        if (kept && !def.unique)
             declared_.back().rankSlot = nextRankSlot();
     }
     resetAutoIncrement();

@@ -13,11 +13,11 @@
 
 namespace qb {
 
-// How many indexes of one table keep a rank in each row; further ones find a row among equal keys
-// by walking them.
-inline constexpr std::size_t rankedIndexes = 4;
+// How many indexes of one table keep a rank in each row: the row order, the sort and one declared index
+// where keys repeat, as in the news tables. Further ones find a row among equal keys by walking them.
+inline constexpr std::size_t rankedIndexes = 3;
 
-// One stored row of a table: 64 bytes, and its values' own allocation when they do not fit in it.
+// One stored row of a table: 56 bytes, and its values' own allocation when they do not fit in it.
 struct TableRow {
     // Per index, the row's place among the rows of equal key (in the row-order index, among all rows):
     // ranks grow along the index, so a row is found by bisection however many rows share its key.
@@ -25,6 +25,7 @@ struct TableRow {
     PackedValues values;
     std::uint32_t slot = 0; // its place in the table's row pool
 };
+static_assert(sizeof(TableRow) <= 56, "a row's size decides the memory a big schedule takes");
 
 // The rows of a table, made a thousand at a time so that a row costs no allocation of its own and
 // never moves; a removed row's place goes to the next new one.
