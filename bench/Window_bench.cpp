@@ -126,6 +126,28 @@ double pythonReadsBothFiles(int messages)
     return seconds(std::chrono::steady_clock::now() - begin);
 }
 
+// A spreadsheet program opening both files and saving them again as CSV, headless; 0 when none is
+// installed. Its profile is made by a first run on a one-line file, which is not timed.
+double spreadsheetOpensAndSavesBothFiles(int messages)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        return 0.0;
+    const auto folder = scheduleFiles(messages);
+    const ScratchFolder work("quillbox-spreadsheet");
+    std::ofstream(work.path() / "warm.csv") << "\"PK\"\r\n\"1\"\r\n";
+    const std::string soffice = "soffice -env:UserInstallation=file://" + (work.path() / "profile").string()
+        + " --headless --convert-to csv --outdir '" + (work.path() / "saved").string() + "' ";
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system((soffice + "'" + (work.path() / "warm.csv").string() + "'" + quiet).c_str()) != 0)
+        return 0.0;
+    const std::string both
+        = "'" + (folder / "MESS.CSV").string() + "' '" + (folder / "ACTS.CSV").string() + "'";
+    const auto begin = std::chrono::steady_clock::now();
+    if (std::system((soffice + both + quiet).c_str()) != 0)
+        return 0.0;
+    return seconds(std::chrono::steady_clock::now() - begin);
+}
+
 void BM_StartUntilWindowShown(benchmark::State& state)
 {
     const int messages = static_cast<int>(state.range(0));
@@ -141,11 +163,17 @@ void BM_StartUntilWindowShown(benchmark::State& state)
     }
     reportPeakMemory();
     // A run measured for its memory starts no other process, whose memory would count as its own.
-    const double python = std::getenv("QB_BENCH_MEMORY_RUN") ? 0.0 : pythonReadsBothFiles(messages);
+    const bool memoryRun = std::getenv("QB_BENCH_MEMORY_RUN") != nullptr;
+    const double python = memoryRun ? 0.0 : pythonReadsBothFiles(messages);
+    const double spreadsheet = memoryRun ? 0.0 : spreadsheetOpensAndSavesBothFiles(messages);
     state.counters["start_s"] = started;
     state.counters["exit_with_saving_s"] = exited;
     state.counters["python_csv_read_s"] = python;
     state.counters["python_over_start"] = started > 0 ? python / started : 0.0;
+    state.counters["spreadsheet_open_save_s"] = spreadsheet;
+    state.counters["spreadsheet_over_start"] = started > 0 ? spreadsheet / started : 0.0;
+    state.counters["spreadsheet_over_start_and_exit"]
+        = started + exited > 0 ? spreadsheet / (started + exited) : 0.0;
 }
 BENCHMARK(BM_StartUntilWindowShown)
     ->Arg(200000)
