@@ -2,18 +2,26 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace qb {
 
 namespace {
 
-void putVarint(std::vector<std::byte>& out, std::uint32_t number)
+std::size_t varintSize(std::uint32_t number)
 {
-    while (number >= 0x80) {
-        out.push_back(static_cast<std::byte>((number & 0x7F) | 0x80));
-        number >>= 7;
-    }
-    out.push_back(static_cast<std::byte>(number));
+    std::size_t size = 1;
+    for (; number >= 0x80; number >>= 7)
+        ++size;
+    return size;
+}
+
+std::byte* putVarint(std::byte* out, std::uint32_t number)
+{
+    for (; number >= 0x80; number >>= 7)
+        *out++ = static_cast<std::byte>((number & 0x7F) | 0x80);
+    *out++ = static_cast<std::byte>(number);
+    return out;
 }
 
 std::uint32_t getVarint(const std::byte*& at)
@@ -38,27 +46,42 @@ std::int32_t unzigzag(std::uint32_t number)
     return static_cast<std::int32_t>((number >> 1) ^ (~(number & 1) + 1));
 }
 
-std::vector<std::byte> encode(const std::vector<Value>& values)
+std::size_t encodedSize(const std::vector<Value>& values)
 {
-    std::vector<std::byte> out;
-    out.reserve(values.size() * 3);
+    std::size_t size = 0;
     for (const Value& value : values) {
         const ValueRef ref = refTo(value);
-        out.push_back(static_cast<std::byte>(ref.kind));
-        if (ref.kind == ValueKind::Integer) {
-            putVarint(out, zigzag(ref.integer));
-        } else if (ref.kind == ValueKind::Date) {
-            const auto* bytes = reinterpret_cast<const std::byte*>(&ref.days);
-            out.insert(out.end(), bytes, bytes + sizeof ref.days);
-        } else if (ref.kind == ValueKind::Text) {
+        size += 1;
+        if (ref.kind == ValueKind::Integer)
+            size += varintSize(zigzag(ref.integer));
+        else if (ref.kind == ValueKind::Date)
+            size += sizeof ref.days;
+        else if (ref.kind == ValueKind::Text) {
             if (ref.text.size() > UINT32_MAX)
                 throw std::length_error("a text too long for a table row");
-            putVarint(out, static_cast<std::uint32_t>(ref.text.size()));
-            const auto* bytes = reinterpret_cast<const std::byte*>(ref.text.data());
-            out.insert(out.end(), bytes, bytes + ref.text.size());
+            size += varintSize(static_cast<std::uint32_t>(ref.text.size())) + ref.text.size();
         }
     }
-    return out;
+    return size;
+}
+
+void encodeInto(const std::vector<Value>& values, std::byte* out)
+{
+    for (const Value& value : values) {
+        const ValueRef ref = refTo(value);
+        *out++ = static_cast<std::byte>(ref.kind);
+        if (ref.kind == ValueKind::Integer) {
+            out = putVarint(out, zigzag(ref.integer));
+        } else if (ref.kind == ValueKind::Date) {
+            std::memcpy(out, &ref.days, sizeof ref.days);
+            out += sizeof ref.days;
+        } else if (ref.kind == ValueKind::Text) {
+            out = putVarint(out, static_cast<std::uint32_t>(ref.text.size()));
+            if (!ref.text.empty())
+                std::memcpy(out, ref.text.data(), ref.text.size());
+            out += ref.text.size();
+        }
+    }
 }
 
 // Reads the field at `at` and leaves `at` after it.
@@ -111,8 +134,20 @@ ValueRef refTo(const Value& value)
 
 PackedValues::PackedValues(const std::vector<Value>& values)
 {
-    const std::vector<std::byte> bytes = encode(values);
-    adopt(bytes.data(), bytes.size());
+    assign(values);
+}
+
+void PackedValues::assign(const std::vector<Value>& values)
+{
+    const std::size_t size = encodedSize(values);
+    if (size > UINT32_MAX)
+        throw std::length_error("a table row too long");
+    // A row edited to values of the same packed size keeps its allocation.
+    if (size != byteCount()) {
+        release();
+        reserve(size);
+    }
+    encodeInto(values, bytes());
 }
 
 PackedValues::PackedValues(const PackedValues& other)
@@ -152,6 +187,11 @@ PackedValues::~PackedValues()
     release();
 }
 
+std::byte* PackedValues::bytes()
+{
+    return const_cast<std::byte*>(std::as_const(*this).bytes());
+}
+
 const std::byte* PackedValues::bytes() const
 {
     if (inlineSize_ != onHeap)
@@ -172,16 +212,19 @@ std::size_t PackedValues::byteCount() const
 
 void PackedValues::adopt(const std::byte* data, std::size_t size)
 {
+    reserve(size);
+    if (size > 0)
+        std::memcpy(bytes(), data, size);
+}
+
+// Makes room for `size` bytes on an empty object, inline when they fit.
+void PackedValues::reserve(std::size_t size)
+{
     if (size <= inlineCapacity) {
-        if (size > 0)
-            std::memcpy(storage_, data, size);
         inlineSize_ = static_cast<std::uint8_t>(size);
         return;
     }
-    if (size > UINT32_MAX)
-        throw std::length_error("a table row too long");
     auto* heap = new std::byte[size];
-    std::memcpy(heap, data, size);
     const auto count = static_cast<std::uint32_t>(size);
     std::memcpy(storage_, &heap, sizeof heap);
     std::memcpy(storage_ + sizeof heap, &count, sizeof count);
@@ -209,15 +252,21 @@ ValueRef PackedValues::ref(std::size_t field) const
 
 std::vector<Value> PackedValues::unpack() const
 {
+    std::vector<Value> values;
+    unpackInto(values);
+    return values;
+}
+
+void PackedValues::unpackInto(std::vector<Value>& values) const
+{
     const std::byte* end = bytes() + byteCount();
     std::size_t count = 0;
     for (const std::byte* at = bytes(); at < end; ++count)
         decodeField(at);
-    std::vector<Value> values;
+    values.clear();
     values.reserve(count);
     for (const std::byte* at = bytes(); at < end;)
         values.push_back(decodeField(at).toValue());
-    return values;
 }
 
 } // namespace qb

@@ -37,11 +37,16 @@ public:
     PackedValues& operator=(PackedValues&& other) noexcept;
     ~PackedValues();
 
+    // Packs `values` in place of the present ones.
+    void assign(const std::vector<Value>& values);
+
     bool empty() const { return byteCount() == 0; }
     // Reading a field walks the fields before it: rows have a handful.
     ValueRef ref(std::size_t field) const;
     Value operator[](std::size_t field) const { return ref(field).toValue(); }
     std::vector<Value> unpack() const;
+    // The same into `values`, whose room is used again.
+    void unpackInto(std::vector<Value>& values) const;
 
     // Equal as the values are equal, not as the bytes are (0.0 and -0.0 are one date).
     bool operator==(const std::vector<Value>& values) const { return unpack() == values; }
@@ -53,8 +58,10 @@ private:
     static constexpr std::uint8_t onHeap = 0xFF;
 
     const std::byte* bytes() const;
+    std::byte* bytes();
     std::size_t byteCount() const;
     void adopt(const std::byte* data, std::size_t size);
+    void reserve(std::size_t size);
     void release();
 
     // Inline: the bytes themselves. On the heap: a pointer to them and their count.

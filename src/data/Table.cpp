@@ -418,16 +418,19 @@ std::optional<std::vector<std::size_t>> Table::positionsWithKey(
     return std::nullopt;
 }
 
-void Table::count(const std::vector<Value>& values, int delta)
+void Table::recount(Row& row, const std::vector<Value>& values)
 {
-    if (CountRowsIf && CountRowsIf(values))
-        countedRows_ = delta > 0 ? countedRows_ + 1 : countedRows_ - 1;
+    uncount(row);
+    row.counted = CountRowsIf && CountRowsIf(values);
+    if (row.counted)
+        ++countedRows_;
 }
 
-void Table::count(const PackedValues& values, int delta)
+void Table::uncount(Row& row)
 {
-    if (CountRowsIf)
-        count(values.unpack(), delta);
+    if (row.counted)
+        --countedRows_;
+    row.counted = false;
 }
 
 void Table::reread(std::size_t position)
@@ -735,7 +738,7 @@ void Table::set(int fieldIndex, Value value)
 
 // ---- changes ----
 
-std::vector<Value> Table::newRowValues() const
+void Table::fillNewRow(std::vector<Value>& values) const
 {
     // The defaults are coerced once: loading a file makes a new row per line.
     if (defaultRow_.size() != fields_.size()) {
@@ -744,10 +747,10 @@ std::vector<Value> Table::newRowValues() const
             if (fields_[i].role == FieldRole::Data)
                 defaultRow_[i] = coerce(static_cast<int>(i), fields_[i].defaultValue);
     }
-    std::vector<Value> values = defaultRow_;
+    // Assigning keeps the buffer's room: loading a file makes a new row per line.
+    values.assign(defaultRow_.begin(), defaultRow_.end());
     if (autoIncField_ >= 0)
         values[static_cast<std::size_t>(autoIncField_)] = Value { static_cast<std::int32_t>(counter_ + 1) };
-    return values;
 }
 
 void Table::settlePending()
@@ -765,7 +768,7 @@ void Table::insert()
     if (!active())
         throw TableError(name_ + ": Cannot perform this operation on a closed dataset");
     settlePending();
-    buffer_ = newRowValues();
+    fillNewRow(buffer_);
     state_ = TableState::Insert;
     editRow_ = nullptr;
     modified_ = false;
@@ -791,7 +794,7 @@ void Table::edit()
         return;
     }
     editRow_ = currentIndex().rows[*cursor_];
-    buffer_ = editRow_->values.unpack();
+    editRow_->values.unpackInto(buffer_);
     state_ = TableState::Edit;
     modified_ = false;
 }
@@ -838,10 +841,13 @@ void Table::post()
 void Table::storeInsert()
 {
     ++changeCount_;
-    std::vector<Value> values = std::move(buffer_);
-    Row* row = pool_->make(PackedValues(values));
-    count(values, +1);
-    raiseCounter(values);
+    Row* row = pool_->make(PackedValues(buffer_));
+    recount(*row, buffer_);
+    raiseCounter(buffer_);
+    std::vector<Value> values;
+    if (OnRowStored && !loading_)
+        values = buffer_;
+    buffer_.clear();
     state_ = TableState::Browse;
     modified_ = false;
 
@@ -894,16 +900,18 @@ void Table::storeEdit()
             moved.push_back(index);
         }
     }
-    count(row->values, -1);
-    row->values = PackedValues(buffer_);
-    count(buffer_, +1);
+    row->values.assign(buffer_);
+    recount(*row, buffer_);
     for (Index* index : moved) {
         const std::size_t position = index->insert(row);
         if (index == current)
             change.placeAfter.current = static_cast<std::uint32_t>(position);
     }
     raiseCounter(buffer_);
-    std::vector<Value> after = std::move(buffer_);
+    std::vector<Value> after;
+    if (record)
+        after = buffer_;
+    buffer_.clear();
     state_ = TableState::Browse;
     editRow_ = nullptr;
     modified_ = false;
@@ -961,7 +969,7 @@ void Table::remove()
     }
     for (Index* index : keyedIndexes())
         index->erase(row);
-    count(row->values, -1);
+    uncount(*row);
     pool_->release(row);
     reread(position);
     notify(TableChange::ViewChanged);
@@ -1026,6 +1034,7 @@ void Table::applyChange(const RowChange& change)
     switch (change.kind) {
     case RowChangeKind::Insert: {
         row = pool_->make(PackedValues(change.after));
+        recount(*row, change.after);
         rowOrder_->insertAt(change.placeAfter.rowOrder, row);
         for (Index* index : keyedIndexes()) {
             if (index == &current)
@@ -1045,6 +1054,7 @@ void Table::applyChange(const RowChange& change)
             current.rows.erase(at(current, change.placeBefore.current));
         const PackedValues previous = std::move(row->values);
         row->values = PackedValues(change.after);
+        recount(*row, change.after);
         for (Index* index : keyedIndexes())
             if (index != &current && index->compare(previous, row->values) != 0)
                 index->insert(row);
@@ -1061,6 +1071,7 @@ void Table::applyChange(const RowChange& change)
                 index->erase(row);
         if (!rowOrderCurrent)
             current.rows.erase(at(current, change.placeBefore.current));
+        uncount(*row);
         pool_->release(row);
         row = nullptr;
         break;

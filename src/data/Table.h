@@ -281,15 +281,16 @@ private:
     bool passes(const Row& row) const;
     std::optional<ViewNarrowing> narrowing() const;
     bool passesAt(std::size_t position, const std::optional<ViewNarrowing>& narrowed) const;
-    void count(const std::vector<Value>& values, int delta);
-    void count(const PackedValues& values, int delta);
+    // Counts the row for CountRowsIf as it now holds `values`, or no longer.
+    void recount(Row& row, const std::vector<Value>& values);
+    void uncount(Row& row);
     std::optional<std::size_t> findForward(std::size_t from) const;
     std::optional<std::size_t> findBackward(std::size_t before) const;
     RowValues activeValues() const;
     Value calculated(int fieldIndex) const;
     Value lookedUp(int fieldIndex) const;
     Value presentedValue(const RowValues& values, int fieldIndex) const;
-    std::vector<Value> newRowValues() const;
+    void fillNewRow(std::vector<Value>& values) const;
     Value coerce(int fieldIndex, Value value) const;
     void checkRequired() const;
     void checkUnique(const std::vector<Value>& values, const Row* self) const;

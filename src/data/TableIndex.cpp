@@ -83,6 +83,7 @@ TableRow* RowPool::make(PackedValues values)
     }
     TableRow& row = chunks_[slot / chunkRows][slot % chunkRows];
     row.ranks = {};
+    row.counted = false;
     row.values = std::move(values);
     row.slot = slot;
     return &row;

@@ -24,6 +24,7 @@ struct TableRow {
     std::array<std::int64_t, rankedIndexes> ranks {};
     PackedValues values;
     std::uint32_t slot = 0; // its place in the table's row pool
+    bool counted = false; // the table's CountRowsIf marked it when it was stored
 };
 static_assert(sizeof(TableRow) <= 56, "a row's size decides the memory a big schedule takes");
 

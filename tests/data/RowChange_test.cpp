@@ -31,15 +31,19 @@ void define(Table& table, bool sorted)
     table.addIndex(byPK);
     if (sorted)
         table.SortFields = "Key";
+    table.CountRowsIf = [](const std::vector<Value>& values) { return values[1] == Value { 0 }; };
     table.open();
     if (sorted)
         table.Sort(0);
 }
 
-// Every row in the current order, and the key the next insertion gets.
+// Every row in the current order, the key the next insertion gets, and how many rows the table counts
+// for its CountRowsIf (the rows of Key 0) against how many there are.
 struct Snapshot {
     std::vector<std::vector<Value>> rows;
     std::int64_t counter = 0;
+    std::size_t counted = 0;
+    std::size_t keyZero = 0;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -50,9 +54,11 @@ Snapshot snapshot(const Table& table)
         std::vector<Value> row;
         for (int f = 0; f < 3; ++f)
             row.push_back(table.storedValueAt(p, f));
+        shot.keyZero += row[1] == Value { 0 } ? 1 : 0;
         shot.rows.push_back(row);
     }
     shot.counter = table.autoIncrementCounter();
+    shot.counted = table.countedRows();
     return shot;
 }
 
@@ -102,6 +108,8 @@ TEST_P(RowChangeTest, BackwardsRestoresEveryRowAndForwardsRepeatsTheWork)
     const auto changes = randomWork(table, GetParam().seed, 300);
     const Snapshot end = snapshot(table);
     ASSERT_GT(changes.size(), 250u);
+    ASSERT_GT(end.keyZero, 0u);
+    EXPECT_EQ(end.counted, end.keyZero);
 
     for (auto change = changes.rbegin(); change != changes.rend(); ++change)
         table.applyChange(change->inverse());
