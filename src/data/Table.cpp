@@ -890,6 +890,9 @@ void Table::storeEdit()
         change.before = row->values.unpack();
         change.placeAfter = change.placeBefore;
     }
+    const std::optional<std::size_t> wasAt
+        = cursor_ && *cursor_ < current->rows.size() && current->rows[*cursor_] == row ? cursor_
+                                                                                       : std::nullopt;
     std::vector<Index*> moved;
     for (Index* index : keyedIndexes()) {
         if (index->compare(row->values, buffer_) != 0) {
@@ -916,8 +919,10 @@ void Table::storeEdit()
     editRow_ = nullptr;
     modified_ = false;
     reread(cursor_.value_or(0));
+    // A row that kept its place in the current order needs no search for it.
+    const bool keptPlace = wasAt && std::find(moved.begin(), moved.end(), current) == moved.end();
     if (AutoReposition)
-        cursor_ = positionOf(row);
+        cursor_ = keptPlace ? wasAt : positionOf(row);
     if (record) {
         change.after = std::move(after);
         stored(change);

@@ -639,12 +639,13 @@ private:
         for (; i < fields.size(); ++i)
             changed = changed || (isDataField(fields[i]) && !isNull(table_.value(static_cast<int>(i))));
         cursor.checkRest(columns_, fieldsLeft);
-        table_.post();
+        // The key as the line gives it, read from the row before it is stored, where it costs no search.
         if (strict_ && keyField_ >= 0) {
             const Value key = table_.value(keyField_);
             if (!isNull(key))
                 keyLines_.emplace_back(asInteger(key), static_cast<std::uint32_t>(lines_.lineNumber()));
         }
+        table_.post();
         if (changed && notes_) {
             if (notes_->changedRows++ == 0)
                 notes_->firstChangedLine = lines_.lineNumber();

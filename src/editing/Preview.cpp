@@ -98,6 +98,9 @@ MessagePreview::~MessagePreview()
 
 void MessagePreview::MessTableAfterScroll(Table& table)
 {
+    // A file being read passes every row by; the hub follows the first row once the table is open.
+    if (table.loading())
+        return;
     const bool isHint = table.asInteger(MessFields::Type) == HintOfTheDay;
     DataSource& actions = data_.ActionSource;
     if (actions.Enabled() == isHint)
