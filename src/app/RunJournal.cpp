@@ -52,7 +52,7 @@ RunJournal::~RunJournal()
     data_.history.setJournal(nullptr);
 }
 
-void RunJournal::begin(const Questions& questions)
+void RunJournal::begin(const Questions& questions, const Fingerprints& fingerprints)
 {
     FileSystem& state = FileSystem::local();
     JournalHeader header;
@@ -60,7 +60,7 @@ void RunJournal::begin(const Questions& questions)
     header.started = state.now();
     header.files = journalledFiles(data_.history);
     for (const std::string& file : header.files)
-        header.base.push_back(fingerprintOf(working_, file));
+        header.base.push_back(fingerprints ? fingerprints(file) : fingerprintOf(working_, file));
 
     std::vector<JournalChange> recovered;
     bool keepOld = false;

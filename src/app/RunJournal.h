@@ -31,9 +31,13 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
+    // How the table files stood as they were read: their fingerprints, computed from the files when
+    // not given.
+    using Fingerprints = std::function<FileFingerprint(const std::string& file)>;
+
     // Run once the tables are open: recovers or sets aside a journal left behind, removes the
     // program's own temporaries left in the working folder, and starts journalling.
-    void begin(const Questions& questions);
+    void begin(const Questions& questions, const Fingerprints& fingerprints = {});
     // What the end-of-run save writes through, so that the journal knows each new file.
     FileSystem& savingFiles();
     // The end of the run: with every table saved the journal goes, else it stays for the next start.

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <map>
 
@@ -61,8 +62,34 @@ ReadProgressFileSystem loadShownOnSplash(LocalFileSystem& disk, TSplash_Form& sp
 
 } // namespace
 
+// The journal's fingerprints of the table files, each taken on a thread of its own while the file
+// loads: hashing them after the load would delay the window.
+class FingerprintsAhead {
+public:
+    void begin(const std::string& file)
+    {
+        if (file.empty() || pending_.count(file) != 0)
+            return;
+        pending_.emplace(file, std::async(std::launch::async, [file] {
+            return fingerprintOf(FileSystem::local(), file);
+        }).share());
+    }
+    // Waits for the file's fingerprint; none when it was not taken. Throws what taking it threw.
+    std::optional<FileFingerprint> wait(const std::string& file) const
+    {
+        const auto found = pending_.find(file);
+        if (found == pending_.end())
+            return std::nullopt;
+        return found->second.get();
+    }
+
+private:
+    std::map<std::string, std::shared_future<FileFingerprint>> pending_;
+};
+
 StartUp::StartUp(EditorUi& ui)
     : ui_(ui)
+    , fingerprints_(std::make_unique<FingerprintsAhead>())
 {
 }
 
@@ -77,7 +104,8 @@ bool StartUp::start()
     try {
         // The window opens the tables, then creates the dialogs in their order.
         ReadProgressFileSystem files = loadShownOnSplash(FileSystem::local(), *splash_);
-        main_ = std::make_unique<TMainForm>([&files, &notes](Table& table) {
+        main_ = std::make_unique<TMainForm>([this, &files, &notes](Table& table) {
+            fingerprints_->begin(table.persistence.PersistentFile);
             LoadNotes loaded;
             LoadPersistent(table, files, &loaded);
             notes.emplace(table.persistence.PersistentFile, loaded);
@@ -118,7 +146,10 @@ void StartUp::beginJournal()
               return boxes.choose("Quillbox", text, first, second);
           };
     questions.tell = [&boxes](const std::string& text) { boxes.error(text); };
-    journal_->begin(questions);
+    journal_->begin(questions, [this, &working](const std::string& file) {
+        const auto taken = fingerprints_->wait(file);
+        return taken ? *taken : fingerprintOf(working, file);
+    });
 }
 
 std::string workingFolderWarning(

@@ -14,6 +14,7 @@ class QApplication;
 
 namespace qb {
 
+class FingerprintsAhead;
 class RunJournal;
 class TMainForm;
 class TSplash_Form;
@@ -49,6 +50,7 @@ public:
 private:
     void beginJournal();
     EditorUi& ui_;
+    std::unique_ptr<FingerprintsAhead> fingerprints_;
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;
     std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
