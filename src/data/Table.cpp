@@ -747,7 +747,7 @@ void Table::fillNewRow(std::vector<Value>& values) const
             if (fields_[i].role == FieldRole::Data)
                 defaultRow_[i] = coerce(static_cast<int>(i), fields_[i].defaultValue);
     }
-    // Assigning keeps the buffer's room: loading a file makes a new row per line.
+    // Assigning keeps the buffer's room, so a new row costs no allocation.
     values.assign(defaultRow_.begin(), defaultRow_.end());
     if (autoIncField_ >= 0)
         values[static_cast<std::size_t>(autoIncField_)] = Value { static_cast<std::int32_t>(counter_ + 1) };
