@@ -158,7 +158,7 @@ int HeadlessPublish::run(const ProgramRequest& request)
         return ExitDone;
     }
 
-    const PeriodTotals totals = totalsOf(readMessagesInPlace(data, from, to), from, to);
+    const PeriodTotals totals = totalsOf(MessagesInPlace(data, from, to), from, to);
     const std::string contents = std::to_string(totals.messages)
         + (totals.messages == 1 ? " message" : " messages") + " with " + std::to_string(totals.actions)
         + (totals.actions == 1 ? " action" : " actions");

@@ -4,6 +4,7 @@
 #include "data/DateValue.h"
 #include "data/ScopeGuard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -201,55 +202,119 @@ std::unordered_map<std::int32_t, ParameterMatch> parametersByKey(const Table& pa
 
 } // namespace
 
-std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to)
+struct MessagesInPlace::Lookups {
+    std::unordered_map<std::uint64_t, NamedEntry> catalogue;
+    std::unordered_map<std::int32_t, ParameterMatch> parameters;
+    int messageKey = -1;
+    int messageText = -1;
+    // Looked up once: by name per row they were most of the read's time.
+    int actionKey = -1;
+    int pkAct = -1;
+    int pkParam = -1;
+    int param = -1;
+};
+
+MessagesInPlace::MessagesInPlace(const NewsData& data, double from, double to)
+    : data_(data)
+    , lookups_(std::make_unique<Lookups>())
 {
     const Table& messages = data.MessTable;
-    const int keyField = messages.fieldIndex(MessFields::PK);
     const int dateField = messages.fieldIndex(MessFields::Date);
     const int typeField = messages.fieldIndex(MessFields::Type);
-    const int textField = messages.fieldIndex(MessFields::Message);
-    std::vector<MessageRead> read;
-    std::unordered_map<std::int32_t, std::size_t> byKey;
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
         const Value date = messages.valueAt(position, dateField);
         if (isNull(date) || asDate(date) < from || asDate(date) > to)
             continue;
-        MessageRead message { asDate(date), asInteger(messages.valueAt(position, typeField)),
-            asString(messages.valueAt(position, textField)), {},
-            asInteger(messages.valueAt(position, keyField)) };
-        byKey.try_emplace(message.pk, read.size());
-        read.push_back(std::move(message));
+        messages_.push_back({ asDate(date), asInteger(messages.valueAt(position, typeField)),
+            static_cast<std::uint32_t>(position) });
     }
-
-    const auto catalogue = catalogueByTypeAndKey(data.ActTable);
-    const auto parameters = parametersByKey(data.AllParamTable);
+    lookups_->catalogue = catalogueByTypeAndKey(data.ActTable);
+    lookups_->parameters = parametersByKey(data.AllParamTable);
+    lookups_->messageKey = messages.fieldIndex(MessFields::PK);
+    lookups_->messageText = messages.fieldIndex(MessFields::Message);
     const Table& actions = data.ActionTable;
+    lookups_->actionKey = actions.fieldIndex(ActionFields::PK);
+    lookups_->pkAct = actions.fieldIndex(ActionFields::PKAct);
+    lookups_->pkParam = actions.fieldIndex(ActionFields::PKParam);
+    lookups_->param = actions.fieldIndex(ActionFields::Param);
+    groupActions();
+}
+
+MessagesInPlace::~MessagesInPlace() = default;
+
+// Each action goes to the first message of the period with its owner's key, in the action table's
+// order: a counting sort over the messages, so the grouping costs 8 bytes an action.
+void MessagesInPlace::groupActions()
+{
+    const Table& messageTable = data_.MessTable;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> byKey;
+    byKey.reserve(messages_.size());
+    for (std::size_t i = 0; i < messages_.size(); ++i)
+        byKey.emplace_back(asInteger(messageTable.valueAt(messages_[i].position, lookups_->messageKey)),
+            static_cast<std::uint32_t>(i));
+    std::sort(byKey.begin(), byKey.end());
+
+    const Table& actions = data_.ActionTable;
     const int ownerField = actions.fieldIndex(ActionFields::PKMess);
-    const int actionKeyField = actions.fieldIndex(ActionFields::PK);
-    // Looked up once: by name per row they were most of the read's time.
-    const int pkActField = actions.fieldIndex(ActionFields::PKAct);
-    const int pkParamField = actions.fieldIndex(ActionFields::PKParam);
-    const int paramField = actions.fieldIndex(ActionFields::Param);
+    constexpr std::uint32_t noMessage = UINT32_MAX;
+    std::vector<std::uint32_t> ownerOf(actions.rowCount(), noMessage);
+    actionStarts_.assign(messages_.size() + 1, 0);
     for (std::size_t position = 0; position < actions.rowCount(); ++position) {
         const auto owner = integerOrNothing(actions.valueAt(position, ownerField));
-        const auto found = owner ? byKey.find(*owner) : byKey.end();
-        if (found == byKey.end())
+        if (!owner)
             continue;
-        MessageRead& message = read[found->second];
+        const auto found
+            = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(*owner, std::uint32_t { 0 }));
+        if (found == byKey.end() || found->first != *owner)
+            continue;
+        ownerOf[position] = found->second;
+        ++actionStarts_[found->second + 1];
+    }
+    for (std::size_t i = 1; i < actionStarts_.size(); ++i)
+        actionStarts_[i] += actionStarts_[i - 1];
+    actionPositions_.resize(actionStarts_.back());
+    std::vector<std::uint32_t> next(actionStarts_.begin(), actionStarts_.end() - 1);
+    for (std::size_t position = 0; position < ownerOf.size(); ++position)
+        if (ownerOf[position] != noMessage)
+            actionPositions_[next[ownerOf[position]]++] = static_cast<std::uint32_t>(position);
+}
+
+const MessageRead& MessagesInPlace::read(std::size_t message) const
+{
+    const Message& row = messages_.at(message);
+    const Table& messages = data_.MessTable;
+    current_.date = row.date;
+    current_.type = row.type;
+    current_.text = asString(messages.valueAt(row.position, lookups_->messageText));
+    current_.pk = asInteger(messages.valueAt(row.position, lookups_->messageKey));
+    current_.actions.clear();
+    const Table& actions = data_.ActionTable;
+    for (std::uint32_t i = actionStarts_[message]; i < actionStarts_[message + 1]; ++i) {
+        const std::size_t position = actionPositions_[i];
         ActionRead action;
-        action.pk = asInteger(actions.valueAt(position, actionKeyField));
-        action.pkAct = integerOrNothing(actions.valueAt(position, pkActField));
-        action.pkParam = integerOrNothing(actions.valueAt(position, pkParamField));
-        action.param = asInteger(actions.valueAt(position, paramField));
-        const auto entry
-            = action.pkAct ? catalogue.find(typedKey(message.type, *action.pkAct)) : catalogue.end();
-        if (entry != catalogue.end()) {
+        action.pk = asInteger(actions.valueAt(position, lookups_->actionKey));
+        action.pkAct = integerOrNothing(actions.valueAt(position, lookups_->pkAct));
+        action.pkParam = integerOrNothing(actions.valueAt(position, lookups_->pkParam));
+        action.param = asInteger(actions.valueAt(position, lookups_->param));
+        const auto entry = action.pkAct ? lookups_->catalogue.find(typedKey(row.type, *action.pkAct))
+                                        : lookups_->catalogue.end();
+        if (entry != lookups_->catalogue.end()) {
             action.entry = entry->second.match;
             action.entryName = entry->second.name;
         }
-        action.parameterRow = find(parameters, action.pkParam);
-        message.actions.push_back(std::move(action));
+        action.parameterRow = find(lookups_->parameters, action.pkParam);
+        current_.actions.push_back(std::move(action));
     }
+    return current_;
+}
+
+std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to)
+{
+    const MessagesInPlace messages(data, from, to);
+    std::vector<MessageRead> read;
+    read.reserve(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        read.push_back(messages.read(i));
     return read;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -76,9 +77,75 @@ private:
 // first words..."", the text's control characters shown as "\xNN".
 std::string messageName(double date, const std::string& text);
 
+// The messages of a period in the message grid's order, each read when it is asked for. What read()
+// gives stays valid until the next read().
+class PeriodMessages {
+public:
+    virtual ~PeriodMessages() = default;
+    virtual std::size_t size() const = 0;
+    virtual double date(std::size_t message) const = 0;
+    virtual std::int32_t type(std::size_t message) const = 0;
+    virtual std::size_t actionCount(std::size_t message) const = 0;
+    virtual const MessageRead& read(std::size_t message) const = 0;
+};
+
+// Messages already read.
+class MessageList : public PeriodMessages {
+public:
+    explicit MessageList(const std::vector<MessageRead>& messages)
+        : messages_(messages)
+    {
+    }
+    std::size_t size() const override { return messages_.size(); }
+    double date(std::size_t message) const override { return messages_[message].date; }
+    std::int32_t type(std::size_t message) const override { return messages_[message].type; }
+    std::size_t actionCount(std::size_t message) const override { return messages_[message].actions.size(); }
+    const MessageRead& read(std::size_t message) const override { return messages_[message]; }
+
+private:
+    const std::vector<MessageRead>& messages_;
+};
+
 // The messages whose date lies in [from, to], in the message grid's order, read by position with
 // the same first matches: no cursor moves and no pending change is ended, so the problem check
-// can run while a cell is being edited (a pending edit reads as typed so far).
+// can run while a cell is being edited (a pending edit reads as typed so far). A message's text and
+// actions are read when it is asked for, so a period of years is never held in memory at once; the
+// tables must not change while it is in use.
+class MessagesInPlace : public PeriodMessages {
+public:
+    MessagesInPlace(const NewsData& data, double from, double to);
+    ~MessagesInPlace() override;
+    MessagesInPlace(const MessagesInPlace&) = delete;
+    MessagesInPlace& operator=(const MessagesInPlace&) = delete;
+
+    std::size_t size() const override { return messages_.size(); }
+    double date(std::size_t message) const override { return messages_[message].date; }
+    std::int32_t type(std::size_t message) const override { return messages_[message].type; }
+    std::size_t actionCount(std::size_t message) const override
+    {
+        return actionStarts_[message + 1] - actionStarts_[message];
+    }
+    const MessageRead& read(std::size_t message) const override;
+
+private:
+    struct Lookups;
+    struct Message {
+        double date = 0.0;
+        std::int32_t type = 0;
+        std::uint32_t position = 0; // in the message table's current order
+    };
+    void groupActions();
+
+    const NewsData& data_;
+    std::vector<Message> messages_;
+    // The action table's positions of each message's actions, in its order: message i's are at
+    // [actionStarts_[i], actionStarts_[i + 1]).
+    std::vector<std::uint32_t> actionStarts_;
+    std::vector<std::uint32_t> actionPositions_;
+    std::unique_ptr<Lookups> lookups_;
+    mutable MessageRead current_;
+};
+
 std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to);
 
 // The period's messages read with the four tables' controls detached, as "Create" reads them.

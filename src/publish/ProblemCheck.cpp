@@ -201,6 +201,11 @@ std::optional<std::string> cutValueNote(std::int32_t value, int bits)
 
 std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, double fromDay, double toDay)
 {
+    return findProblems(MessageList(messages), fromDay, toDay);
+}
+
+std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay, double toDay)
+{
     const long long first = wholeDays(fromDay);
     const long long last = wholeDays(toDay);
     struct DayFacts {
@@ -208,10 +213,10 @@ std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, doub
         bool hint = false;
     };
     std::unordered_map<long long, DayFacts> days;
-    for (const MessageRead& message : messages) {
-        DayFacts& facts = days[wholeDays(message.date)];
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        DayFacts& facts = days[wholeDays(messages.date(i))];
         facts.anyMessage = true;
-        facts.hint = facts.hint || message.type == HintOfTheDay;
+        facts.hint = facts.hint || messages.type(i) == HintOfTheDay;
     }
 
     std::vector<Problem> problems;
@@ -222,18 +227,18 @@ std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, doub
             problems.push_back(dayProblem(ProblemKind::DayWithoutMessage, day, "no message on this day"));
         else if (!found->second.hint)
             problems.push_back(dayProblem(ProblemKind::DayWithoutHint, day, "no hint of the day"));
-        for (; next < messages.size() && wholeDays(messages[next].date) <= day; ++next)
-            MessageChecker(messages[next], problems).run();
+        for (; next < messages.size() && wholeDays(messages.date(next)) <= day; ++next)
+            MessageChecker(messages.read(next), problems).run();
     }
     for (; next < messages.size(); ++next)
-        MessageChecker(messages[next], problems).run();
+        MessageChecker(messages.read(next), problems).run();
     return problems;
 }
 
 std::vector<Problem> findPeriodProblems(const NewsData& data)
 {
     return findProblems(
-        readMessagesInPlace(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
+        MessagesInPlace(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
 }
 
 std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, double toDay)
@@ -251,9 +256,9 @@ std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, do
         return day < first || day > last ? nullptr : &overview[static_cast<std::size_t>(day - first)];
     };
 
-    const std::vector<MessageRead> messages
-        = readMessagesInPlace(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
-    for (const MessageRead& message : messages) {
+    const MessagesInPlace messages(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
         DayOverview* day = dayOf(message.date);
         if (!day)
             continue;
@@ -282,11 +287,16 @@ std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, do
 
 PeriodTotals totalsOf(const std::vector<MessageRead>& messages, double fromDay, double toDay)
 {
+    return totalsOf(MessageList(messages), fromDay, toDay);
+}
+
+PeriodTotals totalsOf(const PeriodMessages& messages, double fromDay, double toDay)
+{
     PeriodTotals totals;
     totals.days = std::max(0LL, wholeDays(toDay) - wholeDays(fromDay) + 1);
     totals.messages = messages.size();
-    for (const MessageRead& message : messages)
-        totals.actions += message.actions.size();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        totals.actions += messages.actionCount(i);
     return totals;
 }
 

@@ -40,6 +40,7 @@ bool stopsLocalPreview(ProblemKind kind);
 
 // Every problem of the days [fromDay, toDay] and of `messages` (which must lie in those days, in
 // grid order, as readMessagesInPlace gives them): each day's problems first, then its messages'.
+std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay, double toDay);
 std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, double fromDay, double toDay);
 
 // The period's problems as they stand in the tables.
@@ -65,6 +66,7 @@ struct PeriodTotals {
     std::size_t messages = 0;
     std::size_t actions = 0;
 };
+PeriodTotals totalsOf(const PeriodMessages& messages, double fromDay, double toDay);
 PeriodTotals totalsOf(const std::vector<MessageRead>& messages, double fromDay, double toDay);
 
 // "the value 1500 will be written as 220" when the news file's field of `bits` bits cannot hold it.

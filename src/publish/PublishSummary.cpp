@@ -24,7 +24,7 @@ PublishSummary commonSummary(const NewsData& data, std::string title)
 {
     PublishSummary summary;
     summary.title = std::move(title);
-    const std::vector<MessageRead> messages = readMessagesInPlace(data, data.PeriodFrom(), data.PeriodTo());
+    const MessagesInPlace messages(data, data.PeriodFrom(), data.PeriodTo());
     const PeriodTotals totals = totalsOf(messages, data.PeriodFrom(), data.PeriodTo());
     summary.facts.push_back(
         "Period: " + displayDate(data.PeriodFrom()) + " - " + displayDate(data.PeriodTo()));
