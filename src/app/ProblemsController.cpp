@@ -66,9 +66,14 @@ void ProblemsController::panelChosen(bool visible)
     showPanel();
 }
 
+const std::vector<Problem>& ProblemsController::problems() const
+{
+    return panel_->problems();
+}
+
 void ProblemsController::showPanel()
 {
-    const bool visible = chosenVisible_.value_or(!problems_.empty());
+    const bool visible = chosenVisible_.value_or(!problems().empty());
     panel_->setVisible(visible);
     if (panelAction_)
         panelAction_->setChecked(visible);
@@ -114,12 +119,12 @@ void ProblemsController::refreshNow()
     if (checked_ == state)
         return;
     checked_ = state;
-    problems_ = findPeriodProblems(data_);
+    // The panel keeps the one list: a big period's problems are worth not holding twice.
+    panel_->setProblems(findPeriodProblems(data_));
     marked_.clear();
-    for (const Problem& problem : problems_)
+    for (const Problem& problem : problems())
         if (problem.messagePK)
             marked_.insert(*problem.messagePK);
-    panel_->setProblems(problems_);
     showPanel();
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
     if (calendar_ && calendarWindow_ && calendarWindow_->isVisible())

@@ -53,7 +53,7 @@ public:
     void followTyping(MessagePreview& preview, QLabel* typingStatus, QLabel* inputNote);
 
     void refreshNow();
-    const std::vector<Problem>& problems() const { return problems_; }
+    const std::vector<Problem>& problems() const;
     bool hasProblem(std::int32_t messagePK) const { return marked_.count(messagePK) > 0; }
 
 private:
@@ -87,7 +87,7 @@ private:
         friend bool operator==(const CheckedState&, const CheckedState&) = default;
     };
     std::optional<CheckedState> checked_;
-    std::vector<Problem> problems_;
+
     std::unordered_set<std::int32_t> marked_;
 };
 

@@ -19,6 +19,42 @@ bool sameProblem(const Problem& a, const Problem& b)
     return a.kind == b.kind && a.day == b.day && a.messagePK == b.messagePK && a.actionPK == b.actionPK;
 }
 
+// A row of the list that makes its texts when they are shown from the panel's problems, rather than
+// holding three strings of its own: a period of years may have tens of thousands of problems.
+class ProblemItem : public QTreeWidgetItem {
+public:
+    ProblemItem(const std::vector<Problem>& problems, std::size_t index)
+        : problems_(problems)
+        , index_(index)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        const Problem& problem = problems_[index_];
+        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && column == ProblemColumn)) {
+            switch (column) {
+            case DateColumn:
+                return QString::fromStdString(displayDate(problem.day));
+            case TextColumn:
+                return QString::fromStdString(problem.excerpt);
+            case ProblemColumn:
+                return QString::fromStdString(problem.description);
+            default:
+                return {};
+            }
+        }
+        if (role == Qt::ForegroundRole && column == ProblemColumn
+            && (stopsCreate(problem.kind) || stopsLocalPreview(problem.kind)))
+            return QBrush(QColor(192, 0, 0));
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const std::vector<Problem>& problems_;
+    std::size_t index_;
+};
+
 QString captionFor(const std::vector<Problem>& problems)
 {
     if (problems.empty())
@@ -75,12 +111,7 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
     int reselect = -1;
     for (std::size_t i = 0; i < problems_.size(); ++i) {
         const Problem& problem = problems_[i];
-        auto* item = new QTreeWidgetItem({ QString::fromStdString(displayDate(problem.day)),
-            QString::fromStdString(problem.excerpt), QString::fromStdString(problem.description) });
-        if (stopsCreate(problem.kind) || stopsLocalPreview(problem.kind))
-            item->setForeground(ProblemColumn, QColor(192, 0, 0));
-        item->setToolTip(ProblemColumn, item->text(ProblemColumn));
-        items.push_back(item);
+        items.push_back(new ProblemItem(problems_, i));
         if (kept && reselect < 0 && sameProblem(*kept, problem))
             reselect = static_cast<int>(i);
     }

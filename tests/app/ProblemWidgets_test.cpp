@@ -61,6 +61,20 @@ private slots:
         QCOMPARE(chosen.takeFirst().at(0).toInt(), 0);
     }
 
+    void aProblemThatStopsPublishingIsRedAndEveryDescriptionIsItsToolTip()
+    {
+        ProblemsPanel panel;
+        Problem stopping = problemOn(Nov1, 1, "Create refuses it: too many words");
+        stopping.kind = ProblemKind::TooManyWords;
+        panel.setProblems({ stopping, problemOn(Nov1, 2, "the text is empty") });
+        auto* list = panel.findChild<QTreeWidget*>("ProblemsList");
+        QCOMPARE(list->topLevelItem(0)->foreground(2).color(), QColor(192, 0, 0));
+        QCOMPARE(list->topLevelItem(1)->foreground(2).style(), Qt::NoBrush);
+        QCOMPARE(list->topLevelItem(0)->toolTip(2), QString("Create refuses it: too many words"));
+        QCOMPARE(list->topLevelItem(1)->toolTip(2), QString("the text is empty"));
+        QCOMPARE(list->topLevelItem(1)->toolTip(0), QString());
+    }
+
     void nextAndPreviousWrapRoundAndTheSelectionSurvivesARefresh()
     {
         ProblemsPanel panel;
