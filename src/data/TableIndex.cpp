@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace qb {
@@ -77,6 +78,8 @@ TableRow* RowPool::make(PackedValues values)
         slot = free_.back();
         free_.pop_back();
     } else {
+        if (made_ == std::size_t { 1 } << 31)
+            throw std::length_error("a table holds at most 2^31 rows");
         if (made_ == chunks_.size() * chunkRows)
             chunks_.push_back(std::make_unique<TableRow[]>(chunkRows));
         slot = static_cast<std::uint32_t>(made_++);
@@ -209,7 +212,8 @@ std::size_t TableIndex::insert(TableRow* row)
 }
 
 // The rank goes between those of the neighbours that share the row's key (in the row-order index,
-// every row does), so ranks keep growing along each run of equal keys.
+// every row does), so ranks keep growing along each run of equal keys. Where no rank is free there,
+// the index is renumbered.
 void TableIndex::insertAt(std::size_t position, TableRow* row)
 {
     position = std::min(position, rows.size());
@@ -217,19 +221,25 @@ void TableIndex::insertAt(std::size_t position, TableRow* row)
         const auto sameKey = [&](const TableRow* other) { return compare(other->values, row->values) == 0; };
         const bool low = position > 0 && sameKey(rows[position - 1]);
         const bool high = position < rows.size() && sameKey(rows[position]);
-        if (low && high && rank(rows[position]) - rank(rows[position - 1]) < 2) {
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        const std::int64_t below = low ? rank(rows[position - 1]) : 0;
+        const std::int64_t above = high ? rank(rows[position]) : 0;
+        std::int64_t wanted = 0;
+        if (low && high)
+            wanted = above - below < 2 ? below : below + (above - below) / 2;
+        else if (low)
+            wanted = below + rankGap();
+        else if (high)
+            wanted = above - rankGap();
+        const bool free = wanted >= std::numeric_limits<RowRank>::min()
+            && wanted <= std::numeric_limits<RowRank>::max() && !(low && wanted == below)
+            && !(high && wanted == above);
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
+        if (!free) {
             renumber();
             return;
         }
-        if (low && high)
-            rank(row) = rank(rows[position - 1]) + (rank(rows[position]) - rank(rows[position - 1])) / 2;
-        else if (low)
-            rank(row) = rank(rows[position - 1]) + rowOrderGap;
-        else if (high)
-            rank(row) = rank(rows[position]) - rowOrderGap;
-        else
-            rank(row) = 0;
+        rank(row) = static_cast<RowRank>(wanted);
+        return;
     }
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
 }
@@ -244,10 +254,11 @@ void TableIndex::renumber()
 {
     if (rankSlot < 0)
         return;
+    const std::int64_t gap = rankGap();
     std::int64_t next = 0;
     for (TableRow* row : rows) {
-        rank(row) = next;
-        next += rowOrderGap;
+        rank(row) = static_cast<RowRank>(next);
+        next += gap;
     }
 }
 

@@ -17,16 +17,18 @@ namespace qb {
 // where keys repeat, as in the news tables. Further ones find a row among equal keys by walking them.
 inline constexpr std::size_t rankedIndexes = 3;
 
-// One stored row of a table: 56 bytes, and its values' own allocation when they do not fit in it.
+using RowRank = std::int32_t;
+
+// One stored row of a table: 40 bytes, and its values' own allocation when they do not fit in it.
 struct TableRow {
     // Per index, the row's place among the rows of equal key (in the row-order index, among all rows):
     // ranks grow along the index, so a row is found by bisection however many rows share its key.
-    std::array<std::int64_t, rankedIndexes> ranks {};
+    std::array<RowRank, rankedIndexes> ranks {};
+    std::uint32_t slot : 31 = 0; // its place in the table's row pool
+    std::uint32_t counted : 1 = 0; // the table's CountRowsIf marked it when it was stored
     PackedValues values;
-    std::uint32_t slot = 0; // its place in the table's row pool
-    bool counted = false; // the table's CountRowsIf marked it when it was stored
 };
-static_assert(sizeof(TableRow) <= 56, "a row's size decides the memory a big schedule takes");
+static_assert(sizeof(TableRow) <= 40, "a row's size decides the memory a big schedule takes");
 
 // The rows of a table, made a thousand at a time so that a row costs no allocation of its own and
 // never moves; a removed row's place goes to the next new one.
@@ -100,12 +102,17 @@ struct TableIndex {
     // The same for several indexes, gathering the keys of all single-field numeric ones in one walk.
     static void rebuildAll(const std::vector<TableIndex*>& indexes, const std::vector<TableRow*>& order);
 
-    // Ranks leave this much room between neighbours, so an insertion rarely renumbers them.
-    static constexpr std::int64_t rowOrderGap = std::int64_t { 1 } << 20;
+    // Renumbering spreads the ranks over [0, rankRoom), leaving room between neighbours and as much
+    // again after the last, so that neither an insertion nor appending renumbers often.
+    static constexpr std::int64_t rankRoom = std::int64_t { 1 } << 30;
 
 private:
-    std::int64_t& rank(TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
-    std::int64_t rank(const TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
+    RowRank& rank(TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
+    RowRank rank(const TableRow* row) const { return row->ranks[static_cast<std::size_t>(rankSlot)]; }
+    std::int64_t rankGap() const
+    {
+        return std::max<std::int64_t>(1, rankRoom / static_cast<std::int64_t>(rows.size() + 1));
+    }
     bool before(const TableRow* a, const TableRow* b) const;
 
     void sortThroughRows(const std::vector<TableRow*>& order);

@@ -511,6 +511,55 @@ TEST(StableKeyOrderTest, MatchesStableSortAcrossTheRadixThreshold)
     }
 }
 
+// Rows placed again and again at one spot, at the front and at the end use up the room between ranks
+// and after the last: each row must still be found at its place, in an index of equal keys and in the
+// row order.
+TEST(IndexRanksTest, RowsStayFoundWhereverTheyAreInsertedAndRemoved)
+{
+    for (const bool keyed : { false, true }) {
+        SCOPED_TRACE(keyed ? "an index of equal keys" : "the row order");
+        RowPool pool;
+        TableIndex index;
+        if (keyed)
+            index.fields = { 0 };
+        index.rankSlot = 0;
+        std::vector<TableRow*> model;
+        const auto place = [&](std::size_t position) {
+            TableRow* row = pool.make(PackedValues(std::vector<Value> { Value { 7 } }));
+            index.insertAt(position, row);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(position), row);
+        };
+        // A search by rank finds a row only while ranks grow along the index; find() would still walk.
+        const auto check = [&](const char* after) {
+            ASSERT_EQ(index.rows.size(), model.size()) << after;
+            for (std::size_t p = 1; p < model.size(); ++p)
+                ASSERT_LT(model[p - 1]->ranks[0], model[p]->ranks[0]) << after << ", row " << p;
+            for (std::size_t p = 0; p < model.size(); p += 1 + model.size() / 97)
+                ASSERT_EQ(index.find(model[p]), p) << after << ", row " << p;
+        };
+        place(0);
+        place(1);
+        for (int i = 0; i < 200; ++i)
+            place(1);
+        check("200 rows between the same two");
+        for (int i = 0; i < 3000; ++i)
+            place(0);
+        check("3,000 rows at the front");
+        for (int i = 0; i < 20000; ++i)
+            place(model.size());
+        check("20,000 rows at the end");
+        for (std::size_t i = 0; i < 5000; ++i) {
+            const std::size_t p = (i * 7919) % model.size();
+            index.erase(model[p]);
+            pool.release(model[p]);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(p));
+            if (i % 2 == 0)
+                place(p);
+        }
+        check("removals and insertions across the index");
+    }
+}
+
 // The view read through a narrowing is exactly the view the filter hook gives alone.
 std::vector<std::size_t> positionsOf(const ViewRows& view)
 {
