@@ -74,6 +74,18 @@ struct Run {
         QApplication::processEvents();
         return seconds(std::chrono::steady_clock::now() - begin);
     }
+    // The problem check that follows the window once the editor pauses, brought on by F8 as the
+    // editor may: a big schedule's problems are part of what a run holds.
+    double checkProblems()
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        auto* next = startUp.mainForm()->findChild<QAction*>("NextProblem");
+        if (!next)
+            throw std::runtime_error("the window has no NextProblem command");
+        next->trigger();
+        QApplication::processEvents();
+        return seconds(std::chrono::steady_clock::now() - begin);
+    }
     // The end of the run after the event loop: pending edits stored, every table saved.
     double finish()
     {
@@ -152,10 +164,12 @@ void BM_StartUntilWindowShown(benchmark::State& state)
 {
     const int messages = static_cast<int>(state.range(0));
     double started = 0.0;
+    double checked = 0.0;
     double exited = 0.0;
     for (auto _ : state) {
         Run run(messages);
         started = run.start();
+        checked = run.checkProblems();
         exited = run.finish();
         state.SetIterationTime(started);
         if (!sameFiles(scheduleFiles(messages), run.copy.folder.path()))
@@ -167,6 +181,7 @@ void BM_StartUntilWindowShown(benchmark::State& state)
     const double python = memoryRun ? 0.0 : pythonReadsBothFiles(messages);
     const double spreadsheet = memoryRun ? 0.0 : spreadsheetOpensAndSavesBothFiles(messages);
     state.counters["start_s"] = started;
+    state.counters["first_problem_check_s"] = checked;
     state.counters["exit_with_saving_s"] = exited;
     state.counters["python_csv_read_s"] = python;
     state.counters["python_over_start"] = started > 0 ? python / started : 0.0;
@@ -326,7 +341,7 @@ void BM_OpenAndSaveTables(benchmark::State& state)
 BENCHMARK(BM_OpenAndSaveTables)->Arg(200000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The peak memory of a whole run, in a process of its own: with the window (start, window on screen,
-// exit with saving; Qt's own libraries and fonts included), or of the tables alone.
+// the first problem check, exit with saving; Qt's own libraries and fonts included), or of the tables alone.
 void BM_PeakMemory(benchmark::State& state)
 {
     const int messages = static_cast<int>(state.range(0));
