@@ -221,6 +221,8 @@ MessagesInPlace::MessagesInPlace(const NewsData& data, double from, double to)
     const Table& messages = data.MessTable;
     const int dateField = messages.fieldIndex(MessFields::Date);
     const int typeField = messages.fieldIndex(MessFields::Type);
+    // Room for every message at once: growing by doubling would hold twice as much for a moment.
+    messages_.reserve(messages.rowCount());
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
         const Value date = messages.valueAt(position, dateField);
         if (isNull(date) || asDate(date) < from || asDate(date) > to)
