@@ -36,7 +36,7 @@ static const char* const duplicateKeyMessage = "Duplicate index value. Operation
 Table::Table(std::string name)
     : name_(std::move(name))
     , pool_(std::make_unique<RowPool>())
-    , rowOrder_(std::make_unique<Index>())
+    , rowOrder_(std::make_unique<Index>(*pool_))
 {
 }
 
@@ -78,7 +78,7 @@ const FieldDef& Table::field(const std::string& fieldName) const
 
 Table::Index Table::makeIndex(const IndexDef& def) const
 {
-    Index index;
+    Index index(*pool_);
     for (const std::string& fieldName : def.fields) {
         const int position = fieldIndex(fieldName);
         if (position < 0)
@@ -102,7 +102,7 @@ void Table::open(const Handler& load)
     pool_->clear();
     countedRows_ = 0;
     ++changeCount_;
-    rowOrder_ = std::make_unique<Index>();
+    rowOrder_ = std::make_unique<Index>(*pool_);
     rowOrder_->rankSlot = 0;
     sortIndex_.reset();
     currentDeclared_ = -1;

@@ -5,8 +5,10 @@
 #include "data/Value.h"
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,12 +39,116 @@ public:
     TableRow* make(PackedValues values);
     void release(TableRow* row);
     void clear();
+    // The row made at `slot`.
+    TableRow* at(std::uint32_t slot) const { return &chunks_[slot / chunkRows][slot % chunkRows]; }
 
 private:
     static constexpr std::size_t chunkRows = 1024;
     std::vector<std::unique_ptr<TableRow[]>> chunks_;
     std::size_t made_ = 0; // places handed out so far, free ones included
     std::vector<std::uint32_t> free_;
+};
+
+// The rows of an index as their places in the table's pool: four bytes a row where a pointer takes
+// eight. Read like a sequence of row pointers.
+class RowList {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TableRow*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TableRow*;
+
+        iterator() = default;
+        iterator(const RowList* list, std::size_t index)
+            : list_(list)
+            , index_(index)
+        {
+        }
+        TableRow* operator*() const { return (*list_)[index_]; }
+        TableRow* operator[](difference_type n) const
+        {
+            return (*list_)[index_ + static_cast<std::size_t>(n)];
+        }
+        iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++index_;
+            return old;
+        }
+        iterator& operator--()
+        {
+            --index_;
+            return *this;
+        }
+        iterator operator--(int)
+        {
+            iterator old = *this;
+            --index_;
+            return old;
+        }
+        iterator& operator+=(difference_type n)
+        {
+            index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+            return *this;
+        }
+        iterator& operator-=(difference_type n) { return *this += -n; }
+        friend iterator operator+(iterator it, difference_type n) { return it += n; }
+        friend iterator operator+(difference_type n, iterator it) { return it += n; }
+        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const iterator& a, const iterator& b)
+        {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
+        std::size_t index() const { return index_; }
+
+    private:
+        const RowList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    using const_iterator = iterator;
+
+    explicit RowList(const RowPool& pool)
+        : pool_(&pool)
+    {
+    }
+
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    iterator begin() const { return { this, 0 }; }
+    iterator end() const { return { this, slots_.size() }; }
+    TableRow* operator[](std::size_t index) const { return pool_->at(slots_[index]); }
+    TableRow* at(std::size_t index) const { return pool_->at(slots_.at(index)); }
+
+    void insert(iterator where, const TableRow* row)
+    {
+        slots_.insert(slots_.begin() + offset(where), row->slot);
+    }
+    void erase(iterator where) { slots_.erase(slots_.begin() + offset(where)); }
+    void clear() { slots_.clear(); }
+    template <typename Input> void assign(Input first, Input last)
+    {
+        std::vector<std::uint32_t> slots;
+        slots.reserve(static_cast<std::size_t>(std::distance(first, last)));
+        for (; first != last; ++first)
+            slots.push_back((*first)->slot);
+        slots_.assign(slots.begin(), slots.end());
+    }
+
+private:
+    static std::ptrdiff_t offset(iterator where) { return static_cast<std::ptrdiff_t>(where.index()); }
+
+    const RowPool* pool_;
+    BlockList<std::uint32_t> slots_;
 };
 
 // Index order of two field values: no value sorts before any value, two fields without a value are equal,
@@ -63,12 +169,17 @@ inline constexpr std::size_t radixSortFrom = 1024;
 // An ordered list of a table's rows: the row-order index (no fields), a declared index or the sort index.
 // Kept in blocks, so that placing or taking out a row costs about the same in a big table as in a small one.
 struct TableIndex {
+    explicit TableIndex(const RowPool& pool)
+        : rows(pool)
+    {
+    }
+
     std::vector<int> fields; // empty for the row-order index
     bool unique = false;
     bool descending = false;
     bool caseInsensitive = false;
     int rankSlot = -1; // which of the rows' ranks this index keeps; -1 for none
-    BlockList<TableRow*> rows;
+    RowList rows;
 
     bool keyed() const { return !fields.empty(); }
 

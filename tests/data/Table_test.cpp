@@ -519,7 +519,7 @@ TEST(IndexRanksTest, RowsStayFoundWhereverTheyAreInsertedAndRemoved)
     for (const bool keyed : { false, true }) {
         SCOPED_TRACE(keyed ? "an index of equal keys" : "the row order");
         RowPool pool;
-        TableIndex index;
+        TableIndex index(pool);
         if (keyed)
             index.fields = { 0 };
         index.rankSlot = 0;
