@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qb;
@@ -31,19 +32,15 @@ void define(Table& table, bool sorted)
     table.addIndex(byPK);
     if (sorted)
         table.SortFields = "Key";
-    table.CountRowsIf = [](const std::vector<Value>& values) { return values[1] == Value { 0 }; };
     table.open();
     if (sorted)
         table.Sort(0);
 }
 
-// Every row in the current order, the key the next insertion gets, and how many rows the table counts
-// for its CountRowsIf (the rows of Key 0) against how many there are.
+// Every row in the current order, and the key the next insertion gets.
 struct Snapshot {
     std::vector<std::vector<Value>> rows;
     std::int64_t counter = 0;
-    std::size_t counted = 0;
-    std::size_t keyZero = 0;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -54,11 +51,9 @@ Snapshot snapshot(const Table& table)
         std::vector<Value> row;
         for (int f = 0; f < 3; ++f)
             row.push_back(table.storedValueAt(p, f));
-        shot.keyZero += row[1] == Value { 0 } ? 1 : 0;
         shot.rows.push_back(row);
     }
     shot.counter = table.autoIncrementCounter();
-    shot.counted = table.countedRows();
     return shot;
 }
 
@@ -108,8 +103,6 @@ TEST_P(RowChangeTest, BackwardsRestoresEveryRowAndForwardsRepeatsTheWork)
     const auto changes = randomWork(table, GetParam().seed, 300);
     const Snapshot end = snapshot(table);
     ASSERT_GT(changes.size(), 250u);
-    ASSERT_GT(end.keyZero, 0u);
-    EXPECT_EQ(end.counted, end.keyZero);
 
     for (auto change = changes.rbegin(); change != changes.rend(); ++change)
         table.applyChange(change->inverse());
@@ -127,6 +120,33 @@ TEST_P(RowChangeTest, BackwardsRestoresEveryRowAndForwardsRepeatsTheWork)
     for (const RowChange& change : changes)
         replayed.applyChange(change);
     EXPECT_EQ(snapshot(replayed), end);
+}
+
+// Rows of Key 0 in the table, and how many of them the table counts for its CountRowsIf.
+std::pair<std::size_t, std::size_t> keyZeroRows(const Table& table)
+{
+    std::size_t rows = 0;
+    for (std::size_t p = 0; p < table.rowCount(); ++p)
+        rows += table.storedValueAt(p, 1) == Value { 0 } ? 1 : 0;
+    return { rows, table.countedRows() };
+}
+
+TEST_P(RowChangeTest, TheRowsATableCountsStayCountedBackwardsAndForwards)
+{
+    Table table("T");
+    define(table, GetParam().sorted);
+    table.CountRowsIf = [](const std::vector<Value>& values) { return values[1] == Value { 0 }; };
+    const auto changes = randomWork(table, GetParam().seed, 300);
+    const auto end = keyZeroRows(table);
+    ASSERT_GT(end.first, 0u);
+    EXPECT_EQ(end.second, end.first);
+
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        table.applyChange(change->inverse());
+    EXPECT_EQ(keyZeroRows(table), std::make_pair(std::size_t { 0 }, std::size_t { 0 }));
+    for (const RowChange& change : changes)
+        table.applyChange(change);
+    EXPECT_EQ(keyZeroRows(table), end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RowChangeTest,
