@@ -103,9 +103,10 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
     std::optional<Problem> kept;
     if (selected >= 0)
         kept = problems_[static_cast<std::size_t>(selected)];
+    // The rows read the problems they show: they go before the problems do.
+    list_->clear();
     problems_ = std::move(problems);
     caption_->setText(captionFor(problems_));
-    list_->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(problems_.size()));
     int reselect = -1;
