@@ -51,7 +51,7 @@ public:
     // Equal as the values are equal, not as the bytes are (0.0 and -0.0 are one date).
     bool operator==(const std::vector<Value>& values) const { return unpack() == values; }
 
-    // Room for a row's bytes inside the object; 23 plus the size byte keeps a row at 24 bytes.
+    // Room for a row's bytes inside the object; 23 and the size byte keep the object at 24 bytes.
     static constexpr std::size_t inlineCapacity = 23;
 
 private:

@@ -94,6 +94,25 @@ TEST(PackedValues, CopiesAndMovesKeepTheValuesAndLeaveTheSourceWhole)
     }
 }
 
+TEST(PackedValues, AssigningOverPresentValuesGivesTheNewOnesWhateverTheirSize)
+{
+    PackedValues packed;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        packed.assign(row.values);
+        EXPECT_EQ(packed.unpack(), row.values);
+    }
+    // The same size again, on the heap and inline: the room is reused and the bytes are the new ones.
+    for (const std::size_t length : { std::size_t { 60 }, std::size_t { 3 } }) {
+        packed.assign({ Value { 1 }, text(std::string(length, 'a')) });
+        packed.assign({ Value { 2 }, text(std::string(length, 'b')) });
+        EXPECT_EQ(packed.unpack(), (std::vector<Value> { Value { 2 }, text(std::string(length, 'b')) }));
+    }
+    std::vector<Value> reused { text("left over"), Value { 4 }, Value { 5 } };
+    packed.unpackInto(reused);
+    EXPECT_EQ(reused, (std::vector<Value> { Value { 2 }, text("bbb") }));
+}
+
 TEST(PackedValues, EqualityFollowsTheValuesNotTheBytes)
 {
     const PackedValues zero(std::vector<Value> { date(0.0) });
