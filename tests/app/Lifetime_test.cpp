@@ -2,6 +2,7 @@
 // next start recovers what the killed run had stored, a second program in the folder is refused and
 // SIGTERM saves. The edits go through the window under a virtual X server, typed by xdotool.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -151,15 +152,24 @@ public:
         QTest::qWait(1500);
     }
 
-    // At a start after a crash: the recovery question, answered with its default, Recover.
+    // At a start after a crash: the recovery question, answered with its default, Recover. False when
+    // the main window comes first, as it does when there is nothing to recover; a loaded machine may
+    // take a while to show either.
     bool answerRecovery()
     {
-        const QString box = window("^Quillbox$", 5000);
-        if (box.isEmpty())
-            return false;
-        xdotool({ "windowfocus", "--sync", box });
-        xdotool({ "key", "Return" });
-        return true;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            const QString box = window("^Quillbox$", 1000);
+            if (!box.isEmpty()) {
+                xdotool({ "windowfocus", "--sync", box });
+                xdotool({ "key", "Return" });
+                return true;
+            }
+            if (!window("Quillbox v1.5.6", 1000).isEmpty())
+                return false;
+        }
+        return false;
     }
 
     // SIGTERM, as a logout sends; the exit code.
