@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PositionIterator.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -15,68 +17,7 @@ template <typename T> class BlockList {
 public:
     static constexpr std::size_t blockSize = 512;
 
-    class iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        iterator() = default;
-        iterator(const BlockList* list, std::size_t index)
-            : list_(list)
-            , index_(index)
-        {
-        }
-        const T& operator*() const { return (*list_)[index_]; }
-        const T& operator[](difference_type n) const
-        {
-            return (*list_)[index_ + static_cast<std::size_t>(n)];
-        }
-        iterator& operator++()
-        {
-            ++index_;
-            return *this;
-        }
-        iterator operator++(int)
-        {
-            iterator old = *this;
-            ++index_;
-            return old;
-        }
-        iterator& operator--()
-        {
-            --index_;
-            return *this;
-        }
-        iterator operator--(int)
-        {
-            iterator old = *this;
-            --index_;
-            return old;
-        }
-        iterator& operator+=(difference_type n)
-        {
-            index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-            return *this;
-        }
-        iterator& operator-=(difference_type n) { return *this += -n; }
-        friend iterator operator+(iterator it, difference_type n) { return it += n; }
-        friend iterator operator+(difference_type n, iterator it) { return it += n; }
-        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const iterator& a, const iterator& b)
-        {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
-        std::size_t index() const { return index_; }
-
-    private:
-        const BlockList* list_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using iterator = PositionIterator<BlockList, const T&>;
     using const_iterator = iterator;
 
     std::size_t size() const { return size_; }

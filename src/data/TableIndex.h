@@ -5,7 +5,6 @@
 #include "data/Value.h"
 
 #include <array>
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -53,68 +52,7 @@ private:
 // eight. Read like a sequence of row pointers.
 class RowList {
 public:
-    class iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = TableRow*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = TableRow*;
-
-        iterator() = default;
-        iterator(const RowList* list, std::size_t index)
-            : list_(list)
-            , index_(index)
-        {
-        }
-        TableRow* operator*() const { return (*list_)[index_]; }
-        TableRow* operator[](difference_type n) const
-        {
-            return (*list_)[index_ + static_cast<std::size_t>(n)];
-        }
-        iterator& operator++()
-        {
-            ++index_;
-            return *this;
-        }
-        iterator operator++(int)
-        {
-            iterator old = *this;
-            ++index_;
-            return old;
-        }
-        iterator& operator--()
-        {
-            --index_;
-            return *this;
-        }
-        iterator operator--(int)
-        {
-            iterator old = *this;
-            --index_;
-            return old;
-        }
-        iterator& operator+=(difference_type n)
-        {
-            index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-            return *this;
-        }
-        iterator& operator-=(difference_type n) { return *this += -n; }
-        friend iterator operator+(iterator it, difference_type n) { return it += n; }
-        friend iterator operator+(difference_type n, iterator it) { return it += n; }
-        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const iterator& a, const iterator& b)
-        {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
-        std::size_t index() const { return index_; }
-
-    private:
-        const RowList* list_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using iterator = PositionIterator<RowList, TableRow*>;
     using const_iterator = iterator;
 
     explicit RowList(const RowPool& pool)
