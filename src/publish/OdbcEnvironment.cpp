@@ -29,8 +29,6 @@ OdbcEnvironment::~OdbcEnvironment()
     SQLFreeHandle(SQL_HANDLE_ENV, handle_);
 }
 
-namespace {
-
 std::string lowerCase(std::string_view text)
 {
     std::string lower(text);
@@ -38,6 +36,8 @@ std::string lowerCase(std::string_view text)
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
 }
+
+namespace {
 
 std::string narrow(const char16_t* text, SQLSMALLINT bytesOrCharacters, std::size_t room)
 {

@@ -28,4 +28,7 @@ private:
     SQLHENV handle_ = SQL_NULL_HENV;
 };
 
+// ODBC names of data sources and drivers compare without case: the name in lower case.
+std::string lowerCase(std::string_view text);
+
 } // namespace qb

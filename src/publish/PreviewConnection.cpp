@@ -4,20 +4,9 @@
 #include "publish/OdbcConnectionString.h"
 #include "publish/OdbcEnvironment.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace qb {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool contains(std::string_view text, std::string_view part)
 {
