@@ -20,13 +20,8 @@ int HeadlessNewsReport::run(const ProgramRequest& request)
     PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
     NewsData data;
     std::string bytes;
-    try {
-        folder.loadTables(data);
-    } catch (const std::exception& failure) {
-        err_ << "quillbox: the tables of " << folder.path().string() << " cannot be read: " << failure.what()
-             << '\n';
+    if (!folder.loadTables(data, err_))
         return ExitCannotRead;
-    }
     try {
         bytes = readNewsBytes(request.file);
     } catch (const FileError& failure) {

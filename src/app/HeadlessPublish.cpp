@@ -123,13 +123,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
     }
 
     NewsData data;
-    try {
-        folder.loadTables(data);
-    } catch (const std::exception& failure) {
-        err_ << "quillbox: the tables of " << folder.path().string() << " cannot be read: " << failure.what()
-             << '\n';
+    if (!folder.loadTables(data, err_))
         return ExitCannotRead;
-    }
     data.setPeriod(from, to);
     const std::string period = periodFolderName(from, to);
 

@@ -3,6 +3,8 @@
 #include "app/SettingsFiles.h"
 #include "data/TableFile.h"
 
+#include <exception>
+
 namespace qb {
 
 PublishFolder::PublishFolder(std::filesystem::path folder)
@@ -19,6 +21,18 @@ FileSystem& PublishFolder::files()
 void PublishFolder::loadTables(NewsData& data)
 {
     data.openAll([this](Table& table) { LoadPersistent(table, *files_); });
+}
+
+bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
+{
+    try {
+        loadTables(data);
+        return true;
+    } catch (const std::exception& failure) {
+        err << "quillbox: the tables of " << folder_.string() << " cannot be read: " << failure.what()
+            << '\n';
+        return false;
+    }
 }
 
 std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace qb {
@@ -22,6 +23,8 @@ public:
 
     // Loads the table files; throws TableLoadError or FileError naming the file.
     void loadTables(NewsData& data);
+    // The same for a command line run: false, and told on `err`, when a file cannot be read.
+    bool loadTables(NewsData& data, std::ostream& err);
     // The period of "range", or nullopt when the folder has none.
     std::optional<std::pair<double, double>> rangePeriod() const;
     // "name" as the output settings dialog reads it.
