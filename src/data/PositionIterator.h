@@ -61,8 +61,14 @@ public:
     {
         return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
     }
-    friend bool operator==(const PositionIterator& a, const PositionIterator& b) { return a.index_ == b.index_; }
-    friend auto operator<=>(const PositionIterator& a, const PositionIterator& b) { return a.index_ <=> b.index_; }
+    friend bool operator==(const PositionIterator& a, const PositionIterator& b)
+    {
+        return a.index_ == b.index_;
+    }
+    friend auto operator<=>(const PositionIterator& a, const PositionIterator& b)
+    {
+        return a.index_ <=> b.index_;
+    }
     std::size_t index() const { return index_; }
 
 private:
