@@ -332,10 +332,9 @@ void TableIndex::placeByKeys(const std::vector<std::int64_t>& keys, const std::v
         return;
     }
     const std::vector<std::uint32_t> sorted = stableKeyOrder(keys);
-    std::vector<TableRow*> placed(order.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-        placed[i] = order[sorted[i]];
-    rows.assign(placed.begin(), placed.end());
+    rows.clear();
+    for (const std::uint32_t i : sorted)
+        rows.insert(rows.end(), order[i]);
 }
 
 } // namespace qb

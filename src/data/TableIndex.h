@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,11 +74,10 @@ public:
     void clear() { slots_.clear(); }
     template <typename Input> void assign(Input first, Input last)
     {
-        std::vector<std::uint32_t> slots;
-        slots.reserve(static_cast<std::size_t>(std::distance(first, last)));
+        // Appending fills each block before the next, with no copy of the places on the way.
+        slots_.clear();
         for (; first != last; ++first)
-            slots.push_back((*first)->slot);
-        slots_.assign(slots.begin(), slots.end());
+            slots_.insert(slots_.end(), (*first)->slot);
     }
 
 private:
