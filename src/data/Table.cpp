@@ -881,18 +881,17 @@ void Table::storeEdit()
     Row* row = editRow_;
     const Index* current = &currentIndex();
     // The edited row is the cursor's: its place in the current order costs no search.
+    const std::optional<std::size_t> wasAt
+        = cursor_ && *cursor_ < current->rows.size() && current->rows[*cursor_] == row ? cursor_
+                                                                                       : std::nullopt;
     const bool record = OnRowStored && !(row->values == buffer_);
     RowChange change;
     if (record) {
         change.kind = RowChangeKind::Edit;
-        change.placeBefore.current = static_cast<std::uint32_t>(
-            cursor_ && current->rows[*cursor_] == row ? *cursor_ : *current->find(row));
+        change.placeBefore.current = static_cast<std::uint32_t>(wasAt ? *wasAt : *current->find(row));
         change.before = row->values.unpack();
         change.placeAfter = change.placeBefore;
     }
-    const std::optional<std::size_t> wasAt
-        = cursor_ && *cursor_ < current->rows.size() && current->rows[*cursor_] == row ? cursor_
-                                                                                       : std::nullopt;
     std::vector<Index*> moved;
     for (Index* index : keyedIndexes()) {
         if (index->compare(row->values, buffer_) != 0) {
