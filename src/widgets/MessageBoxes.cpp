@@ -33,12 +33,6 @@ protected:
         return handled;
     }
 
-    void showEvent(QShowEvent* event) override
-    {
-        QMessageBox::showEvent(event);
-        widenToCaption();
-    }
-
 private:
     void widenToCaption()
     {
