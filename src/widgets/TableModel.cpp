@@ -18,6 +18,7 @@ TableModel::TableModel(DataSource& source, std::vector<GridColumn> columns, QObj
         fieldIndexes_.push_back(table().fieldIndex(column.field));
     source_.addObserver(this);
     shape_ = currentShape();
+    markedRow_ = currentRow();
 }
 
 TableModel::~TableModel()
@@ -63,13 +64,26 @@ void TableModel::tableChanged(Table&, TableChange change)
     }
     case TableChange::ViewChanged:
         takeShape(currentShape());
+        markedRow_ = currentRow();
         emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
-        emit currentRowChanged(currentRow());
+        emit currentRowChanged(markedRow_);
         break;
     case TableChange::CursorMoved:
-        emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
-        emit currentRowChanged(currentRow());
+        moveRowMark();
+        emit currentRowChanged(markedRow_);
         break;
+    }
+}
+
+// Only the row that lost the indicator and the one that gained it are repainted: telling the header
+// that every row changed costs a pass over all of them at each key press.
+void TableModel::moveRowMark()
+{
+    const int previous = markedRow_;
+    markedRow_ = currentRow();
+    for (const int row : { previous, markedRow_ }) {
+        if (row >= 0 && row < rowCount())
+            emit headerDataChanged(Qt::Vertical, row, row);
     }
 }
 

@@ -84,6 +84,7 @@ private:
     };
     Shape currentShape() const;
     void takeShape(Shape shape);
+    void moveRowMark();
     std::optional<std::size_t> positionOf(int row) const;
     Value fieldValue(int row, int fieldIndex) const;
     QString displayText(int row, int column) const;
@@ -94,6 +95,7 @@ private:
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndexes_;
     Shape shape_;
+    int markedRow_ = -1; // the row whose header shows the indicator
     std::function<void(const std::string&)> reportError_;
 };
 

@@ -113,6 +113,28 @@ private slots:
         QCOMPARE(grid.currentIndex().column(), MessageColumn);
     }
 
+    void aCursorMoveRepaintsTheTwoRowHeadersItConcerns()
+    {
+        Schedule s;
+        Table& t = s.data.MessTable;
+        TableModel model(s.data.MessSource, messageColumns());
+        t.first();
+        QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+
+        t.last();
+        QCOMPARE(headers.count(), 2);
+        QList<int> rows;
+        for (const QList<QVariant>& signal : headers) {
+            QCOMPARE(signal.at(0).value<Qt::Orientation>(), Qt::Vertical);
+            QCOMPARE(signal.at(1).toInt(), signal.at(2).toInt());
+            rows << signal.at(1).toInt();
+        }
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, QList<int>({ 0, 2 }));
+        QVERIFY(!model.headerData(2, Qt::Vertical).toString().isEmpty());
+        QVERIFY(model.headerData(0, Qt::Vertical).toString().isEmpty());
+    }
+
     void aDisabledSourceShowsNothing()
     {
         Schedule s;
