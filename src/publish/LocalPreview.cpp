@@ -173,6 +173,8 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     try {
         progress_.setGauge(0);
         progress_.showGauge(true);
+        if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
+            throw RunRefused("Make Local Preview changed nothing: " + *inverted + ".");
         refuseMessagesWithNul();
         connection = connect(settings);
         progress_.setGauge(2);

@@ -64,6 +64,14 @@ std::string messageName(double date, const std::string& text)
     return "the message of " + displayDate(date) + " \"" + printableUtf8(start) + "\"";
 }
 
+std::optional<std::string> invertedPeriodNote(double from, double to)
+{
+    if (!(to < from))
+        return std::nullopt;
+    return "the period ends on " + displayDate(to) + ", before it begins on " + displayDate(from)
+        + "; set it again with Period... in the Options menu";
+}
+
 PeriodReader::PeriodReader(NewsData& data)
     : data_(data)
 {

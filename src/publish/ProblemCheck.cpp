@@ -181,13 +181,13 @@ Problem dayProblem(ProblemKind kind, long long day, std::string description)
 
 bool stopsCreate(ProblemKind kind)
 {
-    return kind == ProblemKind::TooManyWords || kind == ProblemKind::EntryNotOfType
-        || kind == ProblemKind::MissingParameterRow;
+    return kind == ProblemKind::PeriodInverted || kind == ProblemKind::TooManyWords
+        || kind == ProblemKind::EntryNotOfType || kind == ProblemKind::MissingParameterRow;
 }
 
 bool stopsLocalPreview(ProblemKind kind)
 {
-    return kind == ProblemKind::NulInText;
+    return kind == ProblemKind::PeriodInverted || kind == ProblemKind::NulInText;
 }
 
 std::optional<std::string> cutValueNote(std::int32_t value, int bits)
@@ -220,6 +220,8 @@ std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay
     }
 
     std::vector<Problem> problems;
+    if (auto inverted = invertedPeriodNote(fromDay, toDay))
+        problems.push_back(dayProblem(ProblemKind::PeriodInverted, first, std::move(*inverted)));
     std::size_t next = 0;
     for (long long day = first; day <= last; ++day) {
         const auto found = days.find(day);

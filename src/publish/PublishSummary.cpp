@@ -1,8 +1,10 @@
 #include "publish/PublishSummary.h"
 
 #include "data/DateValue.h"
+#include "publish/LocalPreview.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcEnvironment.h"
+#include "publish/OdbcError.h"
 #include "publish/OdbcStatement.h"
 #include "publish/Packing.h"
 #include "publish/PreviewConnection.h"
@@ -42,7 +44,12 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
         if (stops(problem.kind) && problem.messagePK
             && std::find(stopping.begin(), stopping.end(), *problem.messagePK) == stopping.end())
             stopping.push_back(*problem.messagePK);
-    if (!stopping.empty()) {
+    const auto ofPeriod = std::find_if(summary.problems.begin(), summary.problems.end(),
+        [stops](const Problem& problem) { return stops(problem.kind) && !problem.messagePK; });
+    if (ofPeriod != summary.problems.end()) {
+        summary.refused = true;
+        summary.verdict = std::string(command) + " cannot write this period: " + ofPeriod->description + ".";
+    } else if (!stopping.empty()) {
         summary.refused = true;
         summary.verdict = std::string(command)
             + " cannot write this period: " + plural(stopping.size(), "message has", "messages have")
@@ -62,6 +69,18 @@ long long countRows(OdbcConnection& connection, std::string_view sql, double fro
     count.bindDay(2, to + 1);
     count.execute();
     return count.fetch() ? count.getInt(1) : 0;
+}
+
+std::string unreachableVerdict(const std::string& dataSource, bool undeclared)
+{
+    const std::string start = "Make Local Preview cannot reach the data source \"" + dataSource + "\": ";
+    const std::string orChoose = " or choose a declared one in Options, Preview Database...";
+    if (!undeclared)
+        return start + "start its server or correct its declaration (the reason is above)," + orChoose;
+    return start + "no data source of that name is declared. Declare it in a [" + dataSource
+        + "] section of ~/.odbc.ini (Driver=SQLite3 with Database=, or Driver=PostgreSQL Unicode or "
+          "MariaDB Unicode with Server= and Port=),"
+        + orChoose;
 }
 
 } // namespace
@@ -111,6 +130,13 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
         rows.news = countRows(*connection, PreviewSql::CountNews, periodFrom, periodTo);
         connection->rollback();
         connection->close();
+    } catch (const OdbcError& failure) {
+        rows.failure = failure.what();
+        // A server that wants a password is reached: the run asks for it.
+        const std::string& state = failure.sqlState();
+        rows.undeclared = state == "IM002";
+        rows.unreachable = !isAuthenticationRefusal(failure)
+            && (rows.undeclared || state.rfind("IM", 0) == 0 || state.rfind("08", 0) == 0);
     } catch (const std::exception& failure) {
         rows.failure = failure.what();
     }
@@ -130,6 +156,10 @@ PublishSummary localPreviewSummary(
     else
         summary.facts.push_back("The existing rows of the period could not be counted: " + existing.failure);
     judge(summary, stopsLocalPreview, "Make Local Preview");
+    if (existing.unreachable) {
+        summary.refused = true;
+        summary.verdict = unreachableVerdict(settings.dataSource, existing.undeclared);
+    }
     return summary;
 }
 

@@ -1,6 +1,7 @@
 // The command line: how it is read, and the real program started with it, without a display for
 // everything but the window.
 #include "app/CommandLine.h"
+#include "app/SettingsFiles.h"
 #include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
@@ -291,6 +292,30 @@ private slots:
             QCOMPARE(run.exitCode, int(ExitRefused));
             QVERIFY2(run.err.contains("problem: 01.09.2000 \"The harvest has begun"), qPrintable(run.err));
             QVERIFY(run.err.contains("refused: the period 01.09.2000-07.09.2000"));
+            QVERIFY(run.out.isEmpty());
+        }
+        QVERIFY(!QFile::exists(scratch.inWork("news")));
+        QVERIFY(QDir(scratch.inWork("out")).isEmpty());
+        QCOMPARE(scratch.keptFiles(), before);
+    }
+
+    void anInvertedRangeIsRefusedAndNothingIsWritten()
+    {
+        Scratch scratch;
+        const double from = 36776.0; // 07.09.2000
+        const double to = 36770.0; // 01.09.2000
+        std::filesystem::remove(scratch.inWork("range").toStdString());
+        QVERIFY(writeRange(scratch.inWork("range").toStdString(), { from, to, from }));
+        const auto before = scratch.keptFiles();
+        for (const QStringList& arguments :
+            { QStringList { "publish", "work" }, QStringList { "publish", "work", "--create" },
+                QStringList { "publish", "work", "--preview" } }) {
+            const Run run = scratch.run(arguments);
+            QCOMPARE(run.exitCode, int(ExitRefused));
+            QVERIFY2(
+                run.err.contains("problem: 07.09.2000: the period ends on 01.09.2000, before it begins on "
+                                 "07.09.2000"),
+                qPrintable(run.err));
             QVERIFY(run.out.isEmpty());
         }
         QVERIFY(!QFile::exists(scratch.inWork("news")));
