@@ -420,6 +420,27 @@ private slots:
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings"), QStringLiteral("20"));
     }
 
+    void noChildProcessGetsThePreviewPassword()
+    {
+        Scratch scratch;
+        QProcessEnvironment environment = sqlitePreview(scratch);
+        QVERIFY(environment.contains("ODBCINI"));
+        environment.insert(PreviewPasswordVariable, "s3cret-of-the-editor");
+        // The archiver and the packer it starts write down the environment they were given.
+        writeFile(scratch.inWork("filer.bat"),
+            "#!/bin/sh\nenv > ../archiver.env\nsh -c 'env > ../packer.env'\n"
+            "touch \"$2\"\n");
+        const Run run = scratch.run({ "publish", "work", "--create", "--preview" }, environment);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("Site Updated complete."), qPrintable(run.out + run.err));
+        for (const char* name : { "archiver.env", "packer.env" }) {
+            const QByteArray seen = contentsOf(QDir(scratch.path()).filePath(name));
+            QVERIFY2(seen.contains("ODBCINI="), name);
+            QVERIFY2(!seen.contains("s3cret-of-the-editor"), name);
+            QVERIFY2(!seen.contains(PreviewPasswordVariable), name);
+        }
+    }
+
     void aPreviewThatFailsEndsWithPreviewFailed()
     {
         Scratch scratch;
