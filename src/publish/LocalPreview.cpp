@@ -184,7 +184,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
         inTransaction = true;
         for (const std::string& statement : timeoutStatements(server, lockTimeoutSeconds_))
             connection->execute(statement);
-        deletePeriod(*connection);
+        deletePeriod(*connection, server);
         letWindowRun();
         progress_.setGauge(6);
         messagesDetached.emplace(data_.MessTable);
@@ -273,12 +273,12 @@ void LocalPreview::requireTransactionalTables(OdbcConnection& connection, Previe
           "again.");
 }
 
-void LocalPreview::deletePeriod(OdbcConnection& connection)
+void LocalPreview::deletePeriod(OdbcConnection& connection, PreviewServer server)
 {
-    for (const std::string_view sql : { PreviewSql::DeleteNews, PreviewSql::DeleteStrings }) {
+    for (const std::string& sql : { PreviewSql::deleteNews(server), PreviewSql::deleteStrings(server) }) {
         OdbcStatement remove(connection, sql);
-        remove.bindDay(1, data_.PeriodFrom());
-        remove.bindDay(2, data_.PeriodTo() + 1);
+        remove.bindDate(1, data_.PeriodFrom());
+        remove.bindDate(2, data_.PeriodTo());
         remove.execute();
     }
 }

@@ -70,7 +70,7 @@ private:
     std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
     void refuseMessagesWithNul() const;
     void requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const;
-    void deletePeriod(OdbcConnection& connection);
+    void deletePeriod(OdbcConnection& connection, PreviewServer server);
     void insertMessages(OdbcConnection& connection);
     void letWindowRun();
     std::string failureText(const OdbcError& error, const OdbcConnection* connection, bool committing) const;

@@ -76,4 +76,40 @@ std::vector<std::string> timeoutStatements(PreviewServer server, unsigned second
     return {};
 }
 
+namespace PreviewSql {
+
+namespace {
+
+std::string ofPeriod(std::string_view start, PreviewServer server)
+{
+    const std::string_view condition = server == PreviewServer::SQLite
+        ? "where (julianday(date) >= julianday(?)) AND (julianday(date) <= julianday(?))"
+        : "where (date >= ?) AND (date <= ?)";
+    return std::string(start) + "\n" + std::string(condition);
+}
+
+} // namespace
+
+std::string deleteNews(PreviewServer server)
+{
+    return ofPeriod("delete from orvanianews", server);
+}
+
+std::string deleteStrings(PreviewServer server)
+{
+    return ofPeriod("delete from OrvaniaNewsStrings", server);
+}
+
+std::string countNews(PreviewServer server)
+{
+    return ofPeriod("select count(*) from orvanianews", server);
+}
+
+std::string countStrings(PreviewServer server)
+{
+    return ofPeriod("select count(*) from OrvaniaNewsStrings", server);
+}
+
+} // namespace PreviewSql
+
 } // namespace qb

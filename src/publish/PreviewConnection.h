@@ -42,23 +42,20 @@ std::vector<std::string> timeoutStatements(PreviewServer server, unsigned second
 // own (no driver here takes two statements in one command with parameters), and the inserts
 // say "insert into", which every server accepts.
 namespace PreviewSql {
-// Parameters: the period's first day and the day after its last (dates, not time stamps), so
-// that every row of the period's days goes, however another tool spelt its time stamp on a
-// server that stores them as text.
-inline constexpr std::string_view DeleteNews = "delete from orvanianews\nwhere (date >= ?) AND (date < ? )";
-inline constexpr std::string_view DeleteStrings
-    = "delete from OrvaniaNewsStrings\nwhere (date >= ?) AND (date < ? )";
+// The statements that select the period's rows, PeriodFrom <= date <= PeriodTo, each bound as a
+// time stamp. SQLite keeps a time stamp as the text another tool spelt it in ("2000-09-01",
+// "2000-09-01T00:00:00", "2000-09-01 00:00:00.000"), so there both sides are compared as Julian days.
+std::string deleteNews(PreviewServer server);
+std::string deleteStrings(PreviewServer server);
+// The rows a run would replace.
+std::string countNews(PreviewServer server);
+std::string countStrings(PreviewServer server);
 // Parameters: date (time stamp), string (text), veght, type (integers).
 inline constexpr std::string_view InsertString
     = "insert into OrvaniaNewsStrings (date, string, veght, type) values(?, ?, ?, ?)";
 // Parameters: date (time stamp), pname, pval (integers).
 inline constexpr std::string_view InsertNews
     = "insert into orvanianews (date, param_name, param_value) values(?, ?, ?)";
-// The rows a run would replace; parameters as for the deletes.
-inline constexpr std::string_view CountNews
-    = "select count(*) from orvanianews\nwhere (date >= ?) AND (date < ? )";
-inline constexpr std::string_view CountStrings
-    = "select count(*) from OrvaniaNewsStrings\nwhere (date >= ?) AND (date < ? )";
 // MariaDB and MySQL: the engine of each preview table and whether it can roll back.
 // Parameters: the two table names in lower case.
 inline constexpr std::string_view TableEngines

@@ -62,11 +62,11 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
     }
 }
 
-long long countRows(OdbcConnection& connection, std::string_view sql, double from, double to)
+long long countRows(OdbcConnection& connection, const std::string& sql, double from, double to)
 {
     OdbcStatement count(connection, sql);
-    count.bindDay(1, from);
-    count.bindDay(2, to + 1);
+    count.bindDate(1, from);
+    count.bindDate(2, to);
     count.execute();
     return count.fetch() ? count.getInt(1) : 0;
 }
@@ -123,11 +123,11 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
         const auto connection = openPreviewConnection(environment, settings, CountLockTimeoutSeconds);
         // In a transaction of its own, the servers' statement limits hold for the counts too.
         connection->setAutoCommit(false);
-        for (const std::string& limit :
-            timeoutStatements(previewServerNamed(connection->dbmsName()), CountLockTimeoutSeconds))
+        const PreviewServer server = previewServerNamed(connection->dbmsName());
+        for (const std::string& limit : timeoutStatements(server, CountLockTimeoutSeconds))
             connection->execute(limit);
-        rows.strings = countRows(*connection, PreviewSql::CountStrings, periodFrom, periodTo);
-        rows.news = countRows(*connection, PreviewSql::CountNews, periodFrom, periodTo);
+        rows.strings = countRows(*connection, PreviewSql::countStrings(server), periodFrom, periodTo);
+        rows.news = countRows(*connection, PreviewSql::countNews(server), periodFrom, periodTo);
         connection->rollback();
         connection->close();
     } catch (const OdbcError& failure) {
