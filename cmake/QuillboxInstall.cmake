@@ -19,9 +19,9 @@ set(CPACK_PACKAGE_NAME quillbox)
 set(CPACK_PACKAGE_VENDOR "Quillbox")
 set(CPACK_PACKAGE_CONTACT "Quillbox editors <quillbox@orvania.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of the daily news of Orvania for the Varnix handheld")
+# One string: set() would join several with ";".
 set(CPACK_PACKAGE_DESCRIPTION
-  "Quillbox keeps the news schedule of the online world Orvania and publishes it as the\n"
-  "device news file, packed by an archiver, and as rows in a preview database over ODBC.")
+  "Quillbox keeps the news schedule of the online world Orvania and publishes it as the device news file, packed by an archiver, and as rows in a preview database over ODBC.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
