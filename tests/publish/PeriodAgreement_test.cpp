@@ -45,8 +45,7 @@ public:
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool chance(int percent) { return pick(1, 100) <= percent; }
-    template <typename T>
-    const T& anyOf(const std::vector<T>& values)
+    template <typename T> const T& anyOf(const std::vector<T>& values)
     {
         return values[static_cast<std::size_t>(pick(0, static_cast<int>(values.size()) - 1))];
     }
@@ -76,8 +75,8 @@ private:
             Table& messages = data.MessTable;
             messages.insert();
             const std::int32_t key = messages.asInteger(MessFields::PK);
-            messages.setDate(MessFields::Date, firstDay + pick(0, static_cast<int>(lastDay - firstDay)) +
-                    (chance(25) ? 0.625 : 0.0));
+            messages.setDate(MessFields::Date,
+                firstDay + pick(0, static_cast<int>(lastDay - firstDay)) + (chance(25) ? 0.625 : 0.0));
             messages.setInteger(MessFields::Type, pick(0, 2));
             messages.setString(MessFields::Message, anyOf(texts));
             if (chance(15)) {
@@ -107,8 +106,9 @@ private:
             ActionRow row;
             row.pkAct = chance(10) ? Value {} : Value { chance(10) ? 999 : anyOf(entries_) };
             if (!parameters_.empty() || chance(50))
-                row.pkParam
-                    = chance(20) ? Value {} : Value { parameters_.empty() || chance(10) ? 777 : anyOf(parameters_) };
+                row.pkParam = chance(20)
+                    ? Value {}
+                    : Value { parameters_.empty() || chance(10) ? 777 : anyOf(parameters_) };
             row.param = Value { chance(10) ? 70000 : pick(0, 300) };
             addAction(data.ActionTable, owner, row);
         }
@@ -128,7 +128,8 @@ std::string described(const MessageRead& message)
         text << "\n  action " << action.pk << " act " << action.pkAct.value_or(-1) << " param row "
              << action.pkParam.value_or(-1) << " param " << action.param;
         if (action.entry)
-            text << " entry " << action.entry->id << "/" << action.entry->group << "/" << action.entry->basePrice;
+            text << " entry " << action.entry->id << "/" << action.entry->group << "/"
+                 << action.entry->basePrice;
         if (action.parameterRow)
             text << " row " << action.parameterRow->val << "/" << action.parameterRow->group;
     }
@@ -179,9 +180,10 @@ TEST(PeriodAgreement, CheckSummaryCalendarAndCreateReadEveryGeneratedScheduleAli
             ASSERT_EQ(files.files["news"], newsBytes(checked));
         }
         const PeriodTotals totals = totalsOf(checked, from, to);
-        ASSERT_EQ(summary.facts[1].rfind(std::to_string(totals.days) + (totals.days == 1 ? " day, " : " days, ")
-                          + std::to_string(created.size()) + (created.size() == 1 ? " message, " : " messages, "),
-                      0),
+        ASSERT_EQ(
+            summary.facts[1].rfind(std::to_string(totals.days) + (totals.days == 1 ? " day, " : " days, ")
+                    + std::to_string(created.size()) + (created.size() == 1 ? " message, " : " messages, "),
+                0),
             0u)
             << summary.facts[1];
 
