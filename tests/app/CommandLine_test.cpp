@@ -19,6 +19,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace qb;
 namespace fs = std::filesystem;
 
@@ -450,6 +452,62 @@ private slots:
         QCOMPARE(run.exitCode, int(ExitPreviewFailed));
         QVERIFY(run.err.contains("quillbox: "));
         QVERIFY(!run.out.contains("Site Updated complete."));
+    }
+
+    void inspectReadsOnlyRegularFilesOfANewsFilesSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is no regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "it is no regular file";
+        QTest::newRow("3 GB sparse file") << "sparse"
+                                          << "3000000000 bytes are more than a news file can hold";
+    }
+
+    void inspectReadsOnlyRegularFilesOfANewsFilesSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Scratch scratch;
+        const QString file = scratch.inWork("special");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(file.toLocal8Bit().constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", file));
+        else {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(3'000'000'000));
+        }
+        const Run run = scratch.run({ "inspect", "work/special", "--folder", "work" });
+        QCOMPARE(run.exitCode, int(ExitCannotRead));
+        QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    }
+
+    void inspectReadsALargeNewsInBoundedMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer reserves more address space than the limit");
+#endif
+        Scratch scratch;
+        // 30 MB of hint records: the whole report of them would take gigabytes.
+        const QByteArray record = QByteArray("\x00\x29\x01\x00\x0A", 5) + "Hint today";
+        writeFile(scratch.inWork("big"), record.repeated(2'000'000));
+        QProcess quillbox;
+        quillbox.setWorkingDirectory(scratch.path());
+        quillbox.start("/bin/sh",
+            { "-c", "ulimit -v 250000 && exec \"$0\" inspect work/big --folder work --compare",
+                QUILLBOX_BINARY });
+        QVERIFY(quillbox.waitForFinished(60000));
+        const QString out = QString::fromUtf8(quillbox.readAllStandardOutput());
+        QCOMPARE(quillbox.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(quillbox.exitCode() == int(ExitRefused), qPrintable(quillbox.readAllStandardError()));
+        QVERIFY2(out.startsWith("news: 30000000 bytes, 2000000 records\n"), qPrintable(out.left(200)));
+        QVERIFY(out.contains("\nRecord 2000 at byte 29985: 01.09.2000, hint of the day"));
+        QVERIFY(!out.contains("\nRecord 2001 at byte"));
+        QVERIFY(out.contains("The other 1998000 records, from byte 30000, are read but not listed."));
+        QVERIFY(out.contains("The records after those are not the same byte for byte."));
     }
 
     void inspectTellsADamagedFileAndAMissingOne()
