@@ -1,6 +1,10 @@
 #pragma once
 
+#include "data/Error.h"
 #include "ports/PreviewSettings.h"
+
+#include <chrono>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -34,9 +38,35 @@ std::string previewConnectionString(const PreviewSettings& settings, bool sqlite
 std::unique_ptr<OdbcConnection> openPreviewConnection(OdbcEnvironment& environment,
     const PreviewSettings& settings, unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
 
-// Statements that bound the run's waits on a server that has such settings; for SQLite the
-// connection string does it.
-std::vector<std::string> timeoutStatements(PreviewServer server, unsigned seconds);
+// Statements that bound the next statements' waits for a lock and their running time to `limit`
+// (at least a millisecond), on each server in its own terms.
+std::vector<std::string> timeoutStatements(PreviewServer server, std::chrono::milliseconds limit);
+
+// Told when a run's time limit has passed before its next statement.
+class TimeLimitReached : public Error {
+public:
+    using Error::Error;
+};
+
+// One time limit for a whole run of statements, however many it sends: before each, the server is
+// told what is left of it, so waits for locks add up to no more than the limit.
+class RunTimeLimit {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Starts now: made before connecting, the limit holds for the waits of the connection too.
+    explicit RunTimeLimit(std::chrono::milliseconds limit, Clock clock = {});
+
+    // Starts again, as after the editor was asked for a password.
+    void restart() { deadline_ = clock_() + limit_; }
+    // Sets the server's limits to what is left; throws TimeLimitReached when nothing is.
+    void beforeStatement(OdbcConnection& connection, PreviewServer server) const;
+
+private:
+    std::chrono::milliseconds limit_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point deadline_;
+};
 
 // The statements of the run, with positional parameters. Each delete is a statement of its
 // own (no driver here takes two statements in one command with parameters), and the inserts

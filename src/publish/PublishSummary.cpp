@@ -120,13 +120,14 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
         OdbcEnvironment environment;
         // The summary only counts: a database kept busy by another client must not hold the window
         // for the run's long lock timeout before the editor has even chosen to publish.
+        const RunTimeLimit limit { std::chrono::seconds(CountLockTimeoutSeconds) };
         const auto connection = openPreviewConnection(environment, settings, CountLockTimeoutSeconds);
         // In a transaction of its own, the servers' statement limits hold for the counts too.
         connection->setAutoCommit(false);
         const PreviewServer server = previewServerNamed(connection->dbmsName());
-        for (const std::string& limit : timeoutStatements(server, CountLockTimeoutSeconds))
-            connection->execute(limit);
+        limit.beforeStatement(*connection, server);
         rows.strings = countRows(*connection, PreviewSql::countStrings(server), periodFrom, periodTo);
+        limit.beforeStatement(*connection, server);
         rows.news = countRows(*connection, PreviewSql::countNews(server), periodFrom, periodTo);
         connection->rollback();
         connection->close();

@@ -237,6 +237,7 @@ protected:
     {
         LocalPreview preview(data, ui, progress, &passwords);
         preview.setLockTimeout(lockTimeoutSeconds);
+        preview.setClock(clock);
         preview.UpdateSite1Click(settings);
         EXPECT_FALSE(data.MessTable.ControlsDisabled());
         EXPECT_FALSE(data.ActionTable.ControlsDisabled());
@@ -393,6 +394,7 @@ protected:
     std::unique_ptr<PreviewTestDatabase> database;
     PreviewSettings settings;
     unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds;
+    RunTimeLimit::Clock clock; // the steady clock unless a test sets one
     bool catalogFileBefore = false;
     NewsData data;
     test::ScriptedUi ui;
@@ -821,6 +823,37 @@ TEST_P(LocalPreviewTest, ALockHeldElsewhereEndsTheRunAfterTheTimeoutAndChangesNo
     other->rollback();
     other.reset();
     EXPECT_EQ(contents(), before);
+}
+
+// Each statement waits only for what is left of the run's limit: a run whose statements have
+// together taken it stops, though none took it alone, and changes nothing.
+TEST_P(LocalPreviewTest, TheLockLimitIsForTheWholeRunNotEachStatement)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    for (int i = 0; i < 3; ++i)
+        addMessage(Sep01 + i, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    // Every statement seems to take 12 of the 30 seconds: the third finds none left.
+    std::vector<std::chrono::steady_clock::time_point> asked;
+    const auto start = std::chrono::steady_clock::now();
+    clock = [&] {
+        asked.push_back(start + std::chrono::seconds(12) * asked.size());
+        return asked.back();
+    };
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_EQ(text, lockTimeoutMessage(PreviewLockTimeoutSeconds));
+    EXPECT_EQ(asked.size(), 4u) << "the limit starts, then is read before each of three statements";
+    EXPECT_EQ(contents(), before);
+
+    // With the time to spare the same run goes through on the same server.
+    clock = {};
+    ui.shown.clear();
+    run();
+    expectCompleted(3, 0);
 }
 
 TEST_P(LocalPreviewTest, CancellingFromTheWindowRollsBackAndSaysSo)

@@ -85,18 +85,24 @@ TEST(PreviewConnectionTest, TheDriverAndTheServerAreToldApartByWhatTheyAreNotHow
         EXPECT_EQ(previewServerNamed(c.dbmsName), c.server) << c.dbmsName;
 }
 
-TEST(PreviewConnectionTest, EveryServerWithTimeoutSettingsGetsItsLockAndStatementLimits)
+TEST(PreviewConnectionTest, EveryServerGetsItsLockAndStatementLimitsInItsOwnTerms)
 {
-    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, 30),
+    using std::chrono::milliseconds;
+    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, milliseconds(30000)),
         (std::vector<std::string> {
             "set local lock_timeout = 30000", "set local statement_timeout = 30000" }));
-    EXPECT_EQ(timeoutStatements(PreviewServer::MariaDB, 30),
-        (std::vector<std::string> { "set session innodb_lock_wait_timeout = 30",
-            "set session lock_wait_timeout = 30", "set session max_statement_time = 30" }));
-    EXPECT_EQ(timeoutStatements(PreviewServer::MySQL, 5),
+    // Whole seconds rounded up where the server takes no fraction.
+    EXPECT_EQ(timeoutStatements(PreviewServer::MariaDB, milliseconds(12345)),
+        (std::vector<std::string> { "set session innodb_lock_wait_timeout = 13",
+            "set session lock_wait_timeout = 13", "set session max_statement_time = 12.345" }));
+    EXPECT_EQ(timeoutStatements(PreviewServer::MySQL, milliseconds(5000)),
         (std::vector<std::string> {
             "set session innodb_lock_wait_timeout = 5", "set session lock_wait_timeout = 5" }));
-    EXPECT_TRUE(timeoutStatements(PreviewServer::SQLite, 30).empty()) << "its connection string does it";
+    // Half: the SQLite driver waits twice in a statement another writer blocks.
+    EXPECT_EQ(timeoutStatements(PreviewServer::SQLite, milliseconds(250)),
+        (std::vector<std::string> { "pragma busy_timeout = 125" }));
+    // No limit is never asked for: 0 means none to every server.
+    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, milliseconds(0))[0], "set local lock_timeout = 1");
 }
 
 TEST(PreviewConnectionTest, DefaultsAreTheVarnixCatalogAndTheOrvanUserWithoutPassword)
