@@ -12,6 +12,8 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/demo/help/qbx7.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/help)
 # filer.bat keeps its execute bit, so the copy a first start makes can pack at once.
+# The user folder's own preview database is made by these statements.
+install(FILES ${PROJECT_SOURCE_DIR}/sql/sqlite.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/sql)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/demo
   USE_SOURCE_PERMISSIONS PATTERN .gitattributes EXCLUDE)
 

@@ -177,6 +177,7 @@ int HeadlessPublish::run(const ProgramRequest& request)
     }
     if (request.preview) {
         PreviewSettings settings = readPreviewSettings(folder.path() / PreviewSettingsFile);
+        settings.dataSourceFile = folderDataSourcesOf(folder.path());
         const std::optional<std::string> password
             = previewPassword(request.passwordFromInput, passwordInput_, environmentPassword_);
         if (!password) {

@@ -36,6 +36,10 @@ std::optional<std::filesystem::path> windowFolder(const ProgramRequest& request)
                 std::cerr << "quillbox: " << problem << '\n';
                 return std::nullopt;
             }
+            // The installed program has no other preview to offer; a folder without one still opens.
+            const std::filesystem::path schema = demo->parent_path() / "sql" / "sqlite.sql";
+            if (const std::string problem = makeUserPreview(folder, schema); !problem.empty())
+                std::cerr << "quillbox: " << problem << '\n';
         }
     }
     std::error_code error;

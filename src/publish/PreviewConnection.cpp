@@ -1,5 +1,6 @@
 #include "publish/PreviewConnection.h"
 
+#include "publish/FolderDataSources.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcConnectionString.h"
 #include "publish/OdbcEnvironment.h"
@@ -36,11 +37,12 @@ PreviewServer previewServerNamed(std::string_view dbmsName)
     return PreviewServer::Other;
 }
 
-std::string previewConnectionString(
-    const PreviewSettings& settings, bool sqliteDriver, unsigned lockTimeoutSeconds)
+std::string previewConnectionString(const PreviewSettings& settings, bool sqliteDriver,
+    unsigned lockTimeoutSeconds, std::string_view dataSource)
 {
-    std::string text = "DSN=" + odbcValue(settings.dataSource) + ";UID=" + odbcValue(settings.user)
-        + ";PWD=" + odbcValue(settings.password) + ";";
+    std::string text
+        = dataSource.empty() ? "DSN=" + odbcValue(settings.dataSource) + ";" : std::string(dataSource);
+    text += "UID=" + odbcValue(settings.user) + ";PWD=" + odbcValue(settings.password) + ";";
     if (sqliteDriver)
         text += "Timeout=" + std::to_string(lockTimeoutSeconds * 1000u) + ";";
     else if (!settings.catalog.empty())
@@ -51,6 +53,13 @@ std::string previewConnectionString(
 std::unique_ptr<OdbcConnection> openPreviewConnection(
     OdbcEnvironment& environment, const PreviewSettings& settings, unsigned lockTimeoutSeconds)
 {
+    if (!settings.dataSourceFile.empty())
+        if (const auto own = folderDataSource(settings.dataSourceFile, settings.dataSource)) {
+            const bool sqlite
+                = isSQLiteDriver(own->driver) || isSQLiteDriver(environment.driverLibrary(own->driver));
+            return std::make_unique<OdbcConnection>(
+                environment, previewConnectionString(settings, sqlite, lockTimeoutSeconds, own->attributes));
+        }
     bool sqlite = false;
     if (const std::optional<std::string> driver = environment.dataSourceDriver(settings.dataSource))
         sqlite = isSQLiteDriver(*driver) || isSQLiteDriver(environment.driverLibrary(*driver));

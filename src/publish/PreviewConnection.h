@@ -30,11 +30,13 @@ inline constexpr unsigned PreviewLockTimeoutSeconds = 30;
 // "DSN=...;UID=...;PWD=...;" and "DATABASE=...;" when the catalog is not empty, each value
 // braced where ODBC needs it. A SQLite driver reads DATABASE as a file to make: for one,
 // `sqliteDriver` leaves the catalog out and sets the driver's busy timeout instead.
+// With `dataSource` (a data source's own values, "Driver=...;..."), those stand for "DSN=...;".
 std::string previewConnectionString(const PreviewSettings& settings, bool sqliteDriver = false,
-    unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
+    unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds, std::string_view dataSource = {});
 
 // Opens the preview connection as the run does: the data source's driver, not its name, tells
-// a SQLite one. Throws OdbcError.
+// a SQLite one. A data source the settings' own file declares is opened by its values, without
+// the ODBC files. Throws OdbcError.
 std::unique_ptr<OdbcConnection> openPreviewConnection(OdbcEnvironment& environment,
     const PreviewSettings& settings, unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds);
 

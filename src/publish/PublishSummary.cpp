@@ -78,7 +78,8 @@ std::string unreachableVerdict(const std::string& dataSource, bool undeclared)
     if (!undeclared)
         return start + "start its server or correct its declaration (the reason is above)," + orChoose;
     return start + "no data source of that name is declared. Declare it in a [" + dataSource
-        + "] section of ~/.odbc.ini (Driver=SQLite3 with Database=, or Driver=PostgreSQL Unicode or "
+        + "] section of odbc.ini in the working folder or of ~/.odbc.ini (Driver=SQLite3 with Database=, or "
+          "Driver=PostgreSQL Unicode or "
           "MariaDB Unicode with Server= and Port=),"
         + orChoose;
 }

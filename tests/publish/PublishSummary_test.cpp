@@ -79,7 +79,7 @@ TEST_F(PublishSummaryTest, AnInvertedPeriodIsRefusedByBothCommandsAndNeverAnEmpt
         "set it again with Period... in the Options menu.");
     ASSERT_EQ(create.problems.size(), 1u);
     EXPECT_EQ(create.problems[0].kind, ProblemKind::PeriodInverted);
-    const PublishSummary preview = localPreviewSummary(data, { "QuillboxPreview", "", "orvan", "" }, {});
+    const PublishSummary preview = localPreviewSummary(data, { "QuillboxPreview", "", "orvan", "", {} }, {});
     EXPECT_TRUE(preview.refused);
     EXPECT_EQ(preview.verdict.rfind("Make Local Preview cannot write this period: the period ends", 0), 0u);
 }
@@ -120,7 +120,7 @@ TEST_F(PublishSummaryTest, AnUndeclaredDataSourceOffersNoPublishAndSaysHowToDecl
     EXPECT_EQ(
         summary.verdict.rfind("Make Local Preview cannot reach the data source \"QuillboxNoSuchSource\": no "
                               "data source of that name is declared. Declare it in a [QuillboxNoSuchSource] "
-                              "section of ~/.odbc.ini",
+                              "section of odbc.ini in the working folder or of ~/.odbc.ini",
             0),
         0u)
         << summary.verdict;
