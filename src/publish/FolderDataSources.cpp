@@ -26,8 +26,9 @@ std::string trimmed(const std::string& text)
 
 bool sameKey(const std::string& key, std::string_view name)
 {
-    return std::equal(key.begin(), key.end(), name.begin(), name.end(),
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(key.begin(), key.end(), name.begin(), name.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 } // namespace
@@ -68,15 +69,17 @@ std::optional<FolderDataSource> folderDataSource(const std::filesystem::path& fi
     return found;
 }
 
-void makeFolderPreview(const std::filesystem::path& folder, const std::string& name, const std::string& schema)
+void makeFolderPreview(
+    const std::filesystem::path& folder, const std::string& name, const std::string& schema)
 {
     const std::filesystem::path database = folder / FolderPreviewDatabase;
     const std::filesystem::path sources = folder / FolderDataSourcesFile;
     std::error_code error;
     if (!std::filesystem::exists(sources, error)) {
         std::ofstream file(sources);
-        file << "[" << name << "]\nDescription=Quillbox local preview\nDriver=SQLite3\nDatabase="
-             << database.string() << "\n";
+        file << "[" << name
+             << "]\nDescription=Quillbox local preview\nDriver=SQLite3\nDatabase=" << database.string()
+             << "\n";
         if (!file.flush())
             throw Error("Cannot write " + sources.string());
     }
@@ -88,7 +91,8 @@ void makeFolderPreview(const std::filesystem::path& folder, const std::string& n
     std::filesystem::remove(partial, error);
     try {
         OdbcEnvironment environment;
-        OdbcConnection connection(environment, "DRIVER={SQLite3};Database=" + odbcValue(partial.string()) + ";");
+        OdbcConnection connection(
+            environment, "DRIVER={SQLite3};Database=" + odbcValue(partial.string()) + ";");
         std::istringstream statements(schema);
         for (std::string statement; std::getline(statements, statement, ';');) {
             std::string code;

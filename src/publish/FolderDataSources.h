@@ -24,6 +24,7 @@ std::optional<FolderDataSource> folderDataSource(const std::filesystem::path& fi
 // Gives `folder` its own SQLite preview: `name` declared in its FolderDataSourcesFile and the
 // database FolderPreviewDatabase made by the statements of `schema` (separated by ";"). What is
 // there already is kept. Throws Error naming what could not be made.
-void makeFolderPreview(const std::filesystem::path& folder, const std::string& name, const std::string& schema);
+void makeFolderPreview(
+    const std::filesystem::path& folder, const std::string& name, const std::string& schema);
 
 } // namespace qb

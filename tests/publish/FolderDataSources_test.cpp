@@ -46,17 +46,20 @@ TEST(FolderDataSourcesTest, ASectionIsReadAsTheValuesOfAConnection)
     const Case cases[] = {
         { "plain", "[Preview]\nDescription=mine\nDriver=SQLite3\nDatabase=/tmp/p.db\n",
             FolderDataSource { "SQLite3", "Driver=SQLite3;Database=/tmp/p.db;" } },
-        { "spaces and comments", "; made by hand\n  [ Preview ]  \r\n# a note\n Driver = SQLite3 \r\n"
-                                 "Database = /tmp/a b.db\r\n",
+        { "spaces and comments",
+            "; made by hand\n  [ Preview ]  \r\n# a note\n Driver = SQLite3 \r\n"
+            "Database = /tmp/a b.db\r\n",
             FolderDataSource { "SQLite3", "Driver=SQLite3;Database=/tmp/a b.db;" } },
-        { "among others", "[Other]\nDriver=MariaDB Unicode\n[Preview]\nDriver=PostgreSQL Unicode\nPort=5433\n"
-                          "[Later]\nDriver=SQLite3\n",
+        { "among others",
+            "[Other]\nDriver=MariaDB Unicode\n[Preview]\nDriver=PostgreSQL Unicode\nPort=5433\n"
+            "[Later]\nDriver=SQLite3\n",
             FolderDataSource { "PostgreSQL Unicode", "Driver=PostgreSQL Unicode;Port=5433;" } },
         { "a value ODBC must brace", "[Preview]\nDriver=SQLite3\nDatabase=/tmp/a;b.db\n",
             FolderDataSource { "SQLite3", "Driver=SQLite3;Database={/tmp/a;b.db};" } },
         { "a key ODBC cannot carry", "[Preview]\nDriver=SQLite3\nDa;ta=x\n{Port}=1\ndescription=y\n",
             FolderDataSource { "SQLite3", "Driver=SQLite3;" } },
-        { "keys of any case", "[Preview]\nDRIVER=SQLite3\n", FolderDataSource { "SQLite3", "DRIVER=SQLite3;" } },
+        { "keys of any case", "[Preview]\nDRIVER=SQLite3\n",
+            FolderDataSource { "SQLite3", "DRIVER=SQLite3;" } },
         { "no driver", "[Preview]\nDatabase=/tmp/p.db\n", std::nullopt },
         { "another name", "[Preview2]\nDriver=SQLite3\n", std::nullopt },
         { "empty", "", std::nullopt },
@@ -101,8 +104,8 @@ protected:
     long long count(const std::string& table)
     {
         OdbcEnvironment environment;
-        OdbcConnection connection(
-            environment, "DRIVER={SQLite3};Database=" + odbcValue((folder_.path() / "preview.db").string()) + ";");
+        OdbcConnection connection(environment,
+            "DRIVER={SQLite3};Database=" + odbcValue((folder_.path() / "preview.db").string()) + ";");
         OdbcStatement statement(connection, "select count(*) from " + table);
         statement.execute();
         return statement.fetch() ? statement.getInt(1) : -1;
@@ -158,12 +161,14 @@ TEST_F(FreshFolderPreviewTest, TheFolderPreviewsIntoItsOwnDatabaseWithoutTheOdbc
     makeFolderPreview(folder_.path(), name_, sqliteSchema());
     EXPECT_EQ(count("OrvaniaNewsStrings"), 2);
     EXPECT_EQ(test::fileBytes(userIni_), "");
-    EXPECT_EQ(test::fileBytes(folder_.path() / FolderDataSourcesFile).find("Quill7boxSecret"), std::string::npos);
+    EXPECT_EQ(
+        test::fileBytes(folder_.path() / FolderDataSourcesFile).find("Quill7boxSecret"), std::string::npos);
 }
 
 TEST_F(FreshFolderPreviewTest, ADeclarationOfTheEditorsOwnIsKept)
 {
-    const std::string own = "[" + name_ + "]\nDriver=SQLite3\nDatabase=" + (home_.path() / "mine.db").string() + "\n";
+    const std::string own
+        = "[" + name_ + "]\nDriver=SQLite3\nDatabase=" + (home_.path() / "mine.db").string() + "\n";
     writeFile(folder_.path() / FolderDataSourcesFile, own);
     makeFolderPreview(folder_.path(), name_, sqliteSchema());
     EXPECT_EQ(test::fileBytes(folder_.path() / FolderDataSourcesFile), own);
@@ -172,10 +177,12 @@ TEST_F(FreshFolderPreviewTest, ADeclarationOfTheEditorsOwnIsKept)
 TEST_F(FreshFolderPreviewTest, StatementsThatFailLeaveNoDatabaseAndSayWhich)
 {
     try {
-        makeFolderPreview(folder_.path(), name_, "create table A (x integer);\ncreate tabel B (y integer);\n");
+        makeFolderPreview(
+            folder_.path(), name_, "create table A (x integer);\ncreate tabel B (y integer);\n");
         ADD_FAILURE() << "no error";
     } catch (const Error& failure) {
-        EXPECT_NE(std::string(failure.what()).find((folder_.path() / "preview.db").string()), std::string::npos)
+        EXPECT_NE(
+            std::string(failure.what()).find((folder_.path() / "preview.db").string()), std::string::npos)
             << failure.what();
     }
     EXPECT_FALSE(fs::exists(folder_.path() / FolderPreviewDatabase));
