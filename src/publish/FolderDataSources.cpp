@@ -53,7 +53,10 @@ std::optional<FolderDataSource> folderDataSource(const std::filesystem::path& fi
             continue;
         }
         const auto equals = line.find('=');
-        if (!inSection || equals == std::string::npos)
+        // A control character (a NUL, a stray carriage return) cannot go into a connection string.
+        const bool control = std::any_of(line.begin(), line.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+        if (!inSection || equals == std::string::npos || control)
             continue;
         const std::string key = trimmed(line.substr(0, equals));
         const std::string value = trimmed(line.substr(equals + 1));

@@ -135,6 +135,15 @@ private slots:
         QTest::newRow("To Date backward stops at From Date")
             << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> {}
             << QList<int> { Qt::Key_Up, Qt::Key_Up } << QDate(2000, 10, 9) << QDate(2000, 10, 9);
+        QTest::newRow("To Date forward by Right")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> {}
+            << QList<int> { Qt::Key_Right, Qt::Key_Right } << QDate(2000, 10, 9) << QDate(2000, 10, 17);
+        QTest::newRow("From Date back by Left keeps To Date")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> { Qt::Key_Left, Qt::Key_Left }
+            << QList<int> {} << QDate(2000, 10, 7) << QDate(2000, 10, 15);
+        QTest::newRow("From Date forward by Right onto To Date")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 10) << QList<int> { Qt::Key_Right, Qt::Key_Right }
+            << QList<int> {} << QDate(2000, 10, 11) << QDate(2000, 10, 11);
         QTest::newRow("From Date a month on by Page Down")
             << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> { Qt::Key_PageDown } << QList<int> {}
             << QDate(2000, 11, 9) << QDate(2000, 11, 9);

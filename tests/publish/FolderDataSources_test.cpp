@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 using namespace qb;
 
@@ -40,7 +41,7 @@ TEST(FolderDataSourcesTest, ASectionIsReadAsTheValuesOfAConnection)
 {
     struct Case {
         const char* name;
-        const char* file;
+        std::string_view file;
         std::optional<FolderDataSource> expected;
     };
     const Case cases[] = {
@@ -58,6 +59,9 @@ TEST(FolderDataSourcesTest, ASectionIsReadAsTheValuesOfAConnection)
             FolderDataSource { "SQLite3", "Driver=SQLite3;Database={/tmp/a;b.db};" } },
         { "a key ODBC cannot carry", "[Preview]\nDriver=SQLite3\nDa;ta=x\n{Port}=1\ndescription=y\n",
             FolderDataSource { "SQLite3", "Driver=SQLite3;" } },
+        { "a control character in a value",
+            std::string_view("[Preview]\nDriver=SQLite3\nDatabase=a\r\0b\n", 39),
+            FolderDataSource { "SQLite3", "Driver=SQLite3;" } },
         { "keys of any case", "[Preview]\nDRIVER=SQLite3\n",
             FolderDataSource { "SQLite3", "DRIVER=SQLite3;" } },
         { "no driver", "[Preview]\nDatabase=/tmp/p.db\n", std::nullopt },
@@ -67,7 +71,7 @@ TEST(FolderDataSourcesTest, ASectionIsReadAsTheValuesOfAConnection)
     };
     const test::TempFolder folder;
     for (const Case& c : cases) {
-        writeFile(folder.path() / "odbc.ini", c.file);
+        writeFile(folder.path() / "odbc.ini", std::string(c.file));
         const std::optional<FolderDataSource> found = folderDataSource(folder.path() / "odbc.ini", "Preview");
         ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.name;
         if (found) {
