@@ -54,8 +54,8 @@ private slots:
             // Create packs into "out" under the name "orvan.news".
             std::ofstream(folder / "name", std::ios::binary) << "orvan.news\r\nout\r\n";
             fs::create_directory(folder / "out");
-            for (Table* table : { &schedule.data.MessTable, &schedule.data.ActionTable, &schedule.data.ActTable,
-                     &schedule.data.AllParamTable })
+            for (Table* table : { &schedule.data.MessTable, &schedule.data.ActionTable,
+                     &schedule.data.ActTable, &schedule.data.AllParamTable })
                 SavePersistent(*table, files);
 
             // The command's own reading of the folder is the one the window's readers are given.
@@ -114,8 +114,8 @@ private slots:
         QVERIFY(refusedByCreate > 200);
         QVERIFY(written > 200);
         QVERIFY(unreadable < 1000);
-        qInfo("%d refused by Create, %d by the preview only, %d written, %d with a key twice", refusedByCreate,
-            refusedByPreviewOnly, written, unreadable);
+        qInfo("%d refused by Create, %d by the preview only, %d written, %d with a key twice",
+            refusedByCreate, refusedByPreviewOnly, written, unreadable);
     }
 };
 
