@@ -12,6 +12,8 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/demo/help/qbx7.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/help)
 # filer.bat keeps its execute bit, so the copy a first start makes can pack at once.
+# The user folder's own preview database is made by these statements.
+install(FILES ${PROJECT_SOURCE_DIR}/sql/sqlite.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/sql)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbox/demo
   USE_SOURCE_PERMISSIONS PATTERN .gitattributes EXCLUDE)
 
@@ -19,9 +21,9 @@ set(CPACK_PACKAGE_NAME quillbox)
 set(CPACK_PACKAGE_VENDOR "Quillbox")
 set(CPACK_PACKAGE_CONTACT "Quillbox editors <quillbox@orvania.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of the daily news of Orvania for the Varnix handheld")
+# One string: set() would join several with ";".
 set(CPACK_PACKAGE_DESCRIPTION
-  "Quillbox keeps the news schedule of the online world Orvania and publishes it as the\n"
-  "device news file, packed by an archiver, and as rows in a preview database over ODBC.")
+  "Quillbox keeps the news schedule of the online world Orvania and publishes it as the device news file, packed by an archiver, and as rows in a preview database over ODBC.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

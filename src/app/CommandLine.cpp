@@ -3,8 +3,19 @@
 #include "data/DateValue.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace qb {
+
+std::optional<std::string> takeFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    std::string taken(value);
+    ::unsetenv(name);
+    return taken;
+}
 
 namespace {
 

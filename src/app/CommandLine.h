@@ -21,6 +21,9 @@ enum ExitCode : int {
 // The environment variable `quillbox publish --preview` takes the database password from.
 inline constexpr const char* PreviewPasswordVariable = "QUILLBOX_PREVIEW_PASSWORD";
 
+// The value of an environment variable, removed from the process's environment; nullopt when unset.
+std::optional<std::string> takeFromEnvironment(const char* name);
+
 // What the command line asks for.
 struct ProgramRequest {
     enum class Mode { Window, Version, Help, Publish, Inspect };

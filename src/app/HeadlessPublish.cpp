@@ -10,7 +10,6 @@
 #include "publish/PeriodReader.h"
 #include "publish/ProblemCheck.h"
 
-#include <cstdlib>
 #include <exception>
 #include <istream>
 #include <ostream>
@@ -64,7 +63,8 @@ std::string problemLine(const Problem& problem, bool stops)
     return line + ": " + problem.description;
 }
 
-std::optional<std::string> previewPassword(bool fromInput, std::istream& input)
+std::optional<std::string> previewPassword(
+    bool fromInput, std::istream& input, const std::optional<std::string>& fromEnvironment)
 {
     if (fromInput) {
         std::string line;
@@ -74,19 +74,18 @@ std::optional<std::string> previewPassword(bool fromInput, std::istream& input)
             line.pop_back();
         return line;
     }
-    if (const char* password = std::getenv(PreviewPasswordVariable))
-        return std::string(password);
-    return std::string();
+    return fromEnvironment.value_or(std::string());
 }
 
 } // namespace
 
-HeadlessPublish::HeadlessPublish(
-    std::ostream& out, std::ostream& err, std::istream& passwordInput, Archiver& archiver)
+HeadlessPublish::HeadlessPublish(std::ostream& out, std::ostream& err, std::istream& passwordInput,
+    Archiver& archiver, std::optional<std::string> environmentPassword)
     : out_(out)
     , err_(err)
     , passwordInput_(passwordInput)
     , archiver_(archiver)
+    , environmentPassword_(std::move(environmentPassword))
 {
 }
 
@@ -178,8 +177,9 @@ int HeadlessPublish::run(const ProgramRequest& request)
     }
     if (request.preview) {
         PreviewSettings settings = readPreviewSettings(folder.path() / PreviewSettingsFile);
+        settings.dataSourceFile = folderDataSourcesOf(folder.path());
         const std::optional<std::string> password
-            = previewPassword(request.passwordFromInput, passwordInput_);
+            = previewPassword(request.passwordFromInput, passwordInput_, environmentPassword_);
         if (!password) {
             err_ << "quillbox: --password-stdin, but standard input holds no line\n";
             return ExitUsage;

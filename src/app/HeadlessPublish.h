@@ -4,6 +4,8 @@
 #include "ports/Archiver.h"
 
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 namespace qb {
 
@@ -12,8 +14,10 @@ namespace qb {
 // Never writes a table file, "range", "name" or "preview"; never changes the current folder.
 class HeadlessPublish {
 public:
-    // `archiver` packs "news"; the password for --preview comes from `passwordInput` when asked.
-    HeadlessPublish(std::ostream& out, std::ostream& err, std::istream& passwordInput, Archiver& archiver);
+    // `archiver` packs "news"; the password for --preview comes from `passwordInput` when asked,
+    // else from `environmentPassword`, already taken out of the environment (takeFromEnvironment).
+    HeadlessPublish(std::ostream& out, std::ostream& err, std::istream& passwordInput, Archiver& archiver,
+        std::optional<std::string> environmentPassword = std::nullopt);
 
     // One of the ExitCode values.
     int run(const ProgramRequest& request);
@@ -23,6 +27,7 @@ private:
     std::ostream& err_;
     std::istream& passwordInput_;
     Archiver& archiver_;
+    std::optional<std::string> environmentPassword_;
 };
 
 } // namespace qb

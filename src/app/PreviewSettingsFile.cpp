@@ -2,9 +2,11 @@
 
 #include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "publish/FolderDataSources.h"
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 namespace qb {
 
@@ -42,6 +44,13 @@ void writePreviewSettings(
     for (const std::string& value : { settings.dataSource, settings.catalog, settings.user })
         text += oneLine(value) + "\r\n";
     files.writeWhole(file, text);
+}
+
+std::string folderDataSourcesOf(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path file = folder / FolderDataSourcesFile;
+    return std::filesystem::is_regular_file(file, error) ? file.string() : std::string();
 }
 
 } // namespace qb

@@ -21,6 +21,9 @@ inline constexpr const char* DemoPreviewDataSource = "QuillboxPreview";
 PreviewSettings readPreviewSettings(const std::filesystem::path& file,
     FileSystem& files = FileSystem::local(), std::string* problem = nullptr);
 
+// The working folder's own file of data sources (FolderDataSourcesFile), or empty when it has none.
+std::string folderDataSourcesOf(const std::filesystem::path& folder);
+
 // Writes every value but the password; line breaks inside a value become spaces.
 // The file is replaced as a whole; throws FileError when it cannot be written.
 void writePreviewSettings(const std::filesystem::path& file, const PreviewSettings& settings,

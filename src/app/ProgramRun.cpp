@@ -36,6 +36,10 @@ std::optional<std::filesystem::path> windowFolder(const ProgramRequest& request)
                 std::cerr << "quillbox: " << problem << '\n';
                 return std::nullopt;
             }
+            // The installed program has no other preview to offer; a folder without one still opens.
+            const std::filesystem::path schema = demo->parent_path() / "sql" / "sqlite.sql";
+            if (const std::string problem = makeUserPreview(folder, schema); !problem.empty())
+                std::cerr << "quillbox: " << problem << '\n';
         }
     }
     std::error_code error;
@@ -73,6 +77,9 @@ int runWindow(int argc, char* argv[], const ProgramRequest& request)
 
 int runProgram(int argc, char* argv[])
 {
+    // Out of the environment before anything starts, so no child (the archiver, its packer, a
+    // driver's helper, the help browser) ever inherits it.
+    std::optional<std::string> password = takeFromEnvironment(PreviewPasswordVariable);
     CommandLine line(std::vector<std::string>(argv + 1, argv + argc));
     const std::optional<ProgramRequest> request = line.parse();
     if (!request) {
@@ -88,7 +95,7 @@ int runProgram(int argc, char* argv[])
         return ExitDone;
     case ProgramRequest::Mode::Publish: {
         FilerArchiver archiver;
-        return HeadlessPublish(std::cout, std::cerr, std::cin, archiver).run(*request);
+        return HeadlessPublish(std::cout, std::cerr, std::cin, archiver, std::move(password)).run(*request);
     }
     case ProgramRequest::Mode::Inspect:
         return HeadlessNewsReport(std::cout, std::cerr).run(*request);

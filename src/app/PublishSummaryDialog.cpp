@@ -53,19 +53,21 @@ PublishSummaryDialog::PublishSummaryDialog(const PublishSummary& summary, QWidge
     if (!summary.refused) {
         publish_ = buttons->addButton("&Publish", QDialogButtonBox::AcceptRole);
         publish_->setObjectName("PublishButton");
-        publish_->setDefault(true);
-        publish_->setAutoDefault(true);
     }
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName("CancelButton");
-    if (summary.refused)
-        cancel->setDefault(true);
+    cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel_->setObjectName("CancelButton");
+    // Enter publishes only a period with nothing to look at; otherwise Publish is a deliberate
+    // click or Alt+P.
+    QPushButton* byDefault = publish_ && summary.problems.empty() ? publish_ : cancel_;
+    for (QPushButton* button : { publish_, cancel_ })
+        if (button)
+            button->setAutoDefault(button == byDefault);
+    byDefault->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     giveDialogManners(this, PublishSummaryHelp);
-    if (publish_)
-        publish_->setFocus();
+    byDefault->setFocus();
 }
 
 bool PublishGate::mayPublish(const PublishSummary& summary, QWidget* parent, bool scriptedByDefault)

@@ -14,17 +14,19 @@ class QPushButton;
 
 namespace qb {
 
-// The summary shown before Create or Make Local Preview writes anything: Publish (the default)
-// or Cancel. A period the command must refuse offers no Publish.
+// The summary shown before Create or Make Local Preview writes anything: Publish or Cancel, Publish
+// the default only when there are no problems. A period the command must refuse offers no Publish.
 class PublishSummaryDialog : public QDialog {
     Q_OBJECT
 public:
     PublishSummaryDialog(const PublishSummary& summary, QWidget* parent = nullptr);
 
     QPushButton* publishButton() const { return publish_; } // null when refused
+    QPushButton* cancelButton() const { return cancel_; }
 
 private:
     QPushButton* publish_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 // Asks before a publishing command. Shows the dialog modally, unless answers are scripted

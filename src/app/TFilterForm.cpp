@@ -75,6 +75,9 @@ void TFilterForm::buildControls()
     Button1->setGeometry(168, 178, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // Every change of "From Date", by mouse, keys or code, moves the bound of "To Date", whose own
+    // moves, by mouse or keys, its minimum then stops.
+    connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Calendar1Click(); });
     connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
     connect(Calendar2, &QCalendarWidget::clicked, this, [this] { Calendar1Click(); });
     giveDialogManners(this, PublicationPeriodHelp);
@@ -97,6 +100,8 @@ void TFilterForm::readRange()
 
 void TFilterForm::FormShow()
 {
+    // The last showing's "From Date" must not bound the "To Date" this one starts from.
+    Calendar2->setMinimumDate(QDate(100, 1, 1));
     Calendar2->setSelectedDate(qDateFromValue(host_.newsData().PeriodTo()));
     Calendar1->setSelectedDate(qDateFromValue(host_.newsData().PeriodFrom()));
     Calendar1Click();

@@ -71,7 +71,9 @@ TPreviewForm::TPreviewForm(QWidget* parent)
 
 PreviewSettings TPreviewForm::previewSettings() const
 {
-    return confirmed_;
+    PreviewSettings settings = confirmed_;
+    settings.dataSourceFile = folderDataSourcesOf(FileSystem::local().root());
+    return settings;
 }
 
 void TPreviewForm::setPassword(const std::string& password)
@@ -107,7 +109,7 @@ void TPreviewForm::showValues(const PreviewSettings& settings)
 
 PreviewSettings TPreviewForm::typed() const
 {
-    return { value(DataSourceEdit), value(CatalogEdit), value(UserEdit), value(PasswordEdit) };
+    return { value(DataSourceEdit), value(CatalogEdit), value(UserEdit), value(PasswordEdit), {} };
 }
 
 } // namespace qb

@@ -1,6 +1,12 @@
 #include "app/UserFolder.h"
 
+#include "app/PreviewSettingsFile.h"
+#include "publish/FolderDataSources.h"
+
 #include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -49,6 +55,21 @@ std::string makeWorkingFolderFrom(const std::filesystem::path& demo, const std::
         std::filesystem::remove_all(partial, ignored);
         return "cannot make the working folder " + folder.string() + " from " + demo.string() + ": "
             + error.message();
+    }
+    return {};
+}
+
+std::string makeUserPreview(const std::filesystem::path& folder, const std::filesystem::path& schema)
+{
+    std::ifstream file(schema);
+    std::ostringstream statements;
+    statements << file.rdbuf();
+    if (!file || statements.str().empty())
+        return "no preview database was made: the tables' statements " + schema.string() + " cannot be read";
+    try {
+        makeFolderPreview(folder, DemoPreviewDataSource, statements.str());
+    } catch (const std::exception& failure) {
+        return failure.what();
     }
     return {};
 }

@@ -19,4 +19,9 @@ std::optional<std::filesystem::path> installedDemoFolder();
 // there; else why it could not be made.
 std::string makeWorkingFolderFrom(const std::filesystem::path& demo, const std::filesystem::path& folder);
 
+// Gives the editor's own folder its own SQLite preview database and the data source the demo's
+// "preview" names, declared in the folder's own file of data sources (never in the ODBC files),
+// made by the statements of `schema`; what is there is kept. Empty when done, else why not.
+std::string makeUserPreview(const std::filesystem::path& folder, const std::filesystem::path& schema);
+
 } // namespace qb

@@ -10,6 +10,8 @@ struct PreviewSettings {
     std::string catalog = "Varnix2001";
     std::string user = "orvan";
     std::string password;
+    // The working folder's own file of data sources, looked in before the ODBC files; empty: none.
+    std::string dataSourceFile;
 };
 
 } // namespace qb

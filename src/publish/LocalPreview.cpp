@@ -173,21 +173,22 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     try {
         progress_.setGauge(0);
         progress_.showGauge(true);
+        if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
+            throw RunRefused("Make Local Preview changed nothing: " + *inverted + ".");
         refuseMessagesWithNul();
-        connection = connect(settings);
+        RunTimeLimit limit(std::chrono::seconds(lockTimeoutSeconds_), clock_);
+        connection = connect(settings, limit);
         progress_.setGauge(2);
         const PreviewServer server = previewServerNamed(connection->dbmsName());
         requireTransactionalTables(*connection, server);
         connection->setAutoCommit(false);
         inTransaction = true;
-        for (const std::string& statement : timeoutStatements(server, lockTimeoutSeconds_))
-            connection->execute(statement);
-        deletePeriod(*connection);
+        deletePeriod(*connection, server, limit);
         letWindowRun();
         progress_.setGauge(6);
         messagesDetached.emplace(data_.MessTable);
         actionsDetached.emplace(data_.ActionTable);
-        insertMessages(*connection);
+        insertMessages(*connection, server, limit);
         progress_.setGauge(9);
         letWindowRun();
         progress_.setGauge(10);
@@ -200,6 +201,9 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     } catch (const RunCancelled&) {
         rollBack();
         ui_.information(CancelledMessage);
+    } catch (const TimeLimitReached&) {
+        rollBack();
+        ui_.error(lockTimeoutMessage(lockTimeoutSeconds_));
     } catch (const OdbcError& error) {
         rollBack();
         ui_.error(failureText(error, connection.get(), committing));
@@ -210,7 +214,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     progress_.showGauge(false);
 }
 
-std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
+std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings, RunTimeLimit& limit)
 {
     if (!environment_)
         environment_.emplace();
@@ -224,6 +228,8 @@ std::unique_ptr<OdbcConnection> LocalPreview::connect(PreviewSettings settings)
             if (!password)
                 throw Error(connectionFailure(settings, error));
             settings.password = std::move(*password);
+            // The editor's typing is no wait for a lock.
+            limit.restart();
         }
     }
 }
@@ -271,20 +277,23 @@ void LocalPreview::requireTransactionalTables(OdbcConnection& connection, Previe
           "again.");
 }
 
-void LocalPreview::deletePeriod(OdbcConnection& connection)
+void LocalPreview::deletePeriod(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit)
 {
-    for (const std::string_view sql : { PreviewSql::DeleteNews, PreviewSql::DeleteStrings }) {
+    for (const std::string& sql : { PreviewSql::deleteNews(server), PreviewSql::deleteStrings(server) }) {
+        limit.beforeStatement(connection, server);
         OdbcStatement remove(connection, sql);
-        remove.bindDay(1, data_.PeriodFrom());
-        remove.bindDay(2, data_.PeriodTo() + 1);
+        remove.bindDate(1, data_.PeriodFrom());
+        remove.bindDate(2, data_.PeriodTo());
         remove.execute();
     }
 }
 
-void LocalPreview::insertMessages(OdbcConnection& connection)
+void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit)
 {
     OdbcRowBatch strings(connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString));
     OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews));
+    for (OdbcRowBatch* batch : { &strings, &news })
+        batch->setBeforeSend([&] { limit.beforeStatement(connection, server); });
     stringRows_ = 0;
     newsRows_ = 0;
     PeriodReader reader(data_);

@@ -65,13 +65,15 @@ public:
 
     // How long a run waits for a lock or a statement; servers without such a setting wait as they do.
     void setLockTimeout(unsigned seconds) { lockTimeoutSeconds_ = seconds; }
+    // The clock the run's time limit is measured by (tests).
+    void setClock(RunTimeLimit::Clock clock) { clock_ = std::move(clock); }
 
 private:
-    std::unique_ptr<OdbcConnection> connect(PreviewSettings settings);
+    std::unique_ptr<OdbcConnection> connect(PreviewSettings settings, RunTimeLimit& limit);
     void refuseMessagesWithNul() const;
     void requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const;
-    void deletePeriod(OdbcConnection& connection);
-    void insertMessages(OdbcConnection& connection);
+    void deletePeriod(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit);
+    void insertMessages(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit);
     void letWindowRun();
     std::string failureText(const OdbcError& error, const OdbcConnection* connection, bool committing) const;
 
@@ -81,6 +83,7 @@ private:
     PasswordSource* passwords_;
     std::optional<OdbcEnvironment> environment_;
     unsigned lockTimeoutSeconds_ = PreviewLockTimeoutSeconds;
+    RunTimeLimit::Clock clock_;
     std::size_t stringRows_ = 0; // written by the run in progress
     std::size_t newsRows_ = 0;
 };

@@ -3,11 +3,15 @@
 #include "data/Cp1252Text.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
+#include "data/ScopeGuard.h"
 #include "editing/Preview.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
 #include "publish/PeriodReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,7 +19,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace qb {
@@ -274,15 +277,47 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, int size)
     throw FileError("Cannot read the news in " + archiveName + ": " + reason);
 }
 
+[[noreturn]] void fileFailure(const char* what, const std::filesystem::path& path)
+{
+    throw FileError(std::string(what) + path.string() + ": " + std::strerror(errno));
+}
+
+// A regular file of at most `limit` bytes, read whole. Opened without waiting, so a FIFO or a
+// device is refused at once rather than read until it ends or fills the memory.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t limit)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
+        fileFailure("Cannot open file ", path);
+    const ScopeGuard closed([file] { ::close(file); });
+    struct stat facts { };
+    if (::fstat(file, &facts) != 0)
+        fileFailure("Cannot read file ", path);
+    if (!S_ISREG(facts.st_mode))
+        throw FileError("Cannot inspect " + path.string() + ": it is no regular file");
+    if (static_cast<unsigned long long>(facts.st_size) > limit)
+        throw FileError("Cannot inspect " + path.string() + ": its " + std::to_string(facts.st_size)
+            + " bytes are more than a news file can hold (" + std::to_string(limit) + ")");
+    std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fileFailure("Cannot read file ", path);
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 std::string readWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw FileError("Cannot open file " + path.string() + ": " + std::strerror(errno));
-    std::string bytes { std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>() };
-    if (stream.bad())
-        throw FileError("Cannot read file " + path.string() + ": " + std::strerror(errno));
-    return bytes;
+    // A packed output file is smaller than its news, except for the zip's own records.
+    return readRegularFile(path, MaxNewsFileBytes + MaxZipOverheadBytes);
 }
 
 bool isArchive(std::string_view bytes)
@@ -323,7 +358,7 @@ InspectionCatalogue InspectionCatalogue::fromTables(const NewsData& data)
     return catalogue;
 }
 
-NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& catalogue)
+NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& catalogue, std::size_t shown)
 {
     NewsInspection inspection;
     inspection.size = bytes.size();
@@ -336,7 +371,11 @@ NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& ca
             break;
         }
         offset += record.size;
-        inspection.records.push_back(std::move(record));
+        ++inspection.recordCount;
+        if (inspection.records.size() < shown) {
+            inspection.records.push_back(std::move(record));
+            inspection.shownEnd = offset;
+        }
     }
     return inspection;
 }
@@ -344,7 +383,7 @@ NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& ca
 std::string describeInspection(const NewsInspection& inspection)
 {
     std::string text = "news: " + plural(inspection.size, "byte", "bytes") + ", "
-        + plural(inspection.records.size(), "record", "records")
+        + plural(inspection.recordCount, "record", "records")
         + (inspection.damage ? " before the damage" : "") + "\n";
     for (std::size_t i = 0; i < inspection.records.size(); ++i) {
         const InspectedRecord& record = inspection.records[i];
@@ -356,6 +395,10 @@ std::string describeInspection(const NewsInspection& inspection)
         for (const std::string& line : record.lines)
             text += "    | " + printableUtf8(line) + "\n";
     }
+    if (!inspection.allShown())
+        text += "\nThe other "
+            + plural(inspection.recordCount - inspection.records.size(), "record", "records") + ", from byte "
+            + std::to_string(inspection.shownEnd) + ", are read but not listed.\n";
     if (inspection.damage) {
         text += "\nDamaged at byte " + std::to_string(inspection.damage->offset) + " of "
             + std::to_string(inspection.size) + ": " + inspection.damage->reason + ".\n"
@@ -367,8 +410,11 @@ std::string describeInspection(const NewsInspection& inspection)
 std::string describeComparison(const NewsInspection& file, const NewsInspection& now)
 {
     std::string text
-        = "Compared with what Create would write now: " + plural(file.records.size(), "record", "records")
-        + " in the file, " + plural(now.records.size(), "record", "records") + " now.\n";
+        = "Compared with what Create would write now: " + plural(file.recordCount, "record", "records")
+        + " in the file, " + plural(now.recordCount, "record", "records") + " now.\n";
+    if (!file.allShown() || !now.allShown())
+        text += "Record by record: the first "
+            + std::to_string(std::max(file.records.size(), now.records.size())) + " of each.\n";
     const auto pairs = matchedRecords(file.records, now.records);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -404,7 +450,8 @@ std::string describeComparison(const NewsInspection& file, const NewsInspection&
     if (file.damage)
         text += "The file is damaged at byte " + std::to_string(file.damage->offset)
             + ": what follows there is not compared.\n";
-    if (same == file.records.size() && same == now.records.size() && !file.damage)
+    if (same == file.records.size() && same == now.records.size() && !file.damage && file.allShown()
+        && now.allShown())
         text += "The file is what Create would write now.\n";
     return text;
 }
@@ -420,7 +467,16 @@ NewsReport reportOnNews(NewsData& data, std::string_view bytes, bool compare)
     const std::string now = newsBytes(messages);
     report.differs = now != bytes;
     report.text += "\nPeriod " + periodFolderName(data.PeriodFrom(), data.PeriodTo()) + "\n";
-    report.text += describeComparison(inspection, inspectNews(now, catalogue));
+    const NewsInspection nowInspected = inspectNews(now, catalogue);
+    report.text += describeComparison(inspection, nowInspected);
+    if (!inspection.allShown() || !nowInspected.allShown()) {
+        const bool restSame
+            = bytes.substr(inspection.shownEnd) == std::string_view(now).substr(nowInspected.shownEnd);
+        report.text += std::string("The records after those are ") + (restSame ? "the same" : "not the same")
+            + " byte for byte.\n";
+        if (!report.differs)
+            report.text += "The file is what Create would write now.\n";
+    }
     if (const std::string refusal = periodRefusal(messages); !refusal.empty())
         report.text += "Create would refuse the period now: " + refusal + "\n";
     return report;
@@ -474,8 +530,7 @@ std::string newsFromArchive(std::string_view archive, const std::string& archive
         if (method == 0) {
             bytes = std::string(packed);
         } else if (method == 8) {
-            // A news file holds a few thousand records at most; a size beyond that is damage.
-            if (size > (64u << 20))
+            if (size > MaxNewsFileBytes)
                 archiveFailure(archiveName, "the entry \"news\" claims " + std::to_string(size) + " bytes");
             bytes.resize(size);
             z_stream stream {};
@@ -528,9 +583,12 @@ std::string readNewsBytes(const std::filesystem::path& path)
         throw FileError("Cannot inspect " + path.string() + ": it holds " + std::to_string(archives.size())
             + " packed files; name the one to inspect");
     }
-    const std::string bytes = readWholeFile(path);
+    std::string bytes = readWholeFile(path);
     if (isArchive(bytes))
         return newsFromArchive(bytes, path.string());
+    if (bytes.size() > MaxNewsFileBytes)
+        throw FileError("Cannot inspect " + path.string() + ": its " + std::to_string(bytes.size())
+            + " bytes are more than a news file can hold (" + std::to_string(MaxNewsFileBytes) + ")");
     return bytes;
 }
 

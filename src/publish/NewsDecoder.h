@@ -75,13 +75,27 @@ struct NewsDamage {
 
 struct NewsInspection {
     std::size_t size = 0;
-    std::vector<InspectedRecord> records; // those read before any damage
+    std::size_t recordCount = 0; // every record read before any damage
+    std::vector<InspectedRecord> records; // the first of them, at most the `shown` asked for
+    std::size_t shownEnd = 0; // the byte after the last record kept
     std::optional<NewsDamage> damage;
+
+    bool allShown() const { return records.size() == recordCount; }
 };
 
-// Decodes the bytes of a "news" file. Never throws and never reads past the bytes: a truncated or
-// damaged file gives the records before the damage and where it stops.
-NewsInspection inspectNews(std::string_view bytes, const InspectionCatalogue& catalogue);
+// The most a "news" file is read as: a year of a hundred messages a day of the largest record
+// (5 header bytes, 255 words, 125 text bytes) is under 24 MiB.
+inline constexpr std::size_t MaxNewsFileBytes = 64u << 20;
+// What a zip adds around its entries, comment included, at most.
+inline constexpr std::size_t MaxZipOverheadBytes = 1u << 20;
+// The records a report decodes and lists; the rest are read and counted only.
+inline constexpr std::size_t MaxRecordsShown = 2000;
+
+// Decodes the bytes of a "news" file, keeping the first `shown` records and reading the rest only
+// as far as their sizes and any damage. Never throws and never reads past the bytes: a truncated
+// or damaged file gives the records before the damage and where it stops.
+NewsInspection inspectNews(
+    std::string_view bytes, const InspectionCatalogue& catalogue, std::size_t shown = MaxRecordsShown);
 
 // The decoded file as text, UTF-8: a block per record, the damage last.
 std::string describeInspection(const NewsInspection& inspection);

@@ -130,6 +130,8 @@ NewsFile::NewsFile(NewsData& data, FileSystem& files)
 
 NewsWriteResult NewsFile::write(const std::filesystem::path& path)
 {
+    if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
+        return { NewsWriteStatus::Refused, "The news was not created: " + *inverted + ".", 0 };
     const std::vector<MessageRead> messages = readPeriod(data_);
     if (std::string refusal = periodRefusal(messages); !refusal.empty())
         return { NewsWriteStatus::Refused, std::move(refusal), 0 };

@@ -111,6 +111,8 @@ void OdbcRowBatch::send(std::size_t rows)
         ++index;
     }
     cells_.clear();
+    if (beforeSend_)
+        beforeSend_();
     statement.execute();
 }
 

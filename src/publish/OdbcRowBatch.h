@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ public:
 
     std::size_t columns() const noexcept { return columns_; }
 
+    // Runs before each statement the batch sends.
+    void setBeforeSend(std::function<void()> beforeSend) { beforeSend_ = std::move(beforeSend); }
+
 private:
     struct Cell {
         enum class Kind { Date, Text, Int } kind;
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<OdbcStatement> full_;
     std::unique_ptr<OdbcStatement> rest_;
     std::size_t restRows_ = 0;
+    std::function<void()> beforeSend_;
 };
 
 // The insert with its list of markers repeated for `rows` rows.

@@ -64,6 +64,14 @@ std::string messageName(double date, const std::string& text)
     return "the message of " + displayDate(date) + " \"" + printableUtf8(start) + "\"";
 }
 
+std::optional<std::string> invertedPeriodNote(double from, double to)
+{
+    if (!(to < from))
+        return std::nullopt;
+    return "the period ends on " + displayDate(to) + ", before it begins on " + displayDate(from)
+        + "; set it again with Period... in the Options menu";
+}
+
 PeriodReader::PeriodReader(NewsData& data)
     : data_(data)
 {
@@ -244,41 +252,46 @@ MessagesInPlace::MessagesInPlace(const NewsData& data, double from, double to)
 
 MessagesInPlace::~MessagesInPlace() = default;
 
-// Each action goes to the first message of the period with its owner's key, in the action table's
-// order: a counting sort over the messages, so the grouping costs 8 bytes an action.
+// Each action goes to every message of the period with its owner's key, in the action table's
+// order, as the action grid shows it: a message without a key has none (a missing key is no 0),
+// and two messages sharing a key both show its actions. A counting sort over the messages, so the
+// grouping costs 8 bytes an action.
 void MessagesInPlace::groupActions()
 {
     const Table& messageTable = data_.MessTable;
     std::vector<std::pair<std::int32_t, std::uint32_t>> byKey;
     byKey.reserve(messages_.size());
     for (std::size_t i = 0; i < messages_.size(); ++i)
-        byKey.emplace_back(asInteger(messageTable.valueAt(messages_[i].position, lookups_->messageKey)),
-            static_cast<std::uint32_t>(i));
+        if (const auto key
+            = integerOrNothing(messageTable.valueAt(messages_[i].position, lookups_->messageKey)))
+            byKey.emplace_back(*key, static_cast<std::uint32_t>(i));
     std::sort(byKey.begin(), byKey.end());
 
     const Table& actions = data_.ActionTable;
     const int ownerField = actions.fieldIndex(ActionFields::PKMess);
-    constexpr std::uint32_t noMessage = UINT32_MAX;
-    std::vector<std::uint32_t> ownerOf(actions.rowCount(), noMessage);
-    actionStarts_.assign(messages_.size() + 1, 0);
-    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+    // The messages an action belongs to, each a run of byKey.
+    const auto ownersOf = [&](std::size_t position) {
         const auto owner = integerOrNothing(actions.valueAt(position, ownerField));
         if (!owner)
-            continue;
-        const auto found
-            = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(*owner, std::uint32_t { 0 }));
-        if (found == byKey.end() || found->first != *owner)
-            continue;
-        ownerOf[position] = found->second;
-        ++actionStarts_[found->second + 1];
+            return std::make_pair(byKey.end(), byKey.end());
+        return std::equal_range(byKey.begin(), byKey.end(), std::make_pair(*owner, std::uint32_t { 0 }),
+            [](const auto& left, const auto& right) { return left.first < right.first; });
+    };
+    actionStarts_.assign(messages_.size() + 1, 0);
+    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+        const auto [first, last] = ownersOf(position);
+        for (auto owner = first; owner != last; ++owner)
+            ++actionStarts_[owner->second + 1];
     }
     for (std::size_t i = 1; i < actionStarts_.size(); ++i)
         actionStarts_[i] += actionStarts_[i - 1];
     actionPositions_.resize(actionStarts_.back());
     std::vector<std::uint32_t> next(actionStarts_.begin(), actionStarts_.end() - 1);
-    for (std::size_t position = 0; position < ownerOf.size(); ++position)
-        if (ownerOf[position] != noMessage)
-            actionPositions_[next[ownerOf[position]]++] = static_cast<std::uint32_t>(position);
+    for (std::size_t position = 0; position < actions.rowCount(); ++position) {
+        const auto [first, last] = ownersOf(position);
+        for (auto owner = first; owner != last; ++owner)
+            actionPositions_[next[owner->second]++] = static_cast<std::uint32_t>(position);
+    }
 }
 
 const MessageRead& MessagesInPlace::read(std::size_t message) const
@@ -288,7 +301,7 @@ const MessageRead& MessagesInPlace::read(std::size_t message) const
     current_.date = row.date;
     current_.type = row.type;
     current_.text = asString(messages.valueAt(row.position, lookups_->messageText));
-    current_.pk = asInteger(messages.valueAt(row.position, lookups_->messageKey));
+    current_.pk = integerOrNothing(messages.valueAt(row.position, lookups_->messageKey)).value_or(0);
     current_.actions.clear();
     const Table& actions = data_.ActionTable;
     for (std::uint32_t i = actionStarts_[message]; i < actionStarts_[message + 1]; ++i) {

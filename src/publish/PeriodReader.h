@@ -77,6 +77,10 @@ private:
 // first words..."", the text's control characters shown as "\xNN".
 std::string messageName(double date, const std::string& text);
 
+// What is wrong with a period that ends before it begins, or nullopt for a period of at least one
+// moment: such a "period" holds no day, and publishing it would only replace the news with nothing.
+std::optional<std::string> invertedPeriodNote(double from, double to);
+
 // The messages of a period in the message grid's order, each read when it is asked for. What read()
 // gives stays valid until the next read().
 class PeriodMessages {

@@ -181,13 +181,13 @@ Problem dayProblem(ProblemKind kind, long long day, std::string description)
 
 bool stopsCreate(ProblemKind kind)
 {
-    return kind == ProblemKind::TooManyWords || kind == ProblemKind::EntryNotOfType
-        || kind == ProblemKind::MissingParameterRow;
+    return kind == ProblemKind::PeriodInverted || kind == ProblemKind::TooManyWords
+        || kind == ProblemKind::EntryNotOfType || kind == ProblemKind::MissingParameterRow;
 }
 
 bool stopsLocalPreview(ProblemKind kind)
 {
-    return kind == ProblemKind::NulInText;
+    return kind == ProblemKind::PeriodInverted || kind == ProblemKind::NulInText;
 }
 
 std::optional<std::string> cutValueNote(std::int32_t value, int bits)
@@ -220,6 +220,8 @@ std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay
     }
 
     std::vector<Problem> problems;
+    if (auto inverted = invertedPeriodNote(fromDay, toDay))
+        problems.push_back(dayProblem(ProblemKind::PeriodInverted, first, std::move(*inverted)));
     std::size_t next = 0;
     for (long long day = first; day <= last; ++day) {
         const auto found = days.find(day);
@@ -241,22 +243,20 @@ std::vector<Problem> findPeriodProblems(const NewsData& data)
         MessagesInPlace(data, data.PeriodFrom(), data.PeriodTo()), data.PeriodFrom(), data.PeriodTo());
 }
 
-std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, double toDay)
-{
-    const long long first = wholeDays(fromDay);
-    const long long last = wholeDays(toDay);
-    std::vector<DayOverview> overview;
-    if (last < first)
-        return overview;
-    overview.resize(static_cast<std::size_t>(last - first + 1));
-    for (long long day = first; day <= last; ++day)
-        overview[static_cast<std::size_t>(day - first)].day = static_cast<double>(day);
-    const auto dayOf = [&](double date) -> DayOverview* {
-        const long long day = wholeDays(date);
-        return day < first || day > last ? nullptr : &overview[static_cast<std::size_t>(day - first)];
-    };
+namespace {
 
-    const MessagesInPlace messages(data, static_cast<double>(first), static_cast<double>(last) + 0.999999);
+// Fills the overview from the messages dated in [from, to]; the problems of whole days count only
+// in the period: outside it the hint state already tells of an empty day.
+void overviewSpan(std::vector<DayOverview>& overview, long long firstDay, const NewsData& data, double from,
+    double to, bool ofPeriod)
+{
+    const auto dayOf = [&](double date) -> DayOverview* {
+        const long long day = wholeDays(date) - firstDay;
+        return day < 0 || day >= static_cast<long long>(overview.size())
+            ? nullptr
+            : &overview[static_cast<std::size_t>(day)];
+    };
+    const MessagesInPlace messages(data, from, to);
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const MessageRead& message = messages.read(i);
         DayOverview* day = dayOf(message.date);
@@ -271,17 +271,43 @@ std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, do
         else if (message.type == HintOfTheDay && day->hint != HintState::TooWide)
             day->hint = TextWidth(message.text) >= DeviceLineWidth ? HintState::TooWide : HintState::Present;
     }
-    const double periodFirst = static_cast<double>(wholeDays(data.PeriodFrom()));
-    const double periodLast = static_cast<double>(wholeDays(data.PeriodTo()));
-    for (const Problem& problem :
-        findProblems(messages, static_cast<double>(first), static_cast<double>(last))) {
-        // Outside the period the hint state already tells of an empty day.
-        const bool ofWholeDay = !problem.messagePK;
-        if (ofWholeDay && (problem.day < periodFirst || problem.day > periodLast))
-            continue;
-        if (DayOverview* day = dayOf(problem.day))
-            ++day->problems;
+    for (const Problem& problem : findProblems(messages, from, to))
+        if (ofPeriod || problem.messagePK)
+            if (DayOverview* day = dayOf(problem.day))
+                ++day->problems;
+}
+
+} // namespace
+
+std::vector<DayOverview> overviewOfDays(const NewsData& data, double fromDay, double toDay)
+{
+    const long long first = wholeDays(fromDay);
+    const long long last = wholeDays(toDay);
+    std::vector<DayOverview> overview;
+    if (last < first)
+        return overview;
+    overview.resize(static_cast<std::size_t>(last - first + 1));
+    for (long long day = first; day <= last; ++day)
+        overview[static_cast<std::size_t>(day - first)].day = static_cast<double>(day);
+
+    // The period's days show what the check reads, time of day included; the days around it whole.
+    const auto before = [](double date) { return std::nextafter(date, -HUGE_VAL); };
+    const double start = static_cast<double>(first);
+    const double end = before(static_cast<double>(last + 1));
+    const double periodFrom = data.PeriodFrom();
+    const double periodTo = data.PeriodTo();
+    if (periodTo < periodFrom) {
+        overviewSpan(overview, first, data, start, end, false);
+        return overview;
     }
+    const double periodFirstDay = static_cast<double>(wholeDays(periodFrom));
+    const double afterPeriod = static_cast<double>(wholeDays(periodTo) + 1);
+    if (start < periodFirstDay)
+        overviewSpan(overview, first, data, start, std::min(before(periodFirstDay), end), false);
+    if (std::max(periodFrom, start) <= std::min(periodTo, end))
+        overviewSpan(overview, first, data, std::max(periodFrom, start), std::min(periodTo, end), true);
+    if (afterPeriod <= end)
+        overviewSpan(overview, first, data, std::max(afterPeriod, start), end, false);
     return overview;
 }
 

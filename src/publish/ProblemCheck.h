@@ -22,6 +22,7 @@ enum class ProblemKind {
     ValueCut, // the news file gets another value than the one typed
     CharacterNotShown, // a byte with no Windows-1252 character, or a control character
     NulInText, // the preview database would cut the text there
+    PeriodInverted, // the period ends before it begins; nothing publishes it
 };
 
 struct Problem {

@@ -1,8 +1,10 @@
 #include "publish/PublishSummary.h"
 
 #include "data/DateValue.h"
+#include "publish/LocalPreview.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcEnvironment.h"
+#include "publish/OdbcError.h"
 #include "publish/OdbcStatement.h"
 #include "publish/Packing.h"
 #include "publish/PreviewConnection.h"
@@ -42,7 +44,12 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
         if (stops(problem.kind) && problem.messagePK
             && std::find(stopping.begin(), stopping.end(), *problem.messagePK) == stopping.end())
             stopping.push_back(*problem.messagePK);
-    if (!stopping.empty()) {
+    const auto ofPeriod = std::find_if(summary.problems.begin(), summary.problems.end(),
+        [stops](const Problem& problem) { return stops(problem.kind) && !problem.messagePK; });
+    if (ofPeriod != summary.problems.end()) {
+        summary.refused = true;
+        summary.verdict = std::string(command) + " cannot write this period: " + ofPeriod->description + ".";
+    } else if (!stopping.empty()) {
         summary.refused = true;
         summary.verdict = std::string(command)
             + " cannot write this period: " + plural(stopping.size(), "message has", "messages have")
@@ -55,13 +62,26 @@ void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* comm
     }
 }
 
-long long countRows(OdbcConnection& connection, std::string_view sql, double from, double to)
+long long countRows(OdbcConnection& connection, const std::string& sql, double from, double to)
 {
     OdbcStatement count(connection, sql);
-    count.bindDay(1, from);
-    count.bindDay(2, to + 1);
+    count.bindDate(1, from);
+    count.bindDate(2, to);
     count.execute();
     return count.fetch() ? count.getInt(1) : 0;
+}
+
+std::string unreachableVerdict(const std::string& dataSource, bool undeclared)
+{
+    const std::string start = "Make Local Preview cannot reach the data source \"" + dataSource + "\": ";
+    const std::string orChoose = " or choose a declared one in Options, Preview Database...";
+    if (!undeclared)
+        return start + "start its server or correct its declaration (the reason is above)," + orChoose;
+    return start + "no data source of that name is declared. Declare it in a [" + dataSource
+        + "] section of odbc.ini in the working folder or of ~/.odbc.ini (Driver=SQLite3 with Database=, or "
+          "Driver=PostgreSQL Unicode or "
+          "MariaDB Unicode with Server= and Port=),"
+        + orChoose;
 }
 
 } // namespace
@@ -101,16 +121,24 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
         OdbcEnvironment environment;
         // The summary only counts: a database kept busy by another client must not hold the window
         // for the run's long lock timeout before the editor has even chosen to publish.
+        const RunTimeLimit limit { std::chrono::seconds(CountLockTimeoutSeconds) };
         const auto connection = openPreviewConnection(environment, settings, CountLockTimeoutSeconds);
         // In a transaction of its own, the servers' statement limits hold for the counts too.
         connection->setAutoCommit(false);
-        for (const std::string& limit :
-            timeoutStatements(previewServerNamed(connection->dbmsName()), CountLockTimeoutSeconds))
-            connection->execute(limit);
-        rows.strings = countRows(*connection, PreviewSql::CountStrings, periodFrom, periodTo);
-        rows.news = countRows(*connection, PreviewSql::CountNews, periodFrom, periodTo);
+        const PreviewServer server = previewServerNamed(connection->dbmsName());
+        limit.beforeStatement(*connection, server);
+        rows.strings = countRows(*connection, PreviewSql::countStrings(server), periodFrom, periodTo);
+        limit.beforeStatement(*connection, server);
+        rows.news = countRows(*connection, PreviewSql::countNews(server), periodFrom, periodTo);
         connection->rollback();
         connection->close();
+    } catch (const OdbcError& failure) {
+        rows.failure = failure.what();
+        // A server that wants a password is reached: the run asks for it.
+        const std::string& state = failure.sqlState();
+        rows.undeclared = state == "IM002";
+        rows.unreachable = !isAuthenticationRefusal(failure)
+            && (rows.undeclared || state.rfind("IM", 0) == 0 || state.rfind("08", 0) == 0);
     } catch (const std::exception& failure) {
         rows.failure = failure.what();
     }
@@ -130,6 +158,10 @@ PublishSummary localPreviewSummary(
     else
         summary.facts.push_back("The existing rows of the period could not be counted: " + existing.failure);
     judge(summary, stopsLocalPreview, "Make Local Preview");
+    if (existing.unreachable) {
+        summary.refused = true;
+        summary.verdict = unreachableVerdict(settings.dataSource, existing.undeclared);
+    }
     return summary;
 }
 

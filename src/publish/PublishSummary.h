@@ -33,6 +33,9 @@ struct ExistingRows {
     std::optional<long long> strings; // OrvaniaNewsStrings
     std::optional<long long> news; // OrvaniaNews
     std::string failure;
+    // The data source is not declared or its server does not answer: a run could not start either.
+    bool unreachable = false;
+    bool undeclared = false; // unixODBC knows no data source of that name
 };
 
 // Counts the period's rows in both preview tables; never asks for a password and never changes a row.

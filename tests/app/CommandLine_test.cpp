@@ -1,6 +1,7 @@
 // The command line: how it is read, and the real program started with it, without a display for
 // everything but the window.
 #include "app/CommandLine.h"
+#include "app/SettingsFiles.h"
 #include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace qb;
 namespace fs = std::filesystem;
@@ -298,6 +301,30 @@ private slots:
         QCOMPARE(scratch.keptFiles(), before);
     }
 
+    void anInvertedRangeIsRefusedAndNothingIsWritten()
+    {
+        Scratch scratch;
+        const double from = 36776.0; // 07.09.2000
+        const double to = 36770.0; // 01.09.2000
+        std::filesystem::remove(scratch.inWork("range").toStdString());
+        QVERIFY(writeRange(scratch.inWork("range").toStdString(), { from, to, from }));
+        const auto before = scratch.keptFiles();
+        for (const QStringList& arguments :
+            { QStringList { "publish", "work" }, QStringList { "publish", "work", "--create" },
+                QStringList { "publish", "work", "--preview" } }) {
+            const Run run = scratch.run(arguments);
+            QCOMPARE(run.exitCode, int(ExitRefused));
+            QVERIFY2(
+                run.err.contains("problem: 07.09.2000: the period ends on 01.09.2000, before it begins on "
+                                 "07.09.2000"),
+                qPrintable(run.err));
+            QVERIFY(run.out.isEmpty());
+        }
+        QVERIFY(!QFile::exists(scratch.inWork("news")));
+        QVERIFY(QDir(scratch.inWork("out")).isEmpty());
+        QCOMPARE(scratch.keptFiles(), before);
+    }
+
     void publishCreatesAndPacksTheNewsInTheWorkingFolder()
     {
         Scratch scratch;
@@ -395,6 +422,27 @@ private slots:
         QCOMPARE(sqliteAnswer(database, "select count(*) from OrvaniaNewsStrings"), QStringLiteral("20"));
     }
 
+    void noChildProcessGetsThePreviewPassword()
+    {
+        Scratch scratch;
+        QProcessEnvironment environment = sqlitePreview(scratch);
+        QVERIFY(environment.contains("ODBCINI"));
+        environment.insert(PreviewPasswordVariable, "s3cret-of-the-editor");
+        // The archiver and the packer it starts write down the environment they were given.
+        writeFile(scratch.inWork("filer.bat"),
+            "#!/bin/sh\nenv > ../archiver.env\nsh -c 'env > ../packer.env'\n"
+            "touch \"$2\"\n");
+        const Run run = scratch.run({ "publish", "work", "--create", "--preview" }, environment);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("Site Updated complete."), qPrintable(run.out + run.err));
+        for (const char* name : { "archiver.env", "packer.env" }) {
+            const QByteArray seen = contentsOf(QDir(scratch.path()).filePath(name));
+            QVERIFY2(seen.contains("ODBCINI="), name);
+            QVERIFY2(!seen.contains("s3cret-of-the-editor"), name);
+            QVERIFY2(!seen.contains(PreviewPasswordVariable), name);
+        }
+    }
+
     void aPreviewThatFailsEndsWithPreviewFailed()
     {
         Scratch scratch;
@@ -404,6 +452,62 @@ private slots:
         QCOMPARE(run.exitCode, int(ExitPreviewFailed));
         QVERIFY(run.err.contains("quillbox: "));
         QVERIFY(!run.out.contains("Site Updated complete."));
+    }
+
+    void inspectReadsOnlyRegularFilesOfANewsFilesSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "it is no regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "it is no regular file";
+        QTest::newRow("3 GB sparse file") << "sparse"
+                                          << "3000000000 bytes are more than a news file can hold";
+    }
+
+    void inspectReadsOnlyRegularFilesOfANewsFilesSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Scratch scratch;
+        const QString file = scratch.inWork("special");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(file.toLocal8Bit().constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", file));
+        else {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(3'000'000'000));
+        }
+        const Run run = scratch.run({ "inspect", "work/special", "--folder", "work" });
+        QCOMPARE(run.exitCode, int(ExitCannotRead));
+        QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    }
+
+    void inspectReadsALargeNewsInBoundedMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer reserves more address space than the limit");
+#endif
+        Scratch scratch;
+        // 30 MB of hint records: the whole report of them would take gigabytes.
+        const QByteArray record = QByteArray("\x00\x29\x01\x00\x0A", 5) + "Hint today";
+        writeFile(scratch.inWork("big"), record.repeated(2'000'000));
+        QProcess quillbox;
+        quillbox.setWorkingDirectory(scratch.path());
+        quillbox.start("/bin/sh",
+            { "-c", "ulimit -v 250000 && exec \"$0\" inspect work/big --folder work --compare",
+                QUILLBOX_BINARY });
+        QVERIFY(quillbox.waitForFinished(60000));
+        const QString out = QString::fromUtf8(quillbox.readAllStandardOutput());
+        QCOMPARE(quillbox.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(quillbox.exitCode() == int(ExitRefused), qPrintable(quillbox.readAllStandardError()));
+        QVERIFY2(out.startsWith("news: 30000000 bytes, 2000000 records\n"), qPrintable(out.left(200)));
+        QVERIFY(out.contains("\nRecord 2000 at byte 29985: 01.09.2000, hint of the day"));
+        QVERIFY(!out.contains("\nRecord 2001 at byte"));
+        QVERIFY(out.contains("The other 1998000 records, from byte 30000, are read but not listed."));
+        QVERIFY(out.contains("The records after those are not the same byte for byte."));
     }
 
     void inspectTellsADamagedFileAndAMissingOne()

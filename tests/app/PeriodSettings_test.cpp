@@ -5,11 +5,13 @@
 #include "app/TWorkFolderForm.h"
 #include "support/gui/FakePeriodHost.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +106,89 @@ private slots:
         form.Calendar1Click();
         QCOMPARE(form.Calendar2->selectedDate(), QDate(2000, 9, 5));
         QCOMPARE(form.Calendar2->minimumDate(), QDate(2000, 9, 5));
+    }
+
+    // Keys typed into a calendar's day grid, as the editor types them.
+    static void typeInto(QCalendarWidget* calendar, std::initializer_list<Qt::Key> keys)
+    {
+        auto* days = calendar->findChild<QAbstractItemView*>();
+        QVERIFY(days);
+        days->setFocus();
+        for (const Qt::Key key : keys)
+            QTest::keyClick(days, key);
+    }
+
+    void keysKeepToDateFromLyingBeforeFromDate_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<int>>("fromKeys");
+        QTest::addColumn<QList<int>>("toKeys");
+        QTest::addColumn<QDate>("storedFrom");
+        QTest::addColumn<QDate>("storedTo");
+        QTest::newRow("From Date forward past To Date")
+            << QDate(2000, 10, 2) << QDate(2000, 10, 8) << QList<int> { Qt::Key_Down, Qt::Key_Down }
+            << QList<int> {} << QDate(2000, 10, 16) << QDate(2000, 10, 16);
+        QTest::newRow("back a week in one opening")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> { Qt::Key_Up }
+            << QList<int> { Qt::Key_Up } << QDate(2000, 10, 2) << QDate(2000, 10, 8);
+        QTest::newRow("To Date backward stops at From Date")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> {}
+            << QList<int> { Qt::Key_Up, Qt::Key_Up } << QDate(2000, 10, 9) << QDate(2000, 10, 9);
+        QTest::newRow("To Date forward by Right")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> {}
+            << QList<int> { Qt::Key_Right, Qt::Key_Right } << QDate(2000, 10, 9) << QDate(2000, 10, 17);
+        QTest::newRow("From Date back by Left keeps To Date")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> { Qt::Key_Left, Qt::Key_Left }
+            << QList<int> {} << QDate(2000, 10, 7) << QDate(2000, 10, 15);
+        QTest::newRow("From Date forward by Right onto To Date")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 10) << QList<int> { Qt::Key_Right, Qt::Key_Right }
+            << QList<int> {} << QDate(2000, 10, 11) << QDate(2000, 10, 11);
+        QTest::newRow("From Date a month on by Page Down")
+            << QDate(2000, 10, 9) << QDate(2000, 10, 15) << QList<int> { Qt::Key_PageDown } << QList<int> {}
+            << QDate(2000, 11, 9) << QDate(2000, 11, 9);
+    }
+
+    void keysKeepToDateFromLyingBeforeFromDate()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<int>, fromKeys);
+        QFETCH(QList<int>, toKeys);
+        QFETCH(QDate, storedFrom);
+        QFETCH(QDate, storedTo);
+        FakeHost host;
+        host.data.setPeriod(valueFromQDate(from), valueFromQDate(to));
+        TFilterForm form(host);
+        QTimer::singleShot(0, &form, [&] {
+            // A failed check returns early; the dialog must close all the same.
+            const auto closed = qScopeGuard([&] { form.close(); });
+            for (const int key : fromKeys)
+                typeInto(form.Calendar1, { Qt::Key(key) });
+            QVERIFY(form.Calendar2->selectedDate() >= form.Calendar1->selectedDate());
+            for (const int key : toKeys)
+                typeInto(form.Calendar2, { Qt::Key(key) });
+            QTest::keyClick(form.Button1, Qt::Key_Return);
+        });
+        form.exec();
+        QCOMPARE(host.data.PeriodFrom(), valueFromQDate(storedFrom));
+        QCOMPARE(host.data.PeriodTo(), valueFromQDate(storedTo));
+    }
+
+    void anInvertedRangeOpensWithToDateOnFromDate()
+    {
+        writeFile("range", doubles({ 36815.0, 36807.0, 36807.0 })); // 16.10.2000 - 08.10.2000
+        FakeHost host;
+        TFilterForm form(host);
+        QCOMPARE(host.data.PeriodFrom(), 36815.0);
+        form.FormShow();
+        QCOMPARE(form.Calendar1->selectedDate(), QDate(2000, 10, 16));
+        QCOMPARE(form.Calendar2->selectedDate(), QDate(2000, 10, 16));
+        // A second showing starts from the period again, not from the first's bounds.
+        host.data.setPeriod(36800.0, 36807.0);
+        form.FormShow();
+        QCOMPARE(form.Calendar1->selectedDate(), QDate(2000, 10, 1));
+        QCOMPARE(form.Calendar2->selectedDate(), QDate(2000, 10, 8));
     }
 
     void closingEitherWayStoresTheDatesByteExactly_data()

@@ -237,7 +237,7 @@ private slots:
 
     void lineBreaksInAValueCannotSplitTheFile()
     {
-        writePreviewSettings("preview", { "Var\r\nnix", "", "or\nvan", "secret" });
+        writePreviewSettings("preview", { "Var\r\nnix", "", "or\nvan", "secret", {} });
         QCOMPARE(readFile("preview"), QByteArray("Var  nix\r\n\r\nor van\r\n"));
     }
 

@@ -178,6 +178,56 @@ private slots:
         QCOMPARE(problems->item(0)->text(), QString("01.11.2001  \"start\"  bad"));
         QCOMPARE(problems->item(0)->foreground().color(), QColor(192, 0, 0));
     }
+
+    void summaryDefaultButtonFollowsWhatItLists_data()
+    {
+        QTest::addColumn<bool>("warnings");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("publishes");
+        QTest::newRow("no problems: Enter publishes") << false << false << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("problems: Enter cancels") << true << false << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("problems: Alt+P publishes")
+            << true << false << int(Qt::Key_P) << int(Qt::AltModifier) << true;
+        QTest::newRow("refused: Enter cancels") << true << true << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("refused: Alt+P does nothing")
+            << true << true << int(Qt::Key_P) << int(Qt::AltModifier) << false;
+    }
+
+    void summaryDefaultButtonFollowsWhatItLists()
+    {
+        QFETCH(bool, warnings);
+        QFETCH(bool, refused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, publishes);
+        PublishSummary summary;
+        summary.title = "Make Local Preview";
+        summary.refused = refused;
+        if (warnings)
+            summary.problems = { problemOn(Nov1, 1, "no hint of the day") };
+        PublishSummaryDialog dialog(summary);
+        QCOMPARE(dialog.publishButton() != nullptr, !refused);
+        QCOMPARE(dialog.cancelButton()->isDefault(), warnings || refused);
+        if (dialog.publishButton())
+            QCOMPARE(dialog.publishButton()->isDefault(), !warnings);
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(dialog.focusWidget());
+            // Through the window, as the system delivers keys: shortcuts are looked up on that way.
+            QTest::keyClick(dialog.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            // A mnemonic clicks its button once the button has been drawn pressed.
+            if (publishes)
+                QTRY_VERIFY(!dialog.isVisible());
+            // A key that does nothing leaves the dialog open.
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        const int result = dialog.exec();
+        QCOMPARE(result == QDialog::Accepted, publishes);
+    }
 };
 
 QTEST_MAIN(ProblemWidgetsTest)

@@ -263,16 +263,18 @@ private slots:
         QVERIFY(QDir().mkpath(folder() + "/out"));
         form().publishGate().setShowsDialog(true);
         QStringList facts;
-        bool publishIsDefault = false;
+        bool cancelIsDefault = false;
         QTimer::singleShot(0, this, [&] {
             auto* summary = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(summary && summary->objectName() == "PublishSummary");
             facts = summary->findChild<QLabel*>("SummaryFacts")->text().split('\n');
-            publishIsDefault = summary->findChild<QPushButton*>("PublishButton")->isDefault();
+            // The period has days without a hint: Enter must not publish it unseen.
+            cancelIsDefault = summary->findChild<QPushButton*>("CancelButton")->isDefault()
+                && !summary->findChild<QPushButton*>("PublishButton")->isDefault();
             summary->findChild<QPushButton*>("CancelButton")->click();
         });
         trigger("Create1");
-        QVERIFY(publishIsDefault);
+        QVERIFY(cancelIsDefault);
         QCOMPARE(facts.value(0), QString("Period: 01.09.2000 - 03.09.2000"));
         QCOMPARE(facts.value(1), QString("3 days, 3 messages, 1 action"));
         QVERIFY(facts.value(3).endsWith("/out/01.09.2000-03.09.2000/orvan.news"));

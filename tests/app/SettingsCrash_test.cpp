@@ -36,7 +36,7 @@ private slots:
             writeNameFile("name", "orvan.news", "out", files);
         });
         QTest::newRow("preview") << "preview" << Save([](CrashingFileSystem& files) {
-            writePreviewSettings("preview", { "Varnix", "news", "orvan", "secret" }, files);
+            writePreviewSettings("preview", { "Varnix", "news", "orvan", "secret", {} }, files);
         });
     }
 

@@ -237,6 +237,7 @@ protected:
     {
         LocalPreview preview(data, ui, progress, &passwords);
         preview.setLockTimeout(lockTimeoutSeconds);
+        preview.setClock(clock);
         preview.UpdateSite1Click(settings);
         EXPECT_FALSE(data.MessTable.ControlsDisabled());
         EXPECT_FALSE(data.ActionTable.ControlsDisabled());
@@ -393,6 +394,7 @@ protected:
     std::unique_ptr<PreviewTestDatabase> database;
     PreviewSettings settings;
     unsigned lockTimeoutSeconds = PreviewLockTimeoutSeconds;
+    RunTimeLimit::Clock clock; // the steady clock unless a test sets one
     bool catalogFileBefore = false;
     NewsData data;
     test::ScriptedUi ui;
@@ -721,48 +723,66 @@ TEST_P(LocalPreviewTest, AMessageWithoutAKeyGetsNoActionRows)
     EXPECT_TRUE(newsRows().empty());
 }
 
-TEST_P(LocalPreviewTest, ThePeriodsRowsGoWhateverSpellingOfTheTimeStampAnotherToolUsed)
+// Rows another tool wrote, in its own spelling of the time stamp: the run deletes exactly those with
+// PeriodFrom <= date <= PeriodTo, on every server.
+TEST_P(LocalPreviewTest, ThePeriodsBoundsHoldWhateverSpellingOfTheTimeStampAnotherToolUsed)
 {
-    const char* const inside[] = { "2000-09-01 00:00:00", "2000-09-01", "2000-09-01T00:00:00",
-        "2000-09-01 00:00:00.000", "2000-09-03 00:00:00", "2000-09-03T00:00:00.000", "2000-09-03 12:30:00" };
-    const char* const outside[] = { "2000-08-31 23:59:59", "2000-09-04 00:00:00", "2000-09-04" };
-    auto connection = database->connect();
-    for (const char* stamp : inside)
-        connection->execute(
-            std::string("insert into OrvaniaNewsStrings (date, string, veght, type) values ('") + stamp
-            + "', 'in " + stamp + "', 0, 0)");
-    for (const char* stamp : outside) {
-        connection->execute(
-            std::string("insert into OrvaniaNewsStrings (date, string, veght, type) values ('") + stamp
-            + "', 'out " + stamp + "', 0, 0)");
-        connection->execute(std::string("insert into orvanianews (date, param_name, param_value) values ('")
-            + stamp + "', 1, 1)");
-    }
-    for (const char* stamp : inside)
-        connection->execute(std::string("insert into orvanianews (date, param_name, param_value) values ('")
-            + stamp + "', 2, 2)");
-    connection.reset();
+    struct Case {
+        double from;
+        double to;
+        std::vector<const char*> deleted;
+        std::vector<const char*> kept;
+    };
+    const Case cases[] = {
+        { Sep01, Sep03,
+            { "2000-09-01 00:00:00", "2000-09-01", "2000-09-01T00:00:00", "2000-09-01 00:00:00.000",
+                "2000-09-02 15:00:00", "2000-09-03 00:00:00", "2000-09-03T00:00:00.000", "2000-09-03" },
+            { "2000-08-31 23:59:59", "2000-09-03 15:00:00", "2000-09-03T00:00:01", "2000-09-04 00:00:00",
+                "2000-09-04" } },
+        // A "range" whose first day has a time of day: that day's earlier rows are not the period's.
+        { Sep01 + 0.5, Sep02,
+            { "2000-09-01 12:00:00", "2000-09-01T18:30:00", "2000-09-02", "2000-09-02 00:00:00.000" },
+            { "2000-09-01", "2000-09-01 00:00:00", "2000-09-01T11:59:59", "2000-09-02 00:00:01" } },
+    };
+    for (const Case& c : cases) {
+        auto connection = database->connect();
+        connection->execute("delete from OrvaniaNewsStrings");
+        connection->execute("delete from orvanianews");
+        for (const auto* stamps : { &c.deleted, &c.kept })
+            for (const char* stamp : *stamps) {
+                const std::string row = std::string(stamps == &c.kept ? "kept " : "deleted ") + stamp;
+                connection->execute(std::string("insert into OrvaniaNewsStrings (date, string, veght, type) "
+                                                "values ('")
+                    + stamp + "', '" + row + "', 0, 0)");
+                connection->execute(std::string("insert into orvanianews (date, param_name, param_value) "
+                                                "values ('")
+                    + stamp + "', " + (stamps == &c.kept ? "1" : "2") + ", 0)");
+            }
+        connection.reset();
+        data.setPeriod(c.from, c.to);
+        data.MessTable.refresh();
+        ui.shown.clear();
 
-    run();
+        run();
 
-    expectCompleted(0, 0);
-    std::vector<std::string> kept;
-    auto check = database->connect();
-    OdbcStatement texts(*check, "select string from OrvaniaNewsStrings order by pk");
-    texts.execute();
-    while (texts.fetch())
-        kept.push_back(texts.getText(1));
-    EXPECT_EQ(kept,
-        (std::vector<std::string> {
-            "out 2000-08-31 23:59:59", "out 2000-09-04 00:00:00", "out 2000-09-04" }));
-    OdbcStatement names(*check, "select param_name from orvanianews");
-    names.execute();
-    int news = 0;
-    while (names.fetch()) {
-        EXPECT_EQ(names.getInt(1), 1) << "a row of the period is left";
-        ++news;
+        expectCompleted(0, 0);
+        std::vector<std::string> left;
+        auto check = database->connect();
+        OdbcStatement texts(*check, "select string from OrvaniaNewsStrings order by pk");
+        texts.execute();
+        while (texts.fetch())
+            left.push_back(texts.getText(1));
+        std::vector<std::string> expected;
+        for (const char* stamp : c.kept)
+            expected.push_back(std::string("kept ") + stamp);
+        EXPECT_EQ(left, expected) << "period from " << c.from << " to " << c.to;
+        OdbcStatement names(*check, "select param_name, count(*) from orvanianews group by param_name");
+        names.execute();
+        std::vector<std::pair<int, int>> news;
+        while (names.fetch())
+            news.emplace_back(names.getInt(1), names.getInt(2));
+        EXPECT_EQ(news, (std::vector<std::pair<int, int>> { { 1, static_cast<int>(c.kept.size()) } }));
     }
-    EXPECT_EQ(news, 3);
 }
 
 TEST_P(LocalPreviewTest, AMessageHoldingANulIsRefusedByNameAndNothingChanges)
@@ -803,6 +823,37 @@ TEST_P(LocalPreviewTest, ALockHeldElsewhereEndsTheRunAfterTheTimeoutAndChangesNo
     other->rollback();
     other.reset();
     EXPECT_EQ(contents(), before);
+}
+
+// Each statement waits only for what is left of the run's limit: a run whose statements have
+// together taken it stops, though none took it alone, and changes nothing.
+TEST_P(LocalPreviewTest, TheLockLimitIsForTheWholeRunNotEachStatement)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    for (int i = 0; i < 3; ++i)
+        addMessage(Sep01 + i, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    // Every statement seems to take 12 of the 30 seconds: the third finds none left.
+    std::vector<std::chrono::steady_clock::time_point> asked;
+    const auto start = std::chrono::steady_clock::now();
+    clock = [&] {
+        asked.push_back(start + std::chrono::seconds(12) * asked.size());
+        return asked.back();
+    };
+
+    run();
+
+    const std::string text = shownError();
+    EXPECT_EQ(text, lockTimeoutMessage(PreviewLockTimeoutSeconds));
+    EXPECT_EQ(asked.size(), 4u) << "the limit starts, then is read before each of three statements";
+    EXPECT_EQ(contents(), before);
+
+    // With the time to spare the same run goes through on the same server.
+    clock = {};
+    ui.shown.clear();
+    run();
+    expectCompleted(3, 0);
 }
 
 TEST_P(LocalPreviewTest, CancellingFromTheWindowRollsBackAndSaysSo)

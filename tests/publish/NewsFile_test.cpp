@@ -393,6 +393,21 @@ INSTANTIATE_TEST_SUITE_P(NewsFile, NewsFileRefusal,
             "action 2 names parameter row 777, which does not exist" }),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(NewsFileWalk, AnInvertedPeriodWritesNoEmptyNews)
+{
+    files.files["news"] = "old news";
+    addMessage(calendarDay(2001, 11, 5), HintOfTheDay, "Hint");
+    setPeriod(calendarDay(2001, 11, 6), calendarDay(2001, 11, 5));
+
+    const NewsWriteResult result = write();
+
+    EXPECT_EQ(result.status, NewsWriteStatus::Refused);
+    EXPECT_EQ(result.message,
+        "The news was not created: the period ends on 05.11.2001, before it begins on 06.11.2001; set it "
+        "again with Period... in the Options menu.");
+    EXPECT_EQ(news(), "old news");
+}
+
 // ---- the file seam ----
 
 TEST_F(NewsFileWalk, FileThatCannotBeOpenedIsReportedAsSuch)

@@ -331,11 +331,12 @@ TEST_P(OdbcBackendTest, TheTwoDeletesRemoveExactlyThePeriodFromBothTables)
         insertString(strings, day, u"text", 0, 0);
         insertNews(news, day, 1, 1);
     }
-    OdbcStatement deleteNews(*connection, PreviewSql::DeleteNews);
-    OdbcStatement deleteStrings(*connection, PreviewSql::DeleteStrings);
+    const PreviewServer server = previewServerNamed(connection->dbmsName());
+    OdbcStatement deleteNews(*connection, PreviewSql::deleteNews(server));
+    OdbcStatement deleteStrings(*connection, PreviewSql::deleteStrings(server));
     for (OdbcStatement* remove : { &deleteNews, &deleteStrings }) {
-        remove->bindDay(1, Sep01);
-        remove->bindDay(2, Sep01 + 2); // the day after the period
+        remove->bindDate(1, Sep01);
+        remove->bindDate(2, Sep01 + 1); // the period's last day
         remove->execute();
         EXPECT_EQ(remove->affectedRows(), 2) << remove->sql();
     }
@@ -349,7 +350,7 @@ TEST_P(OdbcBackendTest, TheTwoDeletesRemoveExactlyThePeriodFromBothTables)
     EXPECT_EQ(keptStrings, kept);
 
     // A period without rows deletes nothing and is no error.
-    deleteNews.bindDay(1, Sep01);
+    deleteNews.bindDate(1, Sep01);
     deleteNews.execute();
     EXPECT_EQ(deleteNews.affectedRows(), 0);
 }

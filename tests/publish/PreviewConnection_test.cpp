@@ -26,17 +26,17 @@ TEST(PreviewConnectionTest, ConnectionStringCarriesTheSettingsInOdbcKeys)
         const char* expected;
     };
     const Case cases[] = {
-        { { "Preview", "Varnix2001", "orvan", "secret" },
+        { { "Preview", "Varnix2001", "orvan", "secret", {} },
             "DSN=Preview;UID=orvan;PWD=secret;DATABASE=Varnix2001;" },
-        { { "Preview", "", "orvan", "secret" }, "DSN=Preview;UID=orvan;PWD=secret;" },
-        { { "Preview", "Varnix2001", "orvan", "" }, "DSN=Preview;UID=orvan;PWD=;DATABASE=Varnix2001;" },
-        { { "Preview", "Varnix2001", "orvan", "a;b" },
+        { { "Preview", "", "orvan", "secret", {} }, "DSN=Preview;UID=orvan;PWD=secret;" },
+        { { "Preview", "Varnix2001", "orvan", "", {} }, "DSN=Preview;UID=orvan;PWD=;DATABASE=Varnix2001;" },
+        { { "Preview", "Varnix2001", "orvan", "a;b", {} },
             "DSN=Preview;UID=orvan;PWD={a;b};DATABASE=Varnix2001;" },
-        { { "Preview", "Varnix2001", "orvan", "x}y{" },
+        { { "Preview", "Varnix2001", "orvan", "x}y{", {} },
             "DSN=Preview;UID=orvan;PWD={x}}y{};DATABASE=Varnix2001;" },
-        { { "My Preview", "Varnix2001", " orvan", "p w" },
+        { { "My Preview", "Varnix2001", " orvan", "p w", {} },
             "DSN=My Preview;UID={ orvan};PWD=p w;DATABASE=Varnix2001;" },
-        { { "Preview ", "Var=nix", "orvan", "secret" },
+        { { "Preview ", "Var=nix", "orvan", "secret", {} },
             "DSN={Preview };UID=orvan;PWD=secret;DATABASE=Var=nix;" },
     };
     for (const Case& c : cases)
@@ -45,7 +45,7 @@ TEST(PreviewConnectionTest, ConnectionStringCarriesTheSettingsInOdbcKeys)
 
 TEST(PreviewConnectionTest, ASQLiteDriverGetsNoCatalogButItsBusyTimeout)
 {
-    const PreviewSettings settings { "Preview", "Varnix2001", "orvan", "secret" };
+    const PreviewSettings settings { "Preview", "Varnix2001", "orvan", "secret", {} };
     EXPECT_EQ(previewConnectionString(settings, true, 30), "DSN=Preview;UID=orvan;PWD=secret;Timeout=30000;");
     EXPECT_EQ(previewConnectionString(settings, true, 2), "DSN=Preview;UID=orvan;PWD=secret;Timeout=2000;");
     EXPECT_EQ(
@@ -85,18 +85,24 @@ TEST(PreviewConnectionTest, TheDriverAndTheServerAreToldApartByWhatTheyAreNotHow
         EXPECT_EQ(previewServerNamed(c.dbmsName), c.server) << c.dbmsName;
 }
 
-TEST(PreviewConnectionTest, EveryServerWithTimeoutSettingsGetsItsLockAndStatementLimits)
+TEST(PreviewConnectionTest, EveryServerGetsItsLockAndStatementLimitsInItsOwnTerms)
 {
-    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, 30),
+    using std::chrono::milliseconds;
+    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, milliseconds(30000)),
         (std::vector<std::string> {
             "set local lock_timeout = 30000", "set local statement_timeout = 30000" }));
-    EXPECT_EQ(timeoutStatements(PreviewServer::MariaDB, 30),
-        (std::vector<std::string> { "set session innodb_lock_wait_timeout = 30",
-            "set session lock_wait_timeout = 30", "set session max_statement_time = 30" }));
-    EXPECT_EQ(timeoutStatements(PreviewServer::MySQL, 5),
+    // Whole seconds rounded up where the server takes no fraction.
+    EXPECT_EQ(timeoutStatements(PreviewServer::MariaDB, milliseconds(12345)),
+        (std::vector<std::string> { "set session innodb_lock_wait_timeout = 13",
+            "set session lock_wait_timeout = 13", "set session max_statement_time = 12.345" }));
+    EXPECT_EQ(timeoutStatements(PreviewServer::MySQL, milliseconds(5000)),
         (std::vector<std::string> {
             "set session innodb_lock_wait_timeout = 5", "set session lock_wait_timeout = 5" }));
-    EXPECT_TRUE(timeoutStatements(PreviewServer::SQLite, 30).empty()) << "its connection string does it";
+    // Half: the SQLite driver waits twice in a statement another writer blocks.
+    EXPECT_EQ(timeoutStatements(PreviewServer::SQLite, milliseconds(250)),
+        (std::vector<std::string> { "pragma busy_timeout = 125" }));
+    // No limit is never asked for: 0 means none to every server.
+    EXPECT_EQ(timeoutStatements(PreviewServer::PostgreSQL, milliseconds(0))[0], "set local lock_timeout = 1");
 }
 
 TEST(PreviewConnectionTest, DefaultsAreTheVarnixCatalogAndTheOrvanUserWithoutPassword)
@@ -208,7 +214,7 @@ TEST_F(PreviewDataSourceTest, SQLiteDataSourceOpensWithoutCatalog)
 {
     OdbcEnvironment environment;
     OdbcConnection connection(
-        environment, previewConnectionString({ "QuillboxPreviewSQLite", "", "orvan", "pw" }));
+        environment, previewConnectionString({ "QuillboxPreviewSQLite", "", "orvan", "pw", {} }));
     connection.execute("create table t (x integer)");
     connection.execute("insert into t values (7)");
     connection.close();
@@ -219,7 +225,7 @@ TEST_F(PreviewDataSourceTest, AMissingDataSourceIsRefusedWithoutThePassword)
 {
     OdbcEnvironment environment;
     expectRefusedWithoutPassword(
-        environment, { "QuillboxNoSuchSource", "Varnix2001", "orvan", "Se;cr{et}" }, "IM002");
+        environment, { "QuillboxNoSuchSource", "Varnix2001", "orvan", "Se;cr{et}", {} }, "IM002");
 }
 
 TEST_F(PreviewDataSourceTest, PostgresDataSourceTakesCatalogUserAndPassword)
@@ -228,7 +234,7 @@ TEST_F(PreviewDataSourceTest, PostgresDataSourceTakesCatalogUserAndPassword)
     if (!password || !std::getenv("QB_TEST_PG_PORT"))
         GTEST_SKIP() << "QB_TEST_PG_CONNECT is not set: start a server with scripts/pg-test-server";
     OdbcEnvironment environment;
-    PreviewSettings settings { "QuillboxPreviewPostgres", "quillbox_test", "orvan", password };
+    PreviewSettings settings { "QuillboxPreviewPostgres", "quillbox_test", "orvan", password, {} };
     {
         OdbcConnection connection(environment, previewConnectionString(settings));
         OdbcStatement select(connection, "select current_database(), current_user");

@@ -147,7 +147,7 @@ private:
             << "\n"
             << dataSourceLines_;
         // The catalog as it stands by default: the run must leave it out for this driver.
-        settings_ = { dataSource_, PreviewSettings {}.catalog, "orvan", "Quill7boxSecret" };
+        settings_ = { dataSource_, PreviewSettings {}.catalog, "orvan", "Quill7boxSecret", {} };
     }
 
     bool setUpPostgres()
@@ -171,7 +171,7 @@ private:
         ini << "[" << dataSource_ << "]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" << port
             << "\nConnSettings=set search_path to " << schema_ << "\n"
             << dataSourceLines_;
-        settings_ = { dataSource_, database, "orvan", password };
+        settings_ = { dataSource_, database, "orvan", password, {} };
         return true;
     }
 
@@ -193,7 +193,7 @@ private:
         std::ofstream ini(folder_ / "odbc.ini");
         ini << "[" << dataSource_ << "]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=" << port << "\n"
             << dataSourceLines_;
-        settings_ = { dataSource_, schema_, "orvan", password };
+        settings_ = { dataSource_, schema_, "orvan", password, {} };
         return true;
     }
 

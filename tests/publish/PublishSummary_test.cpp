@@ -68,6 +68,22 @@ TEST_F(PublishSummaryTest, ARefusedPeriodCountsEveryBadMessageOnce)
         std::string::npos);
 }
 
+TEST_F(PublishSummaryTest, AnInvertedPeriodIsRefusedByBothCommandsAndNeverAnEmptySuccess)
+{
+    fillBothDays();
+    setPeriod(calendarDay(2001, 11, 2), calendarDay(2001, 11, 1));
+    const PublishSummary create = createSummary(data, { "out", "orvan.news" }, "/w");
+    EXPECT_TRUE(create.refused);
+    EXPECT_EQ(create.verdict,
+        "Create cannot write this period: the period ends on 01.11.2001, before it begins on 02.11.2001; "
+        "set it again with Period... in the Options menu.");
+    ASSERT_EQ(create.problems.size(), 1u);
+    EXPECT_EQ(create.problems[0].kind, ProblemKind::PeriodInverted);
+    const PublishSummary preview = localPreviewSummary(data, { "QuillboxPreview", "", "orvan", "", {} }, {});
+    EXPECT_TRUE(preview.refused);
+    EXPECT_EQ(preview.verdict.rfind("Make Local Preview cannot write this period: the period ends", 0), 0u);
+}
+
 TEST_F(PublishSummaryTest, LocalPreviewNamesTheDataSourceAndTheRowsItReplaces)
 {
     fillBothDays();
@@ -88,6 +104,31 @@ TEST_F(PublishSummaryTest, LocalPreviewNamesTheDataSourceAndTheRowsItReplaces)
     const PublishSummary unreachable = localPreviewSummary(data, settings, { {}, {}, "no such data source" });
     EXPECT_EQ(
         unreachable.facts[3], "The existing rows of the period could not be counted: no such data source");
+}
+
+TEST_F(PublishSummaryTest, AnUndeclaredDataSourceOffersNoPublishAndSaysHowToDeclareIt)
+{
+    fillBothDays();
+    PreviewSettings settings;
+    settings.dataSource = "QuillboxNoSuchSource";
+    const ExistingRows existing
+        = countExistingRows(settings, calendarDay(2001, 11, 1), calendarDay(2001, 11, 2));
+    EXPECT_TRUE(existing.undeclared) << existing.failure;
+    EXPECT_TRUE(existing.unreachable);
+    const PublishSummary summary = localPreviewSummary(data, settings, existing);
+    EXPECT_TRUE(summary.refused);
+    EXPECT_EQ(
+        summary.verdict.rfind("Make Local Preview cannot reach the data source \"QuillboxNoSuchSource\": no "
+                              "data source of that name is declared. Declare it in a [QuillboxNoSuchSource] "
+                              "section of odbc.ini in the working folder or of ~/.odbc.ini",
+            0),
+        0u)
+        << summary.verdict;
+
+    // A server that asks for a password is reached: the run asks for it, so Publish stays.
+    ExistingRows wantsPassword;
+    wantsPassword.failure = "[28P01] password authentication failed";
+    EXPECT_FALSE(localPreviewSummary(data, settings, wantsPassword).refused);
 }
 
 class ExistingRowsCount : public ::testing::TestWithParam<Backend> { };
