@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -35,6 +36,8 @@ public:
     // not given.
     using Fingerprints = std::function<FileFingerprint(const std::string& file)>;
 
+    // Folders besides the state folder where an earlier run may have left its journal.
+    void searchAlso(std::vector<std::filesystem::path> folders);
     // Run once the tables are open: recovers or sets aside a journal left behind, removes the
     // program's own temporaries left in the working folder, and starts journalling.
     void begin(const Questions& questions, const Fingerprints& fingerprints = {});
@@ -47,14 +50,26 @@ public:
     ChangeJournal* journal() const { return journal_.get(); }
 
 private:
+    struct Place {
+        std::filesystem::path folder;
+        std::filesystem::path journal;
+    };
+    std::vector<Place> searchedPlaces() const;
+    void setAside(const std::filesystem::path& journal, const Questions& questions, const std::string& why);
+    void retire(const std::filesystem::path& journal, bool keep, const Questions& questions);
+
     NewsData& data_;
     FileSystem& working_;
     std::filesystem::path state_;
     std::string realFolder_;
     std::filesystem::path path_;
+    std::vector<std::filesystem::path> otherFolders_;
     std::unique_ptr<ChangeJournal> journal_;
     std::unique_ptr<FileSystem> saving_;
 };
+
+// Why a state folder that is there cannot be looked into; empty when it can, or is not there.
+std::string folderSearchProblem(const std::filesystem::path& folder);
 
 // The real path of the folder, for the journal's name.
 std::string realFolderOf(const std::filesystem::path& folder);

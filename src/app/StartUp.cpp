@@ -139,6 +139,7 @@ void StartUp::beginJournal()
     LocalFileSystem& working = FileSystem::local();
     journal_ = std::make_unique<RunJournal>(main_->newsData(), working,
         firstWritableFolder(defaultRecoveryFolders()), realFolderOf(working.root()));
+    journal_->searchAlso(defaultRecoveryFolders());
     MessageBoxes& boxes = main_->messageBoxes();
     RunJournal::Questions questions;
     questions.choose

@@ -18,6 +18,8 @@ class Table;
 class ChangeSink {
 public:
     virtual ~ChangeSink() = default;
+    // A command begins: the changes stored until its commit are one ("Remove Message").
+    virtual void beginCommand(const std::string& name) = 0;
     // `table` is the table's number in the history's list.
     virtual void changeStored(std::uint8_t table, const RowChange& change) = 0;
     // A command has ended: what it stored must be on the disk before the editor goes on.

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace qb;
@@ -150,6 +151,17 @@ protected:
         }
     }
 
+    static void moveToAMessageWithActions(NewsData& data)
+    {
+        for (std::size_t row = 0; row < data.MessTable.rowCount(); ++row) {
+            data.MessTable.moveTo(row);
+            data.ActionTable.refresh();
+            if (!data.ActionTable.isEmpty())
+                return;
+        }
+        FAIL() << "no message with actions";
+    }
+
     fakes::MemoryFileSystem disk;
 };
 
@@ -170,12 +182,100 @@ TEST_F(RecoveryTest, AfterAKillTheNextStartHasTheTablesOfTheLastStoredChange)
     open(next, disk);
     ASSERT_NE(savedBytes(next), expected);
     const JournalContents contents = readJournal(disk, journalFile);
-    EXPECT_GE(contents.changes.size(), 100u);
+    EXPECT_GE(contents.changeCount(), 100u);
     const RecoveryResult result = recoverTables(next.history, contents, disk);
     EXPECT_TRUE(result.problems.empty());
-    EXPECT_EQ(result.applied.size(), contents.changes.size());
+    EXPECT_EQ(result.applied.size(), contents.commands.size());
     EXPECT_EQ(savedBytes(next), expected);
     EXPECT_FALSE(next.history.canUndo()); // the history starts afresh
+}
+
+// A power cut can leave any prefix of a command's records: the tables come back as before the
+// command or after it, never in between, and a cut command is named.
+TEST_F(RecoveryTest, ATwoCommandJournalCutAtEveryByteRecoversWholeCommandsOnly)
+{
+    std::vector<std::string> states;
+    std::vector<std::size_t> ends;
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        run.setPeriod(36770.0, 36774.0);
+        states.push_back(savedBytes(run));
+        {
+            const ScopeGuard step = editStep(run.history, "Remove Message");
+            Table& messages = run.MessTable;
+            moveToAMessageWithActions(run);
+            while (!run.ActionTable.isEmpty())
+                run.ActionTable.remove();
+            messages.remove();
+        }
+        states.push_back(savedBytes(run));
+        ends.push_back(disk.files[journalFile.string()].size());
+        {
+            const ScopeGuard step = editStep(run.history, "Insert Economic");
+            const auto key = test::addMessage(run.MessTable, 36771.0, 1, "inserted");
+            test::addAction(run.ActionTable, Value { key }, { .pkAct = Value { 2 }, .shown = "c" });
+        }
+        states.push_back(savedBytes(run));
+        ends.push_back(disk.files[journalFile.string()].size());
+        run.history.setJournal(nullptr);
+    }
+    const std::string bytes = disk.files[journalFile.string()];
+    const std::size_t headerEnd = bytes.find("\x1eQBr", 1);
+    std::set<std::string> reached;
+    for (std::size_t cut = headerEnd; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        fakes::MemoryFileSystem folder = disk;
+        folder.files[journalFile.string()] = bytes.substr(0, cut);
+        NewsData next;
+        open(next, folder);
+        const JournalContents contents = readJournal(folder, journalFile);
+        const RecoveryResult result = recoverTables(next.history, contents, folder);
+        EXPECT_TRUE(result.problems.empty());
+        const std::size_t whole = cut < ends[0] ? 0 : cut < ends[1] ? 1 : 2;
+        EXPECT_EQ(savedBytes(next), states[whole]);
+        reached.insert(savedBytes(next));
+        const bool atABoundary = cut == headerEnd || cut == ends[0] || cut == ends[1];
+        EXPECT_EQ(contents.loss.any(), !atABoundary);
+        if (!atABoundary) {
+            EXPECT_NE(describeLeftJournal({ journalFile, contents }).find("cut off"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(reached.size(), 3u);
+}
+
+TEST_F(RecoveryTest, ACommandThatDoesNotFitIsTakenBackWholeAndNamed)
+{
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        run.setPeriod(36770.0, 36774.0);
+        {
+            const ScopeGuard step = editStep(run.history, "Remove Message");
+            moveToAMessageWithActions(run);
+            while (!run.ActionTable.isEmpty())
+                run.ActionTable.remove();
+            run.MessTable.remove();
+        }
+        run.history.setJournal(nullptr);
+    }
+    JournalContents contents = readJournal(disk, journalFile);
+    ASSERT_EQ(contents.commands.size(), 1u);
+    ASSERT_GE(contents.commands[0].changes.size(), 2u);
+    // The message deletion, last, names a place the table does not have.
+    contents.commands[0].changes.back().change.placeBefore.current = 100000;
+    NewsData next;
+    open(next, disk);
+    const std::string asLoaded = savedBytes(next);
+    const RecoveryResult result = recoverTables(next.history, contents, disk);
+    EXPECT_EQ(savedBytes(next), asLoaded); // its action deletions were taken back too
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("Remove Message"), std::string::npos);
+    EXPECT_TRUE(result.applied.empty());
 }
 
 TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
