@@ -39,9 +39,11 @@ namespace {
 std::map<std::string, std::string> folderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::error_code error; // a loop of links is no file
+        if (entry.is_regular_file(error))
             files[fs::relative(entry.path(), folder).string()] = test::fileBytes(entry.path());
+    }
     return files;
 }
 
@@ -245,6 +247,10 @@ private slots:
                                   << "it is a device, not a regular file";
         QTest::newRow("a folder") << "PARAML.CSV" << QByteArray("folder") << "PARAML.CSV:"
                                   << "it is a folder, not a file";
+        QTest::newRow("a dangling symbolic link") << "MESS.CSV" << QByteArray("dangling") << "MESS.CSV:"
+                                                  << "it is a symbolic link to a file that is not there";
+        QTest::newRow("a loop of symbolic links") << "ACTS.CSV" << QByteArray("loop") << "ACTS.CSV:"
+                                                  << "it is a symbolic link in a loop of links";
     }
 
     void foreignAndDamagedFilesStopTheStartNamingFileAndLine()
@@ -262,6 +268,10 @@ private slots:
             fs::create_symlink("/dev/zero", path);
         else if (content == "folder")
             fs::create_directory(path);
+        else if (content == "dangling")
+            fs::create_symlink(folder.path() / "gone.csv", path);
+        else if (content == "loop")
+            fs::create_symlink(path, path);
         else
             test::writeFileBytes(path, std::string(content.constData(), std::size_t(content.size())));
         const auto before = folderContents(folder.path());
