@@ -415,17 +415,9 @@ private slots:
         QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
         QCOMPARE(desk().terminate(), 0);
         const auto recovered = tablesIn(folders.work.path());
-        for (const char* name : { "MESS.CSV", "ACTS.CSV", "ACTL.CSV" })
+        // PARAML.CSV too: it is written once, in its final form, so no kill leaves it reordered.
+        for (const QString& name : tableFiles)
             QCOMPARE(recovered[name], expected[name]);
-        // PARAML.CSV is written twice at the end, by ParamTable (highest key first), then by
-        // AllParamTable (as loaded): killed between the two, the next run loads the first order.
-        // The parameters are the same, whichever order the file lists them in.
-        const auto sorted = [](const QByteArray& bytes) {
-            QList<QByteArray> lines = bytes.split('\n');
-            std::sort(lines.begin(), lines.end());
-            return lines;
-        };
-        QCOMPARE(sorted(recovered["PARAML.CSV"]), sorted(expected["PARAML.CSV"]));
         QVERIFY(QDir(folders.work.path()).entryList({ "*.$$$" }, QDir::Files).isEmpty());
     }
 

@@ -280,7 +280,7 @@ TEST_F(RecoveryTest, ACommandThatDoesNotFitIsTakenBackWholeAndNamed)
 
 TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
 {
-    for (int killAt = 0; killAt < 5; ++killAt) {
+    for (int killAt = 0; killAt < 4; ++killAt) { // one rename per table file
         for (bool afterRename : { false, true }) {
             SCOPED_TRACE("kill at rename " + std::to_string(killAt) + (afterRename ? " after" : " before"));
             fakes::MemoryFileSystem folder = disk;
