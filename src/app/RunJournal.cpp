@@ -175,8 +175,8 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
             setAside(journal.path, {}, {});
     }
     removeOwnTemporaries(working_);
-    journal_ = std::make_unique<ChangeJournal>(state, path_, header);
-    journal_->onFailure = questions.tell;
+    tell_ = questions.tell;
+    startJournal(header);
     if (recoveredFrom) {
         const auto kept = journal_->startWith(recovered, keepOld);
         if (!kept.empty())
@@ -184,8 +184,104 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
         if (*recoveredFrom != path_)
             retire(*recoveredFrom, keepOld, questions);
     }
+}
+
+void RunJournal::startJournal(const JournalHeader& header)
+{
+    data_.history.setJournal(nullptr);
+    saving_.reset();
+    journal_ = std::make_unique<ChangeJournal>(FileSystem::local(), path_, header);
+    journal_->onFailure = tell_;
     data_.history.setJournal(journal_.get());
     saving_ = std::make_unique<SaveRecordingFileSystem>(working_, *journal_);
+}
+
+void RunJournal::restartFromSaved()
+{
+    if (!journal_)
+        return;
+    JournalHeader header = journal_->header();
+    header.started = FileSystem::local().now();
+    header.base.clear();
+    for (const std::string& file : header.files)
+        header.base.push_back(fingerprintOf(working_, file));
+    journal_->discard();
+    startJournal(header);
+}
+
+std::vector<LeftJournal> RunJournal::setAsideJournals() const
+{
+    std::vector<LeftJournal> found;
+    for (const Place& place : searchedPlaces()) {
+        const std::string prefix = place.journal.stem().string() + "-";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(place.folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0 || entry.path().extension() != ".qbj")
+                continue;
+            try {
+                LeftJournal journal { entry.path(), readJournal(FileSystem::local(), entry.path()) };
+                if (journal.contents.header.workingFolder == realFolder_)
+                    found.push_back(std::move(journal));
+            } catch (const std::exception&) {
+                // Not a journal that can be replayed: left where it is.
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const LeftJournal& a, const LeftJournal& b) {
+        return a.contents.header.started > b.contents.header.started;
+    });
+    return found;
+}
+
+std::string RunJournal::replaySetAside(const std::filesystem::path& path)
+{
+    FileSystem& state = FileSystem::local();
+    JournalContents contents;
+    try {
+        contents = readJournal(state, path);
+    } catch (const std::exception& error) {
+        return "The set-aside journal " + path.string() + " cannot be read: " + error.what();
+    }
+    const std::string kept = "\n\nThe journal is kept as " + path.string() + ".";
+    if (journal_ && journal_->changesWritten() > 0)
+        return "The set-aside work began from the table files as they were, so it can only be replayed "
+               "before this run changes anything."
+            + kept;
+    const std::vector<std::string> files = journalledFiles(data_.history);
+    for (std::size_t t = 0; t < files.size(); ++t) {
+        const bool same = t < contents.header.files.size() && contents.header.files[t] == files[t]
+            && t < contents.header.base.size()
+            && contents.header.base[t] == fingerprintOf(working_, files[t]);
+        if (!same)
+            return files[t] + " has changed since the set-aside work began, so it cannot be replayed." + kept;
+    }
+    contents.saves.clear(); // its tables are the files as they are: no end-of-run save to match
+    const RecoveryResult result = recoverTables(data_.history, contents, working_);
+    std::vector<EditStep::Change> changes;
+    for (const JournalCommand& command : result.applied)
+        for (const JournalChange& record : command.changes)
+            changes.push_back({ record.table, record.change });
+    data_.history.record("Recover Set-Aside Work", changes);
+    data_.MessTable.refresh();
+    data_.ActionTable.refresh();
+    std::string told = std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes")
+        + " of the set-aside work were replayed as one step; Edit, Undo takes them back.";
+    for (const std::string& problem : result.problems)
+        told += "\n\n" + problem;
+    if (contents.loss.any())
+        told += "\n\n" + describeLoss(contents.loss);
+    if (result.problems.empty() && !contents.loss.any()) {
+        try {
+            state.remove(path);
+        } catch (const std::exception&) {
+            // Its work is in this run's journal now; a copy left behind is refused later, as the
+            // table files will have changed.
+        }
+    } else {
+        told += kept;
+    }
+    return told;
 }
 
 // Moves a journal out of the way under a dated name; with `why`, the editor is told where it went.

@@ -2,10 +2,12 @@
 
 #include "app/EndSignals.h"
 #include "app/RunJournal.h"
+#include "app/SetAsideDialog.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
+#include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
 #include "widgets/MessageBoxes.h"
@@ -151,6 +153,47 @@ void StartUp::beginJournal()
         const auto taken = fingerprints_->wait(file);
         return taken ? *taken : fingerprintOf(working, file);
     });
+    main_->setWorkKeeper(this);
+}
+
+void StartUp::saveNow()
+{
+    if (!main_)
+        return;
+    main_->PostPendingEdits();
+    NewsData& data = main_->newsData();
+    FileSystem& files = journal_ ? journal_->savingFiles() : FileSystem::local();
+    const auto failures = saveAllTables(data, files, defaultRecoveryFolders());
+    // The end of the run saves again whatever is changed after this.
+    for (Table* table : data.openingOrder())
+        table->persistentSaved = false;
+    if (!failures.empty()) {
+        main_->messageBoxes().error("Some tables could not be saved; the journal keeps their changes.\n\n"
+            + describeSaveFailures(failures));
+        return;
+    }
+    if (journal_)
+        journal_->restartFromSaved();
+    main_->showSaved(FileSystem::local().now());
+}
+
+void StartUp::recoverSetAside()
+{
+    if (!main_ || !journal_)
+        return;
+    MessageBoxes& boxes = main_->messageBoxes();
+    auto journals = journal_->setAsideJournals();
+    if (journals.empty()) {
+        boxes.information("No work of this folder was set aside.");
+        return;
+    }
+    SetAsideDialog dialog(std::move(journals), main_.get());
+    if (boxes.isScripted())
+        dialog.accept(); // a scripted run takes the newest
+    else if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const auto chosen = dialog.chosen())
+        boxes.information(journal_->replaySetAside(*chosen));
 }
 
 std::string workingFolderWarning(

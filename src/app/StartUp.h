@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkKeeper.h"
 #include "ports/EditorUi.h"
 
 #include <QObject>
@@ -26,11 +27,11 @@ void loadPictures();
 std::optional<std::string> missingDisplay();
 
 // The run of the program from the splash window to the saving of the tables, with its windows.
-class StartUp {
+class StartUp : public WorkKeeper {
 public:
     // `ui` tells what went wrong at start-up and at the end of the run.
     explicit StartUp(EditorUi& ui);
-    ~StartUp();
+    ~StartUp() override;
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
 
@@ -46,6 +47,11 @@ public:
     // with where its rows went instead: the first of `recoveryFolders` that takes them.
     void finish(const std::vector<std::filesystem::path>& recoveryFolders);
     void finish(const std::filesystem::path& recoveryFolder);
+
+    // File, "Save": every table written now by the safe path, and the journal started afresh.
+    void saveNow() override;
+    // File, "Recover Set-Aside Work...".
+    void recoverSetAside() override;
 
 private:
     void beginJournal();

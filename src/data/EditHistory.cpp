@@ -129,6 +129,23 @@ void EditHistory::stored(Table& table, const RowChange& change)
     close(single);
 }
 
+void EditHistory::record(const std::string& name, const std::vector<EditStep::Change>& changes)
+{
+    EditStep step;
+    step.name = name;
+    step.changes = changes;
+    step.cursorBefore = cursors();
+    step.cursorAfter = step.cursorBefore;
+    if (journal_) {
+        journal_->beginCommand(name);
+        for (const EditStep::Change& change : changes)
+            journal_->changeStored(change.table, change.change);
+    }
+    undoable_ = true;
+    dropped_ = false;
+    close(step);
+}
+
 StepOutcome EditHistory::undo()
 {
     if (undo_.empty())

@@ -76,6 +76,10 @@ public:
     void dropStep() { dropped_ = depth_ > 0; }
     void setRowNames(std::vector<std::string> names) { rowNames_ = std::move(names); }
 
+    // Changes already applied to the tables without the history listening (work recovered from a
+    // journal), taken as one undoable step named `name` and journalled as one command.
+    void record(const std::string& name, const std::vector<EditStep::Change>& changes);
+
     // Told whenever what undo and redo would do changes.
     std::function<void()> onChanged;
 

@@ -397,6 +397,47 @@ private slots:
         QVERIFY(folders.journals().isEmpty());
     }
 
+    // File, Save writes the tables and starts the journal afresh: a kill after it loses nothing and
+    // leaves nothing to recover.
+    void aKillAfterSaveAsksNothingAndKeepsTheSavedTables()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 3) + QList<Stroke> { { "ctrl+s" } });
+        const auto saved = tablesIn(folders.work.path());
+        QVERIFY(saved["MESS.CSV"].contains("first typed"));
+        QVERIFY(folders.journals().isEmpty());
+        desk().killHard();
+        QCOMPARE(tablesIn(folders.work.path()), saved);
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(!desk().answerRecovery()); // the main window comes first: no question
+        QCOMPARE(desk().terminate(), 0);
+        QVERIFY(tablesIn(folders.work.path())["MESS.CSV"].contains("first typed"));
+    }
+
+    // Work set aside is brought back by File, Recover Set-Aside Work... (Ctrl+Shift+R).
+    void setAsideWorkIsRecoveredFromTheFileMenu()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        const auto expected = uninterrupted(editing.mid(0, 5));
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 5));
+        desk().killHard();
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery({ "Tab", "space" }));
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Quillbox 1.5.6$"));
+        desk().edit({ { "ctrl+shift+r" } });
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Recover Set-Aside Work$"));
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Quillbox 1.5.6$")); // how many were replayed
+        QCOMPARE(desk().terminate(), 0);
+        QCOMPARE(tablesIn(folders.work.path()), expected);
+        QVERIFY(folders.journals().isEmpty());
+    }
+
     // Killed while it saves at its end, the next start still brings every table to the last change.
     void aRunKilledWhileItSavesIsBroughtToOneMoment()
     {
