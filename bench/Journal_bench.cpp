@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
 #include <vector>
 
 using namespace qb;
@@ -93,11 +96,52 @@ void BM_Recover100000Changes(benchmark::State& state)
         state.ResumeTiming();
         const JournalContents contents = readJournal(FileSystem::local(), path);
         const RecoveryResult result = recoverTables(fresh->history, contents, FileSystem::local());
-        if (result.applied.size() != 100000)
+        std::size_t recovered = 0;
+        for (const JournalCommand& command : result.applied)
+            recovered += command.changes.size();
+        if (recovered != 100000)
             state.SkipWithError("not every change was recovered");
     }
 }
 BENCHMARK(BM_Recover100000Changes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The next start reading a journal of 1,000 commands followed by 64 MiB of random bytes, as a disk
+// fault may leave: the search for a record past the damage goes once over the tail.
+void BM_ReadJournalWith64MiBJunkTail(benchmark::State& state)
+{
+    const ScratchFolder folder("quillbox-journal-bench");
+    const auto path = folder.path() / "journal.qbj";
+    {
+        JournalHeader header;
+        header.workingFolder = "/bench";
+        header.files = { "MESS.CSV" };
+        header.base = { FileFingerprint {} };
+        ChangeJournal journal(FileSystem::local(), path, header);
+        RowChange change;
+        change.kind = RowChangeKind::Insert;
+        for (int n = 0; n < 1000; ++n) {
+            change.after = { Value { n }, Value { std::string("message ") + std::to_string(n) } };
+            journal.beginCommand("Insert Message");
+            journal.changeStored(0, change);
+            journal.commit();
+        }
+    }
+    {
+        std::mt19937_64 random(11);
+        std::string junk(64u << 20, '\0');
+        for (std::size_t i = 0; i + 8 <= junk.size(); i += 8) {
+            const std::uint64_t word = random();
+            std::memcpy(junk.data() + i, &word, 8);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::app) << junk;
+    }
+    for (auto _ : state) {
+        const JournalContents contents = readJournal(FileSystem::local(), path);
+        if (contents.commands.size() != 1000 || !contents.loss.any())
+            state.SkipWithError("the journal was not read to its damage");
+    }
+}
+BENCHMARK(BM_ReadJournalWith64MiBJunkTail)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Undo and redo of a copy of a message with 50 actions: the cost follows the 51 rows, not the schedule.
 void BM_UndoRedoCopyWith50Actions(benchmark::State& state)

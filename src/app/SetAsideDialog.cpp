@@ -24,6 +24,8 @@ std::string textOf(const JournalChange& record)
 
 std::string quoted(const std::string& text)
 {
+    if (text.empty())
+        return "(no text)";
     return "\"" + (text.size() > 40 ? text.substr(0, 40) + "..." : text) + "\"";
 }
 
