@@ -105,6 +105,34 @@ void BM_Recover100000Changes(benchmark::State& state)
 }
 BENCHMARK(BM_Recover100000Changes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The text of an open cell editor written as a draft record and synced, as the typing journal does at
+// most once a second while the editor types: the keys wait for it on the window's thread.
+void BM_DraftRecordSynced(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = 1000 });
+    const InFolder inside(schedule.folder.path());
+    ChangeJournal journal(
+        FileSystem::local(), schedule.folder.path() / "state" / "journal.qbj", headerOf(schedule.data));
+    JournalDraft draft;
+    draft.key = Value { 1 };
+    draft.field = MessFields::Message;
+    draft.where = "the message of 03.09.2000";
+    std::vector<double> samples;
+    long n = 0;
+    for (auto _ : state) {
+        // A message of a few hundred characters, as long as the field holds.
+        draft.text = std::string(static_cast<std::size_t>(200 + n % 50), 'x') + std::to_string(n);
+        ++n;
+        const auto started = std::chrono::steady_clock::now();
+        journal.draftTyped(draft);
+        const double took = seconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(took);
+        samples.push_back(took);
+    }
+    reportSpread(state, samples);
+}
+BENCHMARK(BM_DraftRecordSynced)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 // The next start reading a journal of 1,000 commands followed by 64 MiB of random bytes, as a disk
 // fault may leave: the search for a record past the damage goes once over the tail.
 void BM_ReadJournalWith64MiBJunkTail(benchmark::State& state)

@@ -96,7 +96,7 @@ FoundJournal readFound(FileSystem& state, const std::filesystem::path& path, con
 
 bool holdsWork(const JournalContents& contents)
 {
-    return !contents.commands.empty() || !contents.saves.empty() || contents.loss.any();
+    return !contents.commands.empty() || !contents.saves.empty() || contents.loss.any() || contents.draft;
 }
 
 } // namespace
@@ -137,11 +137,13 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
         return started(a) > started(b);
     });
     std::vector<JournalCommand> recovered;
+    std::optional<JournalDraft> typing;
     std::optional<std::filesystem::path> recoveredFrom;
     bool keepOld = false;
     for (const FoundJournal& journal : found) {
         const bool offered = !recoveredFrom && journal.unreadable.empty() && holdsWork(*journal.contents);
-        if (offered && journal.contents->commands.empty() && journal.contents->saves.empty()) {
+        if (offered && journal.contents->commands.empty() && journal.contents->saves.empty()
+            && !journal.contents->draft) {
             // Nothing whole to replay: what was lost is told, and the journal kept.
             setAside(journal.path, questions, describeLoss(journal.contents->loss) + "\n\n");
             continue;
@@ -152,6 +154,7 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
             const RecoveryResult result = recoverTables(data_.history, *journal.contents, working_);
             header.base = result.base;
             recovered = result.applied;
+            typing = journal.contents->draft;
             recoveredFrom = journal.path;
             keepOld = journal.contents->loss.kind == JournalLoss::Kind::Damaged || !result.problems.empty();
             std::string told;
@@ -184,6 +187,13 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
         if (*recoveredFrom != path_)
             retire(*recoveredFrom, keepOld, questions);
     }
+    // The text being typed becomes its cell's, a command of this run's journal like any other.
+    if (typing) {
+        if (const std::string problem = recoverDraft(data_.history, *typing); !problem.empty())
+            questions.tell(problem);
+        data_.MessTable.refresh();
+        data_.ActionTable.refresh();
+    }
 }
 
 void RunJournal::startJournal(const JournalHeader& header)
@@ -205,8 +215,11 @@ void RunJournal::restartFromSaved()
     header.base.clear();
     for (const std::string& file : header.files)
         header.base.push_back(fingerprintOf(working_, file));
+    const std::optional<JournalDraft> typing = journal_->draft();
     journal_->discard();
     startJournal(header);
+    if (typing)
+        journal_->draftTyped(*typing); // the cell editor is still open
 }
 
 std::vector<LeftJournal> RunJournal::setAsideJournals() const

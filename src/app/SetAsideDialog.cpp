@@ -15,7 +15,8 @@ namespace {
 // The first text a change's row holds: a message's text, an action's shown value.
 std::string textOf(const JournalChange& record)
 {
-    const auto& row = record.change.kind == RowChangeKind::Delete ? record.change.before : record.change.after;
+    const auto& row
+        = record.change.kind == RowChangeKind::Delete ? record.change.before : record.change.after;
     for (const Value& value : row)
         if (const auto* text = std::get_if<std::string>(&value); text && !text->empty())
             return *text;
@@ -38,8 +39,9 @@ QString SetAsideDialog::describe(const LeftJournal& journal)
     for (const JournalCommand& command : c.commands)
         for (const JournalChange& record : command.changes)
             changes.push_back(&record);
-    std::string line = localTimeText(changes.empty() ? c.header.started : changes.back()->time, ShownTimeFormat)
-        + ": " + std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
+    std::string line
+        = localTimeText(changes.empty() ? c.header.started : changes.back()->time, ShownTimeFormat) + ": "
+        + std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
     if (!changes.empty())
         line += ", first " + quoted(textOf(*changes.front())) + ", last " + quoted(textOf(*changes.back()));
     return QString::fromStdString(line);

@@ -5,11 +5,13 @@
 #include "app/SetAsideDialog.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
+#include "app/TypingJournal.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -154,6 +156,16 @@ void StartUp::beginJournal()
         return taken ? *taken : fingerprintOf(working, file);
     });
     main_->setWorkKeeper(this);
+    typing_ = std::make_unique<TypingJournal>(main_->newsData(), [this] { return journal_->journal(); });
+    for (DbGrid* grid : main_->findChildren<DbGrid*>())
+        if (!grid->isReadOnly())
+            typing_->watch(grid);
+}
+
+void StartUp::keepTyping()
+{
+    if (typing_)
+        typing_->writeNow();
 }
 
 void StartUp::saveNow()
@@ -260,7 +272,10 @@ int runQuillbox(QApplication& app, EditorUi& ui)
         return 1;
     // A logout, a shutdown, a closed terminal or Ctrl+C end the run as File, Exit does.
     TMainForm* main = run.mainForm();
-    EndSignals endSignals([main](int) { main->Exit1Click(); });
+    EndSignals endSignals([main, &run](int) {
+        run.keepTyping();
+        main->Exit1Click();
+    });
 #ifndef QT_NO_SESSIONMANAGER
     QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main] { main->Exit1Click(); });
 #endif

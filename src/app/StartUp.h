@@ -19,6 +19,7 @@ class FingerprintsAhead;
 class RunJournal;
 class TMainForm;
 class TSplash_Form;
+class TypingJournal;
 
 // Makes the pictures of the windows available; runs once however often it is called.
 void loadPictures();
@@ -52,6 +53,8 @@ public:
     void saveNow() override;
     // File, "Recover Set-Aside Work...".
     void recoverSetAside() override;
+    // The text of an open cell editor into the journal now: the run is being ended by a signal.
+    void keepTyping();
 
 private:
     void beginJournal();
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;
     std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
+    std::unique_ptr<TypingJournal> typing_; // after the journal it writes to
 };
 
 // Start-up, the event loop and the end of the run; the process's exit code: 0, or 1 when the

@@ -191,6 +191,7 @@ constexpr char beginRecord = 'B';
 constexpr char changeRecord = 'C';
 constexpr char commitRecord = 'M';
 constexpr char saveRecord = 'S';
+constexpr char draftRecord = 'T'; // an empty field: the draft ended
 constexpr std::uint32_t journalVersion = 2;
 // Every record starts with these bytes, so that a reader past damage finds the next one by a plain
 // search instead of trying a checksum at every byte.
@@ -229,6 +230,23 @@ std::string changePayload(std::time_t time, std::uint8_t table, const RowChange&
         e.place(change.placeAfter);
         e.values(change.after);
     }
+    return e.bytes;
+}
+
+std::string draftPayload(const std::optional<JournalDraft>& draft)
+{
+    Encoder e;
+    e.u8(draftRecord);
+    if (!draft) {
+        e.text({});
+        return e.bytes;
+    }
+    e.text(draft->field);
+    e.u64(static_cast<std::uint64_t>(draft->time));
+    e.u8(draft->table);
+    e.values({ draft->key });
+    e.text(draft->text);
+    e.text(draft->where);
     return e.bytes;
 }
 
@@ -274,6 +292,23 @@ JournalHeader decodeHeader(Decoder& d)
         header.base.push_back(d.fingerprint());
     }
     return header;
+}
+
+std::optional<JournalDraft> decodeDraft(Decoder& d)
+{
+    JournalDraft draft;
+    draft.field = d.text();
+    if (draft.field.empty())
+        return std::nullopt;
+    draft.time = static_cast<std::time_t>(d.u64());
+    draft.table = d.u8();
+    const std::vector<Value> key = d.values();
+    if (key.size() != 1)
+        throw JournalError("a draft without its row's key");
+    draft.key = key.front();
+    draft.text = d.text();
+    draft.where = d.text();
+    return draft;
 }
 
 JournalChange decodeChange(Decoder& d)
@@ -418,6 +453,11 @@ public:
             save.file = d.text();
             save.fingerprint = d.fingerprint();
             contents_.saves.push_back(save); // a saved file holds the run's end, whatever came before
+            return;
+        }
+        if (type == draftRecord) {
+            // Keyed by its row, a draft stands on its own, inside a command or past damage.
+            contents_.draft = decodeDraft(d);
             return;
         }
         if (lost_) {
@@ -585,6 +625,8 @@ std::filesystem::path ChangeJournal::startWith(const std::vector<JournalCommand>
             bytes += framedCommand(command);
             changes += command.changes.size();
         }
+        if (draft_)
+            bytes += framed(draftPayload(draft_));
         file->write(bytes.data(), bytes.size());
         file->sync();
         files_.syncFolder(path_.parent_path());
@@ -669,6 +711,26 @@ void ChangeJournal::commit()
     } catch (const std::exception& error) {
         failed(error.what());
     }
+}
+
+void ChangeJournal::draftTyped(const JournalDraft& draft)
+{
+    draft_ = draft;
+    append(draftPayload(draft_));
+    if (!commandOpen_)
+        commit();
+}
+
+void ChangeJournal::draftEnded()
+{
+    if (!draft_)
+        return;
+    draft_.reset();
+    if (!file_)
+        return;
+    append(draftPayload(draft_));
+    if (!commandOpen_)
+        commit();
 }
 
 void ChangeJournal::fileSaving(const std::string& file, const FileFingerprint& fingerprint)

@@ -48,6 +48,16 @@ struct JournalCommand {
     std::vector<JournalChange> changes;
 };
 
+// The text being typed into a cell of a stored row and not yet stored: the next start puts it in.
+struct JournalDraft {
+    std::time_t time = 0;
+    std::uint8_t table = 0;
+    Value key; // the row's "PK"
+    std::string field; // "Message"
+    std::string text;
+    std::string where; // for the editor: "the message of 03.09.2000"
+};
+
 // A table file about to be replaced at the end of a run, and what the new one holds.
 struct JournalSave {
     std::string file;
@@ -77,6 +87,8 @@ struct JournalContents {
     std::vector<JournalCommand> commands; // whole commands only, in order
     std::vector<JournalSave> saves;
     JournalLoss loss;
+    // The last text being typed, when its cell editor had not closed.
+    std::optional<JournalDraft> draft;
     std::size_t changeCount() const;
 };
 
@@ -116,6 +128,11 @@ public:
     void beginCommand(const std::string& name) override;
     void changeStored(std::uint8_t table, const RowChange& change) override;
     void commit() override;
+    // The text in an open cell editor, on the disk when this returns; a later one replaces it.
+    void draftTyped(const JournalDraft& draft);
+    // The cell editor closed, its text stored or dropped: the draft no longer counts.
+    void draftEnded();
+    const std::optional<JournalDraft>& draft() const { return draft_; }
     // Told before a table file is replaced at the end of the run.
     void fileSaving(const std::string& file, const FileFingerprint& fingerprint);
     // The run ended with every table saved: the journal is no longer needed.
@@ -144,6 +161,7 @@ private:
     bool unsynced_ = false;
     std::size_t written_ = 0;
     std::string failure_;
+    std::optional<JournalDraft> draft_;
 };
 
 // A file system that tells the journal what each table file will hold before it replaces it, so

@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/EditHistory.h"
+#include "data/NewsData.h"
 #include "data/Table.h"
 
 #include <exception>
@@ -53,11 +54,17 @@ std::string describeLeftJournal(const LeftJournal& journal)
     const JournalContents& c = journal.contents;
     std::string text
         = "The last Quillbox run in this folder did not end normally.\n\nIts change journal holds ";
-    text += countOf(c.changeCount(), "change", "changes") + " in "
-        + countOf(c.commands.size(), "command", "commands");
-    if (!c.commands.empty() && !c.commands.back().changes.empty())
-        text
-            += ", the last one made " + localTimeText(c.commands.back().changes.back().time, ShownTimeFormat);
+    if (!c.commands.empty() || !c.draft) {
+        text += countOf(c.changeCount(), "change", "changes") + " in "
+            + countOf(c.commands.size(), "command", "commands");
+        if (!c.commands.empty() && !c.commands.back().changes.empty())
+            text += ", the last one made "
+                + localTimeText(c.commands.back().changes.back().time, ShownTimeFormat);
+        if (c.draft)
+            text += ", and ";
+    }
+    if (c.draft)
+        text += "the text being typed in " + c.draft->where;
     text += ".";
     if (c.loss.any())
         text += "\n\n" + describeLoss(c.loss);
@@ -67,6 +74,43 @@ std::string describeLeftJournal(const LeftJournal& journal)
             "copy in "
         + journal.path.parent_path().string() + ".";
     return text;
+}
+
+std::string recoverDraft(EditHistory& history, const JournalDraft& draft)
+{
+    const std::string lost = "The text being typed in " + draft.where + " could not be put back (";
+    const std::string kept = "). It was:\n\n" + draft.text;
+    if (draft.table >= history.tables().size())
+        return lost + "its table is not in this run" + kept;
+    Table& table = *history.tables()[draft.table];
+    const int field = table.fieldIndex(draft.field);
+    if (field < 0)
+        return lost + "its table has no field " + draft.field + kept;
+    const auto position = table.findByKey(KeyField, draft.key);
+    if (!position)
+        return lost + "its row is no longer there" + kept;
+    try {
+        if (table.storedValueAt(*position, field) == Value { draft.text })
+            return {};
+        // The row may lie outside the view (the period): the cursor can reach it only unfiltered.
+        const bool filtered = table.isFiltered();
+        if (filtered)
+            table.setFiltered(false);
+        const ScopeGuard refilter([&table, filtered] {
+            if (table.state() != TableState::Browse)
+                table.cancel(); // a refused store: the text is told instead
+            if (filtered)
+                table.setFiltered(true);
+        });
+        const ScopeGuard step = editStep(history, "Recover Typing");
+        table.moveTo(*position);
+        table.edit();
+        table.set(field, Value { draft.text });
+        table.post();
+    } catch (const std::exception& error) {
+        return lost + error.what() + kept;
+    }
+    return {};
 }
 
 namespace {

@@ -39,6 +39,11 @@ struct RecoveryResult {
 RecoveryResult recoverTables(
     EditHistory& history, const JournalContents& contents, FileSystem& workingFolder);
 
+// Stores a journal's draft as its cell's text, as one step "Recover Typing" of the history (journalled
+// when the history is started). What went wrong, for the editor, with the text itself so that it can
+// be typed again; empty when it was stored or the cell already held it.
+std::string recoverDraft(EditHistory& history, const JournalDraft& draft);
+
 // The table files the history's tables are saved to, by table number.
 std::vector<std::string> journalledFiles(const EditHistory& history);
 

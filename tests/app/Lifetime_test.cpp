@@ -349,6 +349,25 @@ private slots:
         QVERIFY(folders.journals().isEmpty());
     }
 
+    // Text typed into a new message and not yet stored with Enter: killed 1.5 s after the last key,
+    // the next start stores it as the message's text.
+    void typingNotYetStoredIsRecovered()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit({ { "ctrl+1" }, { "half typed when the power went", true } });
+        desk().killHard();
+        QVERIFY(!contentsOf(folders.work.path() + "/MESS.CSV").contains("half typed"));
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery());
+        QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
+        QCOMPARE(desk().terminate(), 0);
+        QVERIFY(contentsOf(folders.work.path() + "/MESS.CSV").contains("half typed when the power went"));
+        QVERIFY(folders.journals().isEmpty());
+    }
+
     // Set Aside only by its own button (Tab to it, Space); the journal is kept under a dated name.
     void setAsideByItsButtonKeepsTheJournal()
     {

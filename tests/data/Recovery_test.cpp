@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -330,3 +331,85 @@ TEST_F(RecoveryTest, AFileChangedSinceTheJournalBeganIsLeftAsItIsAndNamed)
 }
 
 } // namespace
+
+// The text being typed in a cell editor comes back as the cell's text, told in the question; a draft
+// withdrawn when its editor closed, or replaced by a later one, does not.
+TEST_F(RecoveryTest, TheTextBeingTypedComesBackAsItsCellsText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> drafts; // in order; "" withdraws the one before
+        std::optional<std::string> recovered;
+    };
+    const std::vector<Case> cases = {
+        { "one draft", { "half typed when the power went" }, "half typed when the power went" },
+        { "the later draft wins", { "half", "half typed" }, "half typed" },
+        { "withdrawn when the editor closed", { "half", "" }, std::nullopt },
+        { "typed again after a withdrawal", { "half", "", "again" }, "again" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MemoryFileSystem folder = disk;
+        Value key;
+        std::string before;
+        {
+            NewsData run;
+            open(run, folder);
+            ChangeJournal journal(folder, journalFile, headerFor(run, folder));
+            run.history.setJournal(&journal);
+            {
+                const ScopeGuard step = editStep(run.history, "Ins. Economic Message");
+                key = Value { test::addMessage(run.MessTable, 36771.0, 0, "") };
+            }
+            for (const std::string& text : c.drafts) {
+                if (text.empty()) {
+                    journal.draftEnded();
+                    continue;
+                }
+                JournalDraft draft;
+                draft.table = 0;
+                draft.key = key;
+                draft.field = "Message";
+                draft.text = text;
+                draft.where = "the message of 03.09.2000";
+                journal.draftTyped(draft);
+            }
+            run.history.setJournal(nullptr);
+        } // killed with the editor open
+        NewsData next;
+        open(next, folder);
+        const JournalContents contents = readJournal(folder, journalFile);
+        EXPECT_FALSE(contents.loss.any());
+        const std::string question = describeLeftJournal({ journalFile, contents });
+        EXPECT_EQ(question.find("the text being typed in the message of 03.09.2000") != std::string::npos,
+            c.recovered.has_value())
+            << question;
+        recoverTables(next.history, contents, folder);
+        if (contents.draft) {
+            EXPECT_EQ(recoverDraft(next.history, *contents.draft), "");
+        }
+        const auto row = next.MessTable.findByKey("PK", key);
+        ASSERT_TRUE(row);
+        next.MessTable.moveTo(*row);
+        EXPECT_EQ(next.MessTable.asString("Message"), c.recovered.value_or(""));
+        // Recovered typing is a step of its own: undo takes it back to the stored text.
+        EXPECT_EQ(next.history.canUndo(), c.recovered.has_value());
+        if (c.recovered) {
+            EXPECT_EQ(next.history.undoName(), "Recover Typing");
+        }
+    }
+}
+
+TEST_F(RecoveryTest, TypingWhoseRowIsGoneIsToldWithItsText)
+{
+    NewsData next;
+    open(next, disk);
+    JournalDraft draft;
+    draft.key = Value { 999999 };
+    draft.field = "Message";
+    draft.text = "words worth keeping";
+    draft.where = "the message of 03.09.2000";
+    const std::string told = recoverDraft(next.history, draft);
+    EXPECT_NE(told.find("its row is no longer there"), std::string::npos) << told;
+    EXPECT_NE(told.find("words worth keeping"), std::string::npos) << told;
+}
