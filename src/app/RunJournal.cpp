@@ -123,6 +123,8 @@ void RunJournal::begin(const Questions& questions, const Fingerprints& fingerpri
 
     std::vector<FoundJournal> found;
     for (const Place& place : searchedPlaces()) {
+        if (folderSearchProblem(place.folder).empty())
+            takeBackRewrite(place.journal, questions);
         if (const std::string problem = folderSearchProblem(place.folder); !problem.empty())
             questions.tell("Quillbox cannot look into " + place.folder.string()
                 + " for the change journal of an earlier run (" + problem
@@ -295,6 +297,19 @@ std::string RunJournal::replaySetAside(const std::filesystem::path& path)
         told += kept;
     }
     return told;
+}
+
+// A start killed while it rewrote the journal left the journal it recovered from: it is offered again.
+void RunJournal::takeBackRewrite(const std::filesystem::path& journal, const Questions& questions)
+{
+    try {
+        qb::takeBackRewrite(FileSystem::local(), journal);
+    } catch (const std::exception& error) {
+        if (questions.tell)
+            questions.tell("The change journal " + rewritePathFor(journal).string()
+                + ", left by a start that was ended while it recovered, cannot be taken back: "
+                + error.what());
+    }
 }
 
 // Moves a journal out of the way under a dated name; with `why`, the editor is told where it went.

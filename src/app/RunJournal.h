@@ -68,6 +68,7 @@ private:
     std::vector<Place> searchedPlaces() const;
     void setAside(const std::filesystem::path& journal, const Questions& questions, const std::string& why);
     void retire(const std::filesystem::path& journal, bool keep, const Questions& questions);
+    void takeBackRewrite(const std::filesystem::path& journal, const Questions& questions);
     void startJournal(const JournalHeader& header);
 
     NewsData& data_;

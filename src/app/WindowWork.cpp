@@ -47,8 +47,8 @@ std::string WindowWork::include(NewsData& data, const std::filesystem::path& fol
     std::size_t changes = 0;
     for (const JournalCommand& command : result.applied)
         changes += command.changes.size();
-    std::string told = "including " + std::to_string(changes)
-        + (changes == 1 ? " change" : " changes") + " the window has not saved yet";
+    std::string told = "including " + std::to_string(changes) + (changes == 1 ? " change" : " changes")
+        + " the window has not saved yet";
     if (newest->draft) {
         if (std::string problem = recoverDraft(data.history, *newest->draft); !problem.empty())
             problems.push_back(std::move(problem));

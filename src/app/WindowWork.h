@@ -26,7 +26,8 @@ public:
         std::vector<std::string>& problems) const;
 
     // For a command line run: the same, told on `err` ("the tables of work are read including ...").
-    void includeTold(NewsData& data, const std::filesystem::path& folder, FileSystem& files, std::ostream& err) const;
+    void includeTold(
+        NewsData& data, const std::filesystem::path& folder, FileSystem& files, std::ostream& err) const;
 
 private:
     std::vector<std::filesystem::path> stateFolders_;

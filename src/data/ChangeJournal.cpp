@@ -566,6 +566,21 @@ std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, c
     return stateFolder / ("journal-" + hex(fnv(fnvOffset, realFolder.data(), realFolder.size())) + ".qbj");
 }
 
+std::filesystem::path rewritePathFor(const std::filesystem::path& journal)
+{
+    return journal.parent_path() / (journal.filename().string() + ".rewriting");
+}
+
+bool takeBackRewrite(FileSystem& files, const std::filesystem::path& journal)
+{
+    const std::filesystem::path left = rewritePathFor(journal);
+    if (!files.exists(left))
+        return false;
+    files.rename(left, journal);
+    files.syncFolder(journal.parent_path());
+    return true;
+}
+
 std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal)
 {
     const std::string base = journal.stem().string() + "-" + localTimeText(files.now(), DatedCopyTimeFormat);
@@ -613,9 +628,10 @@ std::filesystem::path ChangeJournal::startWith(const std::vector<JournalCommand>
         return kept;
     try {
         files_.createFolders(path_.parent_path());
-        // The old journal steps aside under a dated name first, so that no moment is without one.
+        // The old journal steps aside first, so that no moment is without one, under a name the
+        // next start looks for should this be cut short.
         if (files_.exists(path_)) {
-            kept = setAsidePathFor(files_, path_);
+            kept = rewritePathFor(path_);
             files_.rename(path_, kept);
         }
         auto file = files_.create(path_);
@@ -636,7 +652,13 @@ std::filesystem::path ChangeJournal::startWith(const std::vector<JournalCommand>
         if (!kept.empty() && !keepOld) {
             files_.remove(kept);
             kept.clear();
+        } else if (!kept.empty()) {
+            const std::filesystem::path dated = setAsidePathFor(files_, path_);
+            files_.rename(kept, dated);
+            kept = dated;
         }
+        if (!kept.empty() || !replayed.empty())
+            files_.syncFolder(path_.parent_path());
     } catch (const std::exception& error) {
         failed(error.what());
     }

@@ -104,6 +104,13 @@ public:
 // The journal file of a working folder: $XDG_STATE_HOME/quillbox/journal-<key>.qbj, the key
 // taken from the folder's real path.
 std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, const std::string& realFolder);
+// Beside it, the name the journal is kept under while a start rewrites it: one found at a start is
+// what a kill in the middle of that rewrite left.
+std::filesystem::path rewritePathFor(const std::filesystem::path& journal);
+// What a start does first: a journal left under its rewrite name goes back to its own name, over
+// the new one, which holds no more than it (no work is journalled before the rewrite ends). True
+// when there was one.
+bool takeBackRewrite(FileSystem& files, const std::filesystem::path& journal);
 // Beside it, the dated name a journal is set aside under.
 std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal);
 
@@ -121,8 +128,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Makes the file now, holding `replayed` (the commands a recovery put back) after the header.
-    // An older journal of that name is first set aside under a dated name, and removed once the
-    // new one is on the disk unless `keepOld`; returns where it was kept.
+    // An older journal of that name first steps aside under its rewrite name, and is removed once
+    // the new one is on the disk, or with `keepOld` set aside under a dated name; returns where it
+    // was kept.
     std::filesystem::path startWith(const std::vector<JournalCommand>& replayed, bool keepOld = false);
 
     void beginCommand(const std::string& name) override;

@@ -272,6 +272,48 @@ TEST(ChangeJournal, StartingWithRecoveredChangesReplacesTheOldJournal)
     EXPECT_EQ(disk.files.size(), 1u); // the old journal is gone once the new one is complete
 }
 
+// A kill at any moment of a start's rewrite of the journal (with or without keeping the old one)
+// leaves, once the next start has taken back what the rewrite left, one journal under its own name
+// that holds at least the replayed commands: no copy beside it that nothing mentions.
+TEST(ChangeJournal, AKillDuringTheRewriteLeavesTheJournalToOfferAgain)
+{
+    fakes::MemoryFileSystem written;
+    std::vector<std::size_t> ends;
+    const std::string oldBytes = writtenJournal(written, ends);
+    const JournalContents old = readJournal(written, journalFile);
+    const std::vector<JournalCommand> replayed(old.commands.begin(), old.commands.begin() + 3);
+    for (const bool keepOld : { false, true }) {
+        for (std::size_t crash = 1;; ++crash) {
+            SCOPED_TRACE(
+                (keepOld ? "keeping the old one, crash after " : "crash after ") + std::to_string(crash));
+            test::CrashingFileSystem disk;
+            disk.putDurableFolder("state");
+            disk.putDurable(journalFile, oldBytes);
+            const std::size_t start = disk.operations();
+            disk.crashAfterOperations(crash);
+            {
+                ChangeJournal journal(disk, journalFile, header());
+                journal.startWith(replayed, keepOld);
+            }
+            const bool finished = disk.operations() - start < crash; // the crash never came
+            disk.restart();
+            takeBackRewrite(disk, journalFile);
+            const auto contents = readJournal(disk, journalFile);
+            EXPECT_GE(contents.commands.size(), replayed.size());
+            std::vector<std::string> journals;
+            for (const std::string& name : disk.names())
+                if (name.back() != '/')
+                    journals.push_back(name);
+            // Only a journal kept on purpose lies beside it, once its dated name has reached the disk.
+            EXPECT_EQ(journals.size(), keepOld && finished ? 2u : std::size_t(keepOld ? journals.size() : 1u))
+                << testing::PrintToString(journals);
+            EXPECT_LE(journals.size(), 2u);
+            if (finished)
+                break;
+        }
+    }
+}
+
 TEST(ChangeJournal, JournalNamesFollowTheFolderAndSetAsideCopiesAreDated)
 {
     const auto a = journalPathFor("/state/quillbox", "/home/ed/news");
