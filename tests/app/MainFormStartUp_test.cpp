@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TWorkFolderForm.h"
+#include "data/ChangeJournal.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
 #include "support/gui/MainWindowTest.h"
@@ -528,6 +529,42 @@ private slots:
         QVERIFY(demo.boxes.shown().empty());
         QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Edited before the end")
             != std::string::npos);
+    }
+
+    // File, Save writes the tables now, the status bar says when, and the journal starts afresh: it
+    // holds only what comes after.
+    void fileSaveWritesTheTablesNowAndStartsTheJournalAfresh()
+    {
+        QTemporaryDir state;
+        EnvironmentSet stateHome("XDG_STATE_HOME", state.path().toStdString());
+        DemoRun demo;
+        QVERIFY(demo.run.start());
+        TMainForm* form = demo.run.mainForm();
+        QCOMPARE(test::part<QLabel>(*form, "SavedPanel")->text(), QString("Not saved since the start"));
+        Table& messages = form->newsData().MessTable;
+        const auto retype = [&messages](const std::string& text) {
+            messages.first();
+            messages.edit();
+            messages.setString("Message", text);
+            messages.post();
+        };
+        retype("Saved at once");
+        const QDir journals(state.path() + "/quillbox");
+        QCOMPARE(journals.entryList({ "journal-*" }, QDir::Files).size(), 1);
+        demo.run.saveNow();
+        QVERIFY(demo.boxes.shown().empty());
+        QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Saved at once") != std::string::npos);
+        QVERIFY2(test::part<QLabel>(*form, "SavedPanel")->text().startsWith("Saved "),
+            qPrintable(test::part<QLabel>(*form, "SavedPanel")->text()));
+        QVERIFY(journals.entryList({ "journal-*" }, QDir::Files).isEmpty());
+        retype("After the save");
+        const QStringList after = journals.entryList({ "journal-*" }, QDir::Files);
+        QCOMPARE(after.size(), 1);
+        const JournalContents contents
+            = readJournal(FileSystem::local(), (journals.filePath(after[0])).toStdString());
+        QCOMPARE(contents.changeCount(), std::size_t(1));
+        QCOMPARE(contents.header.base[0], fingerprintOf(FileSystem::local(), "MESS.CSV"));
+        demo.run.finish(demo.folder.path() / "recovery");
     }
 
     void aTableThatCannotBeSavedIsToldWithItsRecoveryCopy()

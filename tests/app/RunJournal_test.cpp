@@ -93,7 +93,8 @@ void setAsideWork(Place& place)
     } // killed: nothing saved, the journal stays
     Run next(place, false);
     QCOMPARE(next.asked.size(), std::size_t(1));
-    QCOMPARE(next.message(2), std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
+    QCOMPARE(next.message(2),
+        std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
 }
 
 } // namespace
@@ -110,7 +111,8 @@ private slots:
         const auto journals = later.journal().setAsideJournals();
         QCOMPARE(journals.size(), std::size_t(1));
         const QString line = SetAsideDialog::describe(journals[0]);
-        QVERIFY2(line.contains(": 2 changes, first \"The harvest is late.\", last \"No Zimbits near Mirefen.\""),
+        QVERIFY2(
+            line.contains(": 2 changes, first \"The harvest is late.\", last \"No Zimbits near Mirefen.\""),
             qPrintable(line));
         const std::string told = later.journal().replaySetAside(journals[0].path);
         QVERIFY2(told.find("2 changes of the set-aside work were replayed as one step") != std::string::npos,
@@ -121,7 +123,8 @@ private slots:
         QCOMPARE(later.data().history.undoCount(), std::size_t(1));
         QCOMPARE(later.data().history.undoName(), std::string("Recover Set-Aside Work"));
         later.data().history.undo();
-        QCOMPARE(later.message(2), std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
+        QCOMPARE(later.message(2),
+            std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
     }
 
     // Once a table file has changed, the replay would put the work onto other rows: refused, with
@@ -131,17 +134,20 @@ private slots:
         Place place;
         setAsideWork(place);
         {
-            std::ofstream(place.work / "MESS.CSV", std::ios::app) << "\"99\",\"0\",\"Later.\",\"02/09/2000\",\"0\",\"0\",\"0\",\r\n";
+            std::ofstream(place.work / "MESS.CSV", std::ios::app)
+                << "\"99\",\"0\",\"Later.\",\"02/09/2000\",\"0\",\"0\",\"0\",\r\n";
         }
         Run later(place, true);
         const auto journals = later.journal().setAsideJournals();
         QCOMPARE(journals.size(), std::size_t(1));
         const std::string before = bytesOf(journals[0].path);
         const std::string told = later.journal().replaySetAside(journals[0].path);
-        QVERIFY2(told.find("MESS.CSV has changed since the set-aside work began") != std::string::npos, told.c_str());
+        QVERIFY2(told.find("MESS.CSV has changed since the set-aside work began") != std::string::npos,
+            told.c_str());
         QVERIFY2(told.find(journals[0].path.string()) != std::string::npos, told.c_str());
         QCOMPARE(bytesOf(journals[0].path), before);
-        QCOMPARE(later.message(2), std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
+        QCOMPARE(later.message(2),
+            std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
         QCOMPARE(later.data().history.undoCount(), std::size_t(0));
     }
 
@@ -171,7 +177,8 @@ private slots:
         {
             Run next(place, true);
             QCOMPARE(next.asked.size(), std::size_t(1));
-            QVERIFY2(next.asked[0].find("the text being typed in the message of 01.09.2000") != std::string::npos,
+            QVERIFY2(
+                next.asked[0].find("the text being typed in the message of 01.09.2000") != std::string::npos,
                 next.asked[0].c_str());
             QCOMPARE(next.message(3), std::string("half typed when the power went"));
             QCOMPARE(next.data().history.undoName(), std::string("Recover Typing"));
@@ -192,9 +199,11 @@ private slots:
         const auto journals = later.journal().setAsideJournals();
         QCOMPARE(journals.size(), std::size_t(1));
         const std::string told = later.journal().replaySetAside(journals[0].path);
-        QVERIFY2(told.find("only be replayed before this run changes anything") != std::string::npos, told.c_str());
+        QVERIFY2(told.find("only be replayed before this run changes anything") != std::string::npos,
+            told.c_str());
         QVERIFY(fs::exists(journals[0].path));
-        QCOMPARE(later.message(2), std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
+        QCOMPARE(later.message(2),
+            std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
     }
 };
 
