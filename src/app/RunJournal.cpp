@@ -286,7 +286,16 @@ std::string RunJournal::replaySetAside(const std::filesystem::path& path)
         told += "\n\n" + problem;
     if (contents.loss.any())
         told += "\n\n" + describeLoss(contents.loss);
-    if (result.problems.empty() && !contents.loss.any()) {
+    std::string typing;
+    if (contents.draft) {
+        typing = recoverDraft(data_.history, *contents.draft);
+        told += "\n\n"
+            + (typing.empty() ? "The text being typed in " + contents.draft->where
+                        + " was stored as its text, a step of its own."
+                              : typing);
+        data_.MessTable.refresh();
+    }
+    if (result.problems.empty() && !contents.loss.any() && typing.empty()) {
         try {
             state.remove(path);
         } catch (const std::exception&) {

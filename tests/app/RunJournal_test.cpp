@@ -127,6 +127,33 @@ private slots:
             std::string("The harvest has begun in Harrowgate. Grain sells at 90 crowns a sack."));
     }
 
+    void typingInSetAsideWorkIsStoredToo()
+    {
+        Place place;
+        {
+            Run killed(place, true);
+            killed.retype(2, "The harvest is late.");
+            JournalDraft draft;
+            draft.key = Value { 3 };
+            draft.field = "Message";
+            draft.text = "half typed";
+            draft.where = "the message of 01.09.2000";
+            killed.journal().journal()->draftTyped(draft);
+        }
+        {
+            Run next(place, false);
+        }
+        Run later(place, true);
+        const auto journals = later.journal().setAsideJournals();
+        QCOMPARE(journals.size(), std::size_t(1));
+        const std::string told = later.journal().replaySetAside(journals[0].path);
+        QVERIFY2(
+            told.find("The text being typed in the message of 01.09.2000 was stored") != std::string::npos,
+            told.c_str());
+        QCOMPARE(later.message(2), std::string("The harvest is late."));
+        QCOMPARE(later.message(3), std::string("half typed"));
+    }
+
     // Once a table file has changed, the replay would put the work onto other rows: refused, with
     // the file named, and the journal kept.
     void aChangedTableFileIsNamedAndTheJournalKept()
