@@ -88,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qb::RecoveryResult result = qb::recoverTables(tables.history, contents, folder);
     if (result.applied.size() > contents.commands.size())
         fail("more commands replayed than the journal holds");
+    // The text being typed goes into its cell, or is told with its text.
+    if (contents.draft) {
+        const std::string told = qb::recoverDraft(tables.history, *contents.draft);
+        if (!told.empty() && told.find(contents.draft->text) == std::string::npos)
+            fail("a draft that could not be stored is told without its text");
+    }
     // Whatever was replayed, the tables still save and the saved files load again.
     try {
         for (qb::Table* table : tables.openingOrder())
