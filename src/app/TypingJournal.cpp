@@ -67,18 +67,23 @@ void TypingJournal::writeNow()
     const auto number = std::find(tables.begin(), tables.end(), &table) - tables.begin();
     const int keyField = table.fieldIndex(KeyField);
     const auto text = Cp1252::fromQString(text_);
-    // A new row not yet stored has no key to find it by; its typing is kept once it is stored.
-    if (!position || keyField < 0 || !text || number >= static_cast<std::ptrdiff_t>(tables.size()))
+    // A new row not yet stored is kept by the key it was given: should it not be stored before a
+    // kill, the next start finds no such row and tells the text instead.
+    const bool newRow = cell.isValid() && model.isNewRow(cell.row());
+    if ((!position && !newRow) || keyField < 0 || !text
+        || number >= static_cast<std::ptrdiff_t>(tables.size()))
         return;
     JournalDraft draft;
     draft.time = FileSystem::local().now();
     draft.table = static_cast<std::uint8_t>(number);
-    draft.key = table.storedValueAt(*position, keyField);
+    draft.key = position ? table.storedValueAt(*position, keyField) : table.value(keyField);
     draft.field = model.column(cell.column()).field;
     draft.text = *text;
     if (&table == &data_.MessTable) {
-        const Value day = table.storedValueAt(*position, table.fieldIndex(MessFields::Date));
-        draft.where = "the message of " + displayDate(asDate(day));
+        const Value day = position ? table.storedValueAt(*position, table.fieldIndex(MessFields::Date))
+                                   : table.value(MessFields::Date);
+        draft.where
+            = isNull(day) ? std::string("a new message") : "the message of " + displayDate(asDate(day));
     } else {
         draft.where = "the " + draft.field + " of an action";
     }

@@ -88,7 +88,7 @@ std::string recoverDraft(EditHistory& history, const JournalDraft& draft)
         return lost + "its table has no field " + draft.field + kept;
     const auto position = table.findByKey(KeyField, draft.key);
     if (!position)
-        return lost + "its row is no longer there" + kept;
+        return lost + "its row is not among the stored rows" + kept;
     try {
         if (table.storedValueAt(*position, field) == Value { draft.text })
             return {};

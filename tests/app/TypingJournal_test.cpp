@@ -111,6 +111,25 @@ private slots:
         QCOMPARE(storedText(), std::string("stored"));
     }
 
+    // A row the grid's Insert began is not stored yet: its typing is kept by the key it was given,
+    // so that the next start can at least tell the text.
+    void aNewRowNotYetStoredIsKeptByItsKey()
+    {
+        QTest::keyClick(messageGrid(), Qt::Key_Insert);
+        QVERIFY(messageModel()->hasNewRow());
+        const QModelIndex cell = messageModel()->index(messageModel()->currentRow(), MessageColumn);
+        messageGrid()->setCurrentIndex(cell);
+        messageGrid()->edit(cell);
+        auto* editor = messageGrid()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "a new one");
+        typing_->writeNow();
+        QVERIFY(draftOnDisk().has_value());
+        QCOMPARE(draftOnDisk()->text, std::string("a new one"));
+        QCOMPARE(draftOnDisk()->key, data().MessTable.value("PK"));
+        QVERIFY(draftOnDisk()->key != key_);
+    }
+
     void aSignalWritesAtOnce()
     {
         QVERIFY(typeInto("ended by a signal"));

@@ -410,6 +410,6 @@ TEST_F(RecoveryTest, TypingWhoseRowIsGoneIsToldWithItsText)
     draft.text = "words worth keeping";
     draft.where = "the message of 03.09.2000";
     const std::string told = recoverDraft(next.history, draft);
-    EXPECT_NE(told.find("its row is no longer there"), std::string::npos) << told;
+    EXPECT_NE(told.find("its row is not among the stored rows"), std::string::npos) << told;
     EXPECT_NE(told.find("words worth keeping"), std::string::npos) << told;
 }
