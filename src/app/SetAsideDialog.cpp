@@ -44,6 +44,8 @@ QString SetAsideDialog::describe(const LeftJournal& journal)
         + std::to_string(changes.size()) + (changes.size() == 1 ? " change" : " changes");
     if (!changes.empty())
         line += ", first " + quoted(textOf(*changes.front())) + ", last " + quoted(textOf(*changes.back()));
+    if (c.draft)
+        line += ", and the text being typed in " + c.draft->where + ", " + quoted(c.draft->text);
     return QString::fromStdString(line);
 }
 

@@ -146,6 +146,9 @@ private slots:
         Run later(place, true);
         const auto journals = later.journal().setAsideJournals();
         QCOMPARE(journals.size(), std::size_t(1));
+        const QString line = SetAsideDialog::describe(journals[0]);
+        QVERIFY2(line.endsWith(", and the text being typed in the message of 01.09.2000, \"half typed\""),
+            qPrintable(line));
         const std::string told = later.journal().replaySetAside(journals[0].path);
         QVERIFY2(
             told.find("The text being typed in the message of 01.09.2000 was stored") != std::string::npos,
