@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
 #include <vector>
 
 using namespace qb;
@@ -93,11 +96,80 @@ void BM_Recover100000Changes(benchmark::State& state)
         state.ResumeTiming();
         const JournalContents contents = readJournal(FileSystem::local(), path);
         const RecoveryResult result = recoverTables(fresh->history, contents, FileSystem::local());
-        if (result.applied.size() != 100000)
+        std::size_t recovered = 0;
+        for (const JournalCommand& command : result.applied)
+            recovered += command.changes.size();
+        if (recovered != 100000)
             state.SkipWithError("not every change was recovered");
     }
 }
 BENCHMARK(BM_Recover100000Changes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The text of an open cell editor written as a draft record and synced, as the typing journal does at
+// most once a second while the editor types: the keys wait for it on the window's thread.
+void BM_DraftRecordSynced(benchmark::State& state)
+{
+    OpenSchedule schedule({ .messages = 1000 });
+    const InFolder inside(schedule.folder.path());
+    ChangeJournal journal(
+        FileSystem::local(), schedule.folder.path() / "state" / "journal.qbj", headerOf(schedule.data));
+    JournalDraft draft;
+    draft.key = Value { 1 };
+    draft.field = MessFields::Message;
+    draft.where = "the message of 03.09.2000";
+    std::vector<double> samples;
+    long n = 0;
+    for (auto _ : state) {
+        // A message of a few hundred characters, as long as the field holds.
+        draft.text = std::string(static_cast<std::size_t>(200 + n % 50), 'x') + std::to_string(n);
+        ++n;
+        const auto started = std::chrono::steady_clock::now();
+        journal.draftTyped(draft);
+        const double took = seconds(std::chrono::steady_clock::now() - started);
+        state.SetIterationTime(took);
+        samples.push_back(took);
+    }
+    reportSpread(state, samples);
+}
+BENCHMARK(BM_DraftRecordSynced)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The next start reading a journal of 1,000 commands followed by 64 MiB of random bytes, as a disk
+// fault may leave: the search for a record past the damage goes once over the tail.
+void BM_ReadJournalWith64MiBJunkTail(benchmark::State& state)
+{
+    const ScratchFolder folder("quillbox-journal-bench");
+    const auto path = folder.path() / "journal.qbj";
+    {
+        JournalHeader header;
+        header.workingFolder = "/bench";
+        header.files = { "MESS.CSV" };
+        header.base = { FileFingerprint {} };
+        ChangeJournal journal(FileSystem::local(), path, header);
+        RowChange change;
+        change.kind = RowChangeKind::Insert;
+        for (int n = 0; n < 1000; ++n) {
+            change.after = { Value { n }, Value { std::string("message ") + std::to_string(n) } };
+            journal.beginCommand("Insert Message");
+            journal.changeStored(0, change);
+            journal.commit();
+        }
+    }
+    {
+        std::mt19937_64 random(11);
+        std::string junk(64u << 20, '\0');
+        for (std::size_t i = 0; i + 8 <= junk.size(); i += 8) {
+            const std::uint64_t word = random();
+            std::memcpy(junk.data() + i, &word, 8);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::app) << junk;
+    }
+    for (auto _ : state) {
+        const JournalContents contents = readJournal(FileSystem::local(), path);
+        if (contents.commands.size() != 1000 || !contents.loss.any())
+            state.SkipWithError("the journal was not read to its damage");
+    }
+}
+BENCHMARK(BM_ReadJournalWith64MiBJunkTail)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Undo and redo of a copy of a message with 50 actions: the cost follows the 51 rows, not the schedule.
 void BM_UndoRedoCopyWith50Actions(benchmark::State& state)

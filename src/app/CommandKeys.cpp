@@ -60,6 +60,9 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "ActEdit", QKeySequence(Qt::CTRL | Qt::Key_E), Reach::Window, "Edit the action" },
         { "RemActAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), Reach::ActionGrid, "Remove the action" },
         { "Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q), Reach::Window, "Save and leave" },
+        { "Save1", QKeySequence(Qt::CTRL | Qt::Key_S), Reach::Window, "Save the tables now" },
+        { "RecoverSetAside1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), Reach::Window,
+            "Bring back work set aside after a crash" },
     };
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];

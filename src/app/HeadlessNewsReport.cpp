@@ -1,7 +1,9 @@
 #include "app/HeadlessNewsReport.h"
 
 #include "app/PublishFolder.h"
+#include "app/WindowWork.h"
 #include "data/FileSystem.h"
+#include "data/TableSaving.h"
 #include "publish/NewsDecoder.h"
 
 #include <exception>
@@ -22,6 +24,10 @@ int HeadlessNewsReport::run(const ProgramRequest& request)
     std::string bytes;
     if (!folder.loadTables(data, err_))
         return ExitCannotRead;
+    if (request.compare) {
+        // Compared with what the window would write now, its unsaved work included.
+        WindowWork(defaultRecoveryFolders()).includeTold(data, folder.path(), folder.files(), err_);
+    }
     try {
         bytes = readNewsBytes(request.file);
     } catch (const FileError& failure) {

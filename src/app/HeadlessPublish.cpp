@@ -2,8 +2,10 @@
 
 #include "app/PreviewSettingsFile.h"
 #include "app/PublishFolder.h"
+#include "app/WindowWork.h"
 #include "data/DateValue.h"
 #include "data/FolderLock.h"
+#include "data/TableSaving.h"
 #include "publish/LocalPreview.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
@@ -124,6 +126,10 @@ int HeadlessPublish::run(const ProgramRequest& request)
     NewsData data;
     if (!folder.loadTables(data, err_))
         return ExitCannotRead;
+    if (!lock) {
+        // A check while a window works there checks the window's work, not the older files.
+        WindowWork(defaultRecoveryFolders()).includeTold(data, folder.path(), folder.files(), err_);
+    }
     data.setPeriod(from, to);
     const std::string period = periodFolderName(from, to);
 

@@ -2,12 +2,16 @@
 
 #include "app/EndSignals.h"
 #include "app/RunJournal.h"
+#include "app/SetAsideDialog.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
+#include "app/TypingJournal.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
+#include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -139,6 +143,7 @@ void StartUp::beginJournal()
     LocalFileSystem& working = FileSystem::local();
     journal_ = std::make_unique<RunJournal>(main_->newsData(), working,
         firstWritableFolder(defaultRecoveryFolders()), realFolderOf(working.root()));
+    journal_->searchAlso(defaultRecoveryFolders());
     MessageBoxes& boxes = main_->messageBoxes();
     RunJournal::Questions questions;
     questions.choose
@@ -150,6 +155,57 @@ void StartUp::beginJournal()
         const auto taken = fingerprints_->wait(file);
         return taken ? *taken : fingerprintOf(working, file);
     });
+    main_->setWorkKeeper(this);
+    typing_ = std::make_unique<TypingJournal>(main_->newsData(), [this] { return journal_->journal(); });
+    for (DbGrid* grid : main_->findChildren<DbGrid*>())
+        if (!grid->isReadOnly())
+            typing_->watch(grid);
+}
+
+void StartUp::keepTyping()
+{
+    if (typing_)
+        typing_->writeNow();
+}
+
+void StartUp::saveNow()
+{
+    if (!main_)
+        return;
+    main_->PostPendingEdits();
+    NewsData& data = main_->newsData();
+    FileSystem& files = journal_ ? journal_->savingFiles() : FileSystem::local();
+    const auto failures = saveAllTables(data, files, defaultRecoveryFolders());
+    // The end of the run saves again whatever is changed after this.
+    for (Table* table : data.openingOrder())
+        table->persistentSaved = false;
+    if (!failures.empty()) {
+        main_->messageBoxes().error("Some tables could not be saved; the journal keeps their changes.\n\n"
+            + describeSaveFailures(failures));
+        return;
+    }
+    if (journal_)
+        journal_->restartFromSaved();
+    main_->showSaved(FileSystem::local().now());
+}
+
+void StartUp::recoverSetAside()
+{
+    if (!main_ || !journal_)
+        return;
+    MessageBoxes& boxes = main_->messageBoxes();
+    auto journals = journal_->setAsideJournals();
+    if (journals.empty()) {
+        boxes.information("No work of this folder was set aside.");
+        return;
+    }
+    SetAsideDialog dialog(std::move(journals), main_.get());
+    if (boxes.isScripted())
+        dialog.accept(); // a scripted run takes the newest
+    else if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (const auto chosen = dialog.chosen())
+        boxes.information(journal_->replaySetAside(*chosen));
 }
 
 std::string workingFolderWarning(
@@ -216,7 +272,10 @@ int runQuillbox(QApplication& app, EditorUi& ui)
         return 1;
     // A logout, a shutdown, a closed terminal or Ctrl+C end the run as File, Exit does.
     TMainForm* main = run.mainForm();
-    EndSignals endSignals([main](int) { main->Exit1Click(); });
+    EndSignals endSignals([main, &run](int) {
+        run.keepTyping();
+        main->Exit1Click();
+    });
 #ifndef QT_NO_SESSIONMANAGER
     QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main] { main->Exit1Click(); });
 #endif

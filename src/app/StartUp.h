@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkKeeper.h"
 #include "ports/EditorUi.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class FingerprintsAhead;
 class RunJournal;
 class TMainForm;
 class TSplash_Form;
+class TypingJournal;
 
 // Makes the pictures of the windows available; runs once however often it is called.
 void loadPictures();
@@ -26,11 +28,11 @@ void loadPictures();
 std::optional<std::string> missingDisplay();
 
 // The run of the program from the splash window to the saving of the tables, with its windows.
-class StartUp {
+class StartUp : public WorkKeeper {
 public:
     // `ui` tells what went wrong at start-up and at the end of the run.
     explicit StartUp(EditorUi& ui);
-    ~StartUp();
+    ~StartUp() override;
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
 
@@ -47,6 +49,13 @@ public:
     void finish(const std::vector<std::filesystem::path>& recoveryFolders);
     void finish(const std::filesystem::path& recoveryFolder);
 
+    // File, "Save": every table written now by the safe path, and the journal started afresh.
+    void saveNow() override;
+    // File, "Recover Set-Aside Work...".
+    void recoverSetAside() override;
+    // The text of an open cell editor into the journal now: the run is being ended by a signal.
+    void keepTyping();
+
 private:
     void beginJournal();
     EditorUi& ui_;
@@ -54,6 +63,7 @@ private:
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;
     std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
+    std::unique_ptr<TypingJournal> typing_; // after the journal it writes to
 };
 
 // Start-up, the event loop and the end of the run; the process's exit code: 0, or 1 when the

@@ -17,6 +17,8 @@
 #include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/ToolPanel.h"
+#include "app/WorkKeeper.h"
+#include "data/DateValue.h"
 #include "data/FileSystem.h"
 #include "editing/ActionCommands.h"
 #include "editing/MessageCommands.h"
@@ -134,6 +136,16 @@ void TMainForm::createCommands()
         { "ActEdit", "Edit...", actions(&ActionCommands::ActEdit) },
         // The menu items of their own (the others show commands of the list).
         { "InspectNews1", "Inspect News...", [this] { InspectNews1Click(); } },
+        { "Save1", "&Save",
+            [this] {
+                if (workKeeper_)
+                    workKeeper_->saveNow();
+            } },
+        { "RecoverSetAside1", "Recover Set-Aside Work...",
+            [this] {
+                if (workKeeper_)
+                    workKeeper_->recoverSetAside();
+            } },
         { "Exit1", "E&xit", [this] { Exit1Click(); } },
         // A widget holds an action once, so the second "Copy Message" item of the Actions menu is an
         // entry of its own for the same command.
@@ -273,6 +285,11 @@ void TMainForm::buildStatusBar()
         StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         bar->addWidget(StatusPanel[i]);
     }
+    SavedPanel = new QLabel(bar);
+    SavedPanel->setObjectName("SavedPanel");
+    SavedPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SavedPanel->setText("Not saved since the start");
+    bar->addPermanentWidget(SavedPanel);
     NotePanel = new QLabel(bar);
     NotePanel->setObjectName("NotePanel");
     NotePanel->setMinimumWidth(50);
@@ -318,7 +335,7 @@ void TMainForm::buildMenus()
                       menu->addSeparator();
               }
           };
-    menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
+    menu("File1", "&File", { "Save1", "RecoverSetAside1", nullptr, "InspectNews1", nullptr, "Exit1" });
     menu("Edit1", "&Edit", { "Undo1", "Redo1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
     menu("Actions1", "Actions",
@@ -425,6 +442,16 @@ void TMainForm::SetPeriod()
 {
     FilterForm->exec(); // hiding sets the period, which re-filters the grid
     ShowPeriod();
+}
+
+void TMainForm::setWorkKeeper(WorkKeeper* keeper)
+{
+    workKeeper_ = keeper;
+}
+
+void TMainForm::showSaved(std::time_t when)
+{
+    SavedPanel->setText(QString::fromStdString("Saved " + localTimeText(when, ShownTimeFormat)));
 }
 
 void TMainForm::InspectNews1Click()

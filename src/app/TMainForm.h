@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class TForm2;
 class NewsReportDialog;
 class ToolPanel;
 class TWorkFolderForm;
+class WorkKeeper;
 
 // The tables of the main window, in a base that comes before the window's own: they are made
 // before any widget and go after every child widget (the grid models, the action dialog), also when
@@ -99,6 +101,11 @@ public:
     // Notes of the start-up, in the status bar beside the panels; none clears them.
     void showStartNotes(const std::vector<std::string>& notes);
 
+    // Who runs File, "Save" and "Recover Set-Aside Work..."; without one they do nothing.
+    void setWorkKeeper(WorkKeeper* keeper);
+    // The status bar's last-saved time.
+    void showSaved(std::time_t when);
+
     // True once File, "E&xit" has ended the run.
     bool exitRequested() const { return exitRequested_; }
 
@@ -152,6 +159,7 @@ private:
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes
+    QLabel* SavedPanel = nullptr; // when the tables were last saved
 
     // Created once after the tables are open and kept to the end of the run.
     TWorkFolderForm* WorkFolderForm = nullptr;
@@ -162,6 +170,7 @@ private:
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;
+    WorkKeeper* workKeeper_ = nullptr;
 };
 
 } // namespace qb

@@ -2,10 +2,12 @@
 
 #include "data/DateValue.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace qb {
 
@@ -38,10 +40,10 @@ const std::array<std::uint32_t, 256>& crcTable()
     return table;
 }
 
-std::uint32_t crc32(const char* data, std::size_t size)
+std::uint32_t crc32(const char* data, std::size_t size, std::uint32_t crc = 0)
 {
     const auto& table = crcTable();
-    std::uint32_t c = 0xFFFFFFFFu;
+    std::uint32_t c = crc ^ 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i)
         c = table[(c ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
@@ -185,10 +187,16 @@ private:
 };
 
 constexpr char headerRecord = 'H';
+constexpr char beginRecord = 'B';
 constexpr char changeRecord = 'C';
+constexpr char commitRecord = 'M';
 constexpr char saveRecord = 'S';
-constexpr std::uint32_t journalVersion = 1;
-constexpr std::size_t recordHead = 8; // length and checksum
+constexpr char draftRecord = 'T'; // an empty field: the draft ended
+constexpr std::uint32_t journalVersion = 2;
+// Every record starts with these bytes, so that a reader past damage finds the next one by a plain
+// search instead of trying a checksum at every byte.
+constexpr std::string_view recordMark { "\x1eQBr", 4 };
+constexpr std::size_t recordHead = 12; // mark, length, checksum of length and payload
 constexpr std::uint32_t largestRecord = 64u << 20;
 
 std::string headerPayload(const JournalHeader& header)
@@ -225,12 +233,48 @@ std::string changePayload(std::time_t time, std::uint8_t table, const RowChange&
     return e.bytes;
 }
 
-std::string framed(const std::string& payload)
+std::string draftPayload(const std::optional<JournalDraft>& draft)
 {
     Encoder e;
-    e.u32(static_cast<std::uint32_t>(payload.size()));
-    e.u32(crc32(payload.data(), payload.size()));
+    e.u8(draftRecord);
+    if (!draft) {
+        e.text({});
+        return e.bytes;
+    }
+    e.text(draft->field);
+    e.u64(static_cast<std::uint64_t>(draft->time));
+    e.u8(draft->table);
+    e.values({ draft->key });
+    e.text(draft->text);
+    e.text(draft->where);
+    return e.bytes;
+}
+
+std::string namedPayload(char type, const std::string& name)
+{
+    Encoder e;
+    e.u8(static_cast<std::uint8_t>(type));
+    e.text(name);
+    return e.bytes;
+}
+
+std::string framed(const std::string& payload)
+{
+    Encoder length;
+    length.u32(static_cast<std::uint32_t>(payload.size()));
+    Encoder e;
+    e.bytes = recordMark;
+    e.bytes += length.bytes;
+    e.u32(crc32(payload.data(), payload.size(), crc32(length.bytes.data(), 4)));
     return e.bytes + payload;
+}
+
+std::string framedCommand(const JournalCommand& command)
+{
+    std::string bytes = framed(namedPayload(beginRecord, command.name));
+    for (const JournalChange& record : command.changes)
+        bytes += framed(changePayload(record.time, record.table, record.change));
+    return bytes + framed(std::string(1, commitRecord));
 }
 
 JournalHeader decodeHeader(Decoder& d)
@@ -248,6 +292,23 @@ JournalHeader decodeHeader(Decoder& d)
         header.base.push_back(d.fingerprint());
     }
     return header;
+}
+
+std::optional<JournalDraft> decodeDraft(Decoder& d)
+{
+    JournalDraft draft;
+    draft.field = d.text();
+    if (draft.field.empty())
+        return std::nullopt;
+    draft.time = static_cast<std::time_t>(d.u64());
+    draft.table = d.u8();
+    const std::vector<Value> key = d.values();
+    if (key.size() != 1)
+        throw JournalError("a draft without its row's key");
+    draft.key = key.front();
+    draft.text = d.text();
+    draft.where = d.text();
+    return draft;
 }
 
 JournalChange decodeChange(Decoder& d)
@@ -309,21 +370,152 @@ FileFingerprint fingerprintOf(FileSystem& files, const std::filesystem::path& pa
     return result;
 }
 
+std::size_t JournalContents::changeCount() const
+{
+    std::size_t count = 0;
+    for (const JournalCommand& command : commands)
+        count += command.changes.size();
+    return count;
+}
+
 namespace {
 
-// A whole record with a good checksum starting somewhere after `from`: then what lies at `from` is
-// damage in the middle, not the end of a write that was cut short.
-bool recordFollows(const std::string& bytes, std::size_t from)
-{
-    for (std::size_t at = from + 1; at + recordHead < bytes.size(); ++at) {
-        const std::uint32_t length = readU32(bytes, at);
-        if (length == 0 || length > bytes.size() - at - recordHead)
-            continue;
-        if (crc32(bytes.data() + at + recordHead, length) == readU32(bytes, at + 4))
-            return true;
+enum class FrameCheck { Good, Cut, Bad };
+
+// Reads the records of a journal's bytes one after the other; past damage it finds the next good
+// record in one pass over the bytes.
+class RecordScanner {
+public:
+    explicit RecordScanner(const std::string& bytes)
+        : bytes_(bytes)
+    {
     }
-    return false;
-}
+
+    // Whether a whole record with a good checksum begins at `at`; its payload's length when so.
+    FrameCheck check(std::size_t at, std::uint32_t& length)
+    {
+        const std::size_t left = bytes_.size() - at;
+        if (left < recordHead) {
+            const std::size_t marked = std::min(left, recordMark.size());
+            return bytes_.compare(at, marked, recordMark.substr(0, marked)) == 0 ? FrameCheck::Cut
+                                                                                 : FrameCheck::Bad;
+        }
+        if (bytes_.compare(at, recordMark.size(), recordMark) != 0)
+            return FrameCheck::Bad;
+        length = readU32(bytes_, at + 4);
+        if (length == 0 || length > largestRecord)
+            return FrameCheck::Bad;
+        if (length > left - recordHead)
+            return FrameCheck::Cut;
+        checked_ += length;
+        const std::uint32_t crc
+            = crc32(bytes_.data() + at + recordHead, length, crc32(bytes_.data() + at + 4, 4));
+        return crc == readU32(bytes_, at + 8) ? FrameCheck::Good : FrameCheck::Bad;
+    }
+
+    // The next good record after `from`. Each candidate's checksum is tried once, and no more than
+    // a few times the file's size is checked in all, so a hostile tail cannot make it quadratic.
+    std::optional<std::size_t> next(std::size_t from)
+    {
+        for (std::size_t at = bytes_.find(recordMark, from); at != std::string::npos;
+             at = bytes_.find(recordMark, at + 1)) {
+            if (checked_ > 4 * bytes_.size() + (1u << 20))
+                return std::nullopt;
+            std::uint32_t length = 0;
+            if (check(at, length) == FrameCheck::Good)
+                return at;
+        }
+        return std::nullopt;
+    }
+
+    bool zerosFrom(std::size_t at) const { return bytes_.find_first_not_of('\0', at) == std::string::npos; }
+
+private:
+    const std::string& bytes_;
+    std::uint64_t checked_ = 0;
+};
+
+// Gathers the records into whole commands; what is not part of one is counted in the loss.
+class JournalAssembler {
+public:
+    explicit JournalAssembler(JournalContents& contents)
+        : contents_(contents)
+    {
+    }
+
+    // One good record's payload; throws JournalError when its contents make no sense where it is.
+    void take(const std::string& payload, std::size_t at)
+    {
+        Decoder d(payload);
+        const char type = static_cast<char>(d.u8());
+        if (type == saveRecord) {
+            JournalSave save;
+            save.file = d.text();
+            save.fingerprint = d.fingerprint();
+            contents_.saves.push_back(save); // a saved file holds the run's end, whatever came before
+            return;
+        }
+        if (type == draftRecord) {
+            // Keyed by its row, a draft stands on its own, inside a command or past damage.
+            contents_.draft = decodeDraft(d);
+            return;
+        }
+        if (lost_) {
+            contents_.loss.changes += type == changeRecord ? 1 : 0;
+            contents_.loss.laterCommands += type == beginRecord ? 1 : 0;
+            return;
+        }
+        if (type == beginRecord) {
+            if (open_)
+                throw JournalError("a command begins inside another");
+            open_ = JournalCommand { d.text(), {} };
+            openAt_ = at;
+        } else if (type == changeRecord) {
+            if (!open_)
+                throw JournalError("a change outside a command");
+            open_->changes.push_back(decodeChange(d));
+        } else if (type == commitRecord) {
+            if (!open_)
+                throw JournalError("a commit mark outside a command");
+            contents_.commands.push_back(std::move(*open_));
+            open_.reset();
+        } else {
+            throw JournalError("unknown record");
+        }
+    }
+
+    // Nothing from `at` on is replayed: the open command is dropped whole.
+    void lose(std::size_t at, JournalLoss::Kind kind)
+    {
+        if (lost_) {
+            contents_.loss.kind = JournalLoss::Kind::Damaged;
+            return;
+        }
+        lost_ = true;
+        JournalLoss& loss = contents_.loss;
+        loss.kind = kind;
+        loss.at = at;
+        if (open_) {
+            loss.at = openAt_;
+            loss.command = open_->name;
+            loss.changes += open_->changes.size();
+            open_.reset();
+        }
+    }
+
+    // The file has ended: a command without its commit mark was cut off.
+    void end(std::size_t size)
+    {
+        if (open_)
+            lose(size, JournalLoss::Kind::Cut);
+    }
+
+private:
+    JournalContents& contents_;
+    std::optional<JournalCommand> open_;
+    std::size_t openAt_ = 0;
+    bool lost_ = false;
+};
 
 } // namespace
 
@@ -331,67 +523,62 @@ JournalContents readJournal(FileSystem& files, const std::filesystem::path& path
 {
     const std::string bytes = files.readWhole(path);
     JournalContents contents;
-    std::size_t at = 0;
-    bool first = true;
-    const auto bad = [&](const char* what) {
-        if (first)
-            throw JournalError(std::string("the journal's first record is ") + what);
-        if (recordFollows(bytes, at))
-            contents.damagedAt = at;
-        else
-            contents.tornTail = true;
-    };
-    while (at < bytes.size()) {
-        const std::size_t left = bytes.size() - at;
-        if (left < recordHead) {
-            bad("incomplete");
-            break;
-        }
-        const std::uint32_t length = readU32(bytes, at);
-        const std::uint32_t checksum = readU32(bytes, at + 4);
-        if (length == 0 || length > largestRecord || length > left - recordHead) {
-            bad("incomplete");
-            break;
-        }
-        const std::string payload = bytes.substr(at + recordHead, length);
-        if (crc32(payload.data(), payload.size()) != checksum) {
-            bad("damaged");
-            break;
-        }
-        try {
-            Decoder d(payload);
-            const char type = static_cast<char>(d.u8());
-            if (first) {
-                if (type != headerRecord)
-                    throw JournalError("the journal does not begin with its header");
-                contents.header = decodeHeader(d);
-            } else if (type == changeRecord) {
-                contents.changes.push_back(decodeChange(d));
-            } else if (type == saveRecord) {
-                JournalSave save;
-                save.file = d.text();
-                save.fingerprint = d.fingerprint();
-                contents.saves.push_back(save);
-            } else {
-                throw JournalError("unknown record");
-            }
-        } catch (const JournalError&) {
-            if (first)
-                throw;
-            contents.damagedAt = at; // a good checksum over bad contents: not a cut write
-            break;
-        }
-        first = false;
-        at += recordHead + length;
-    }
-    if (first)
+    RecordScanner scanner(bytes);
+    std::uint32_t length = 0;
+    if (bytes.empty())
         throw JournalError("the journal is empty");
+    if (scanner.check(0, length) != FrameCheck::Good)
+        throw JournalError("the journal's first record is damaged or incomplete");
+    {
+        const std::string payload = bytes.substr(recordHead, length);
+        Decoder d(payload);
+        if (static_cast<char>(d.u8()) != headerRecord)
+            throw JournalError("the journal does not begin with its header");
+        contents.header = decodeHeader(d);
+    }
+    JournalAssembler assembler(contents);
+    std::size_t at = recordHead + length;
+    while (at < bytes.size()) {
+        FrameCheck check = scanner.check(at, length);
+        if (check == FrameCheck::Good) {
+            try {
+                assembler.take(bytes.substr(at + recordHead, length), at);
+                at += recordHead + length;
+                continue;
+            } catch (const JournalError&) {
+                check = FrameCheck::Bad; // a good checksum over contents that make no sense
+            }
+        }
+        const std::optional<std::size_t> next = scanner.next(at + 1);
+        const bool cut = !next && (check == FrameCheck::Cut || scanner.zerosFrom(at));
+        assembler.lose(at, cut ? JournalLoss::Kind::Cut : JournalLoss::Kind::Damaged);
+        contents.loss.unreadBytes += (next ? *next : bytes.size()) - at;
+        if (!next)
+            break;
+        at = *next;
+    }
+    assembler.end(bytes.size());
     return contents;
 }
 
 std::filesystem::path journalPathFor(const std::filesystem::path& stateFolder, const std::string& realFolder)
 {
     return stateFolder / ("journal-" + hex(fnv(fnvOffset, realFolder.data(), realFolder.size())) + ".qbj");
+}
+
+std::filesystem::path rewritePathFor(const std::filesystem::path& journal)
+{
+    return journal.parent_path() / (journal.filename().string() + ".rewriting");
+}
+
+bool takeBackRewrite(FileSystem& files, const std::filesystem::path& journal)
+{
+    const std::filesystem::path left = rewritePathFor(journal);
+    if (!files.exists(left))
+        return false;
+    files.rename(left, journal);
+    files.syncFolder(journal.parent_path());
+    return true;
 }
 
 std::filesystem::path setAsidePathFor(FileSystem& files, const std::filesystem::path& journal)
@@ -434,32 +621,44 @@ void ChangeJournal::failed(const std::string& reason)
         onFailure(failure_);
 }
 
-std::filesystem::path ChangeJournal::startWith(const std::vector<JournalChange>& replayed, bool keepOld)
+std::filesystem::path ChangeJournal::startWith(const std::vector<JournalCommand>& replayed, bool keepOld)
 {
     std::filesystem::path kept;
     if (!failure_.empty())
         return kept;
     try {
         files_.createFolders(path_.parent_path());
-        // The old journal steps aside under a dated name first, so that no moment is without one.
+        // The old journal steps aside first, so that no moment is without one, under a name the
+        // next start looks for should this be cut short.
         if (files_.exists(path_)) {
-            kept = setAsidePathFor(files_, path_);
+            kept = rewritePathFor(path_);
             files_.rename(path_, kept);
         }
         auto file = files_.create(path_);
         std::string bytes = framed(headerPayload(header_));
-        for (const JournalChange& record : replayed)
-            bytes += framed(changePayload(record.time, record.table, record.change));
+        std::size_t changes = 0;
+        for (const JournalCommand& command : replayed) {
+            bytes += framedCommand(command);
+            changes += command.changes.size();
+        }
+        if (draft_)
+            bytes += framed(draftPayload(draft_));
         file->write(bytes.data(), bytes.size());
         file->sync();
         files_.syncFolder(path_.parent_path());
         file_ = std::move(file);
-        written_ = replayed.size();
+        written_ = changes;
         unsynced_ = false;
         if (!kept.empty() && !keepOld) {
             files_.remove(kept);
             kept.clear();
+        } else if (!kept.empty()) {
+            const std::filesystem::path dated = setAsidePathFor(files_, path_);
+            files_.rename(kept, dated);
+            kept = dated;
         }
+        if (!kept.empty() || !replayed.empty())
+            files_.syncFolder(path_.parent_path());
     } catch (const std::exception& error) {
         failed(error.what());
     }
@@ -498,8 +697,19 @@ void ChangeJournal::flush()
     }
 }
 
+void ChangeJournal::beginCommand(const std::string& name)
+{
+    if (commandOpen_)
+        commit();
+    commandName_ = name;
+}
+
 void ChangeJournal::changeStored(std::uint8_t table, const RowChange& change)
 {
+    if (!commandOpen_) {
+        append(namedPayload(beginRecord, commandName_.empty() ? "Change" : commandName_));
+        commandOpen_ = true;
+    }
     append(changePayload(files_.now(), table, change));
     if (failure_.empty())
         ++written_;
@@ -507,6 +717,11 @@ void ChangeJournal::changeStored(std::uint8_t table, const RowChange& change)
 
 void ChangeJournal::commit()
 {
+    if (commandOpen_) {
+        commandOpen_ = false;
+        commandName_.clear();
+        append(std::string(1, commitRecord));
+    }
     if (!unsynced_ || !file_)
         return;
     flush();
@@ -518,6 +733,26 @@ void ChangeJournal::commit()
     } catch (const std::exception& error) {
         failed(error.what());
     }
+}
+
+void ChangeJournal::draftTyped(const JournalDraft& draft)
+{
+    draft_ = draft;
+    append(draftPayload(draft_));
+    if (!commandOpen_)
+        commit();
+}
+
+void ChangeJournal::draftEnded()
+{
+    if (!draft_)
+        return;
+    draft_.reset();
+    if (!file_)
+        return;
+    append(draftPayload(draft_));
+    if (!commandOpen_)
+        commit();
 }
 
 void ChangeJournal::fileSaving(const std::string& file, const FileFingerprint& fingerprint)

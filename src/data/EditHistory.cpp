@@ -61,6 +61,8 @@ void EditHistory::beginStep(const std::string& name, bool undoable)
     open_.cursorBefore = cursors();
     undoable_ = undoable;
     dropped_ = false;
+    if (journal_)
+        journal_->beginCommand(name);
 }
 
 void EditHistory::endStep()
@@ -98,12 +100,11 @@ void EditHistory::changed() const
 void EditHistory::stored(Table& table, const RowChange& change)
 {
     const std::uint8_t number = numberOf(table);
-    if (journal_)
-        journal_->changeStored(number, change);
-    if (applying_)
-        return;
-    if (depth_ > 0) {
-        open_.changes.push_back({ number, change });
+    if (applying_ || depth_ > 0) {
+        if (journal_)
+            journal_->changeStored(number, change);
+        if (!applying_)
+            open_.changes.push_back({ number, change });
         return;
     }
     // A change outside any command, as a grid's cell edit is: a step of its own.
@@ -113,6 +114,10 @@ void EditHistory::stored(Table& table, const RowChange& change)
                                                             : "Edit ";
     const std::string row = number < rowNames_.size() ? rowNames_[number] : table.name();
     single.name = verb + row;
+    if (journal_) {
+        journal_->beginCommand(single.name);
+        journal_->changeStored(number, change);
+    }
     single.changes.push_back({ number, change });
     single.cursorBefore = cursors();
     single.cursorAfter = single.cursorBefore;
@@ -122,6 +127,23 @@ void EditHistory::stored(Table& table, const RowChange& change)
         single.cursorAfter[number] = change.placeAfter.current;
     undoable_ = true;
     close(single);
+}
+
+void EditHistory::record(const std::string& name, const std::vector<EditStep::Change>& changes)
+{
+    EditStep step;
+    step.name = name;
+    step.changes = changes;
+    step.cursorBefore = cursors();
+    step.cursorAfter = step.cursorBefore;
+    if (journal_) {
+        journal_->beginCommand(name);
+        for (const EditStep::Change& change : changes)
+            journal_->changeStored(change.table, change.change);
+    }
+    undoable_ = true;
+    dropped_ = false;
+    close(step);
 }
 
 StepOutcome EditHistory::undo()
@@ -161,6 +183,8 @@ StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
         if (table->state() == TableState::Edit || table->state() == TableState::Insert)
             throw TableError(table->name() + ": a change is pending");
     StepOutcome outcome { step.name, false };
+    if (journal_)
+        journal_->beginCommand((forwards ? "Redo " : "Undo ") + step.name);
     applying_ = true;
     std::size_t done = 0;
     const std::size_t count = step.changes.size();

@@ -18,6 +18,8 @@ class Table;
 class ChangeSink {
 public:
     virtual ~ChangeSink() = default;
+    // A command begins: the changes stored until its commit are one ("Remove Message").
+    virtual void beginCommand(const std::string& name) = 0;
     // `table` is the table's number in the history's list.
     virtual void changeStored(std::uint8_t table, const RowChange& change) = 0;
     // A command has ended: what it stored must be on the disk before the editor goes on.
@@ -73,6 +75,10 @@ public:
     // The command put back everything it had stored: its step is not kept (the journal keeps both).
     void dropStep() { dropped_ = depth_ > 0; }
     void setRowNames(std::vector<std::string> names) { rowNames_ = std::move(names); }
+
+    // Changes already applied to the tables without the history listening (work recovered from a
+    // journal), taken as one undoable step named `name` and journalled as one command.
+    void record(const std::string& name, const std::vector<EditStep::Change>& changes);
 
     // Told whenever what undo and redo would do changes.
     std::function<void()> onChanged;

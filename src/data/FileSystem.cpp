@@ -243,8 +243,16 @@ std::unique_ptr<ReadableFile> LocalFileSystem::openRead(const std::filesystem::p
     // Without O_NONBLOCK a FIFO would block the open itself; a device or a folder is refused
     // before a byte is read.
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        const int error = errno;
+        struct stat link { };
+        if ((error == ENOENT || error == ELOOP) && ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            throw FileError("Cannot open file " + name.string() + ": "
+                + (error == ELOOP ? "it is a symbolic link in a loop of links"
+                                  : "it is a symbolic link to a file that is not there"));
+        errno = error;
         fail("Cannot open file", name);
+    }
     auto file = std::make_unique<PosixReadableFile>(descriptor, name);
     struct stat status { };
     if (::fstat(descriptor, &status) != 0)
@@ -257,10 +265,12 @@ std::unique_ptr<ReadableFile> LocalFileSystem::openRead(const std::filesystem::p
     return file;
 }
 
+// A symbolic link counts, whether or not it leads to a file: a table file that is a broken link
+// is refused when read, not taken for a missing file and replaced at the end of the run.
 bool LocalFileSystem::exists(const std::filesystem::path& path)
 {
     std::error_code error;
-    return std::filesystem::exists(resolve(path), error);
+    return std::filesystem::exists(std::filesystem::symlink_status(resolve(path), error));
 }
 
 void LocalFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to)

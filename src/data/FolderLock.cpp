@@ -44,6 +44,16 @@ std::string holderOf(int descriptor)
 
 } // namespace
 
+std::string FolderLock::heldBy(const std::filesystem::path& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    std::string holder = holderOf(descriptor);
+    ::close(descriptor);
+    return holder;
+}
+
 FolderLock::FolderLock(int descriptor)
     : descriptor_(descriptor)
 {

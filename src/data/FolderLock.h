@@ -18,6 +18,10 @@ public:
     // (or why the folder cannot be locked at all).
     static std::unique_ptr<FolderLock> take(const std::filesystem::path& folder, std::string& refusal);
 
+    // The process holding the lock of `folder` ("process 4711, quillbox"), found without taking it;
+    // empty when none does.
+    static std::string heldBy(const std::filesystem::path& folder);
+
 private:
     explicit FolderLock(int descriptor);
     int descriptor_;

@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/EditHistory.h"
+#include "data/NewsData.h"
 #include "data/Table.h"
 
 #include <exception>
@@ -16,18 +17,57 @@ std::vector<std::string> journalledFiles(const EditHistory& history)
     return files;
 }
 
+namespace {
+
+std::string countOf(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+std::string describeLoss(const JournalLoss& loss)
+{
+    if (loss.kind == JournalLoss::Kind::Cut) {
+        if (loss.command.empty())
+            return "The journal's last record was cut off (" + countOf(loss.unreadBytes, "byte", "bytes")
+                + ") and is not replayed.";
+        return "The last command, " + loss.command + ", was cut off and is not replayed ("
+            + countOf(loss.changes, "change", "changes") + ").";
+    }
+    if (loss.kind != JournalLoss::Kind::Damaged)
+        return {};
+    std::string text = "The journal is damaged at byte " + std::to_string(loss.at);
+    text += loss.command.empty() ? std::string(": the command there")
+                                 : ", in the command " + loss.command + ": it";
+    text
+        += " is not replayed, nor anything after it (" + countOf(loss.changes, "more change", "more changes");
+    if (loss.laterCommands > 0)
+        text += " in " + countOf(loss.laterCommands, "later command", "later commands");
+    text += ", and " + countOf(loss.unreadBytes, "byte", "bytes")
+        + " that could not be read). The damaged journal is kept.";
+    return text;
+}
+
 std::string describeLeftJournal(const LeftJournal& journal)
 {
     const JournalContents& c = journal.contents;
     std::string text
         = "The last Quillbox run in this folder did not end normally.\n\nIts change journal holds ";
-    text += std::to_string(c.changes.size()) + (c.changes.size() == 1 ? " change" : " changes");
-    if (!c.changes.empty())
-        text += ", the last one made " + localTimeText(c.changes.back().time, ShownTimeFormat);
+    if (!c.commands.empty() || !c.draft) {
+        text += countOf(c.changeCount(), "change", "changes") + " in "
+            + countOf(c.commands.size(), "command", "commands");
+        if (!c.commands.empty() && !c.commands.back().changes.empty())
+            text += ", the last one made "
+                + localTimeText(c.commands.back().changes.back().time, ShownTimeFormat);
+        if (c.draft)
+            text += ", and ";
+    }
+    if (c.draft)
+        text += "the text being typed in " + c.draft->where;
     text += ".";
-    if (c.damagedAt)
-        text += "\n\nThe journal is damaged at byte " + std::to_string(*c.damagedAt)
-            + ": only the changes before that point can be recovered. The damaged journal is kept.";
+    if (c.loss.any())
+        text += "\n\n" + describeLoss(c.loss);
     if (!c.saves.empty())
         text += "\n\nThe run was ended while it saved the tables; the tables will be brought to one moment.";
     text += "\n\nRecover these changes, or set the journal aside? A journal set aside is kept as a dated "
@@ -35,6 +75,56 @@ std::string describeLeftJournal(const LeftJournal& journal)
         + journal.path.parent_path().string() + ".";
     return text;
 }
+
+std::string recoverDraft(EditHistory& history, const JournalDraft& draft)
+{
+    const std::string lost = "The text being typed in " + draft.where + " could not be put back (";
+    const std::string kept = "). It was:\n\n" + draft.text;
+    if (draft.table >= history.tables().size())
+        return lost + "its table is not in this run" + kept;
+    Table& table = *history.tables()[draft.table];
+    const int field = table.fieldIndex(draft.field);
+    if (field < 0)
+        return lost + "its table has no field " + draft.field + kept;
+    const auto position = table.findByKey(KeyField, draft.key);
+    if (!position)
+        return lost + "its row is not among the stored rows" + kept;
+    try {
+        if (table.storedValueAt(*position, field) == Value { draft.text })
+            return {};
+        // The row may lie outside the view (the period): the cursor can reach it only unfiltered.
+        const bool filtered = table.isFiltered();
+        if (filtered)
+            table.setFiltered(false);
+        const ScopeGuard refilter([&table, filtered] {
+            if (table.state() != TableState::Browse)
+                table.cancel(); // a refused store: the text is told instead
+            if (filtered)
+                table.setFiltered(true);
+        });
+        const ScopeGuard step = editStep(history, "Recover Typing");
+        table.moveTo(*position);
+        table.edit();
+        table.set(field, Value { draft.text });
+        table.post();
+    } catch (const std::exception& error) {
+        return lost + error.what() + kept;
+    }
+    return {};
+}
+
+namespace {
+
+// Undoes a command's changes applied so far, so that the tables hold whole commands only.
+void takeBack(const std::vector<Table*>& tables, const JournalCommand& applied)
+{
+    for (auto record = applied.changes.rbegin(); record != applied.changes.rend(); ++record) {
+        ControlsDetached detached(*tables[record->table]);
+        tables[record->table]->applyChange(record->change.inverse());
+    }
+}
+
+} // namespace
 
 RecoveryResult recoverTables(EditHistory& history, const JournalContents& contents, FileSystem& workingFolder)
 {
@@ -63,21 +153,29 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
     }
     const bool wasStarted = history.started();
     history.stop();
-    for (std::size_t i = 0; i < contents.changes.size(); ++i) {
-        const JournalChange& record = contents.changes[i];
-        if (record.table >= tables.size() || !replay[record.table])
-            continue;
-        Table& table = *tables[record.table];
+    for (std::size_t i = 0; i < contents.commands.size(); ++i) {
+        const JournalCommand& command = contents.commands[i];
+        JournalCommand applied { command.name, {} };
         try {
-            ControlsDetached detached(table);
-            table.applyChange(record.change);
-            result.applied.push_back(record);
+            for (const JournalChange& record : command.changes) {
+                if (record.table >= tables.size() || !replay[record.table])
+                    continue;
+                ControlsDetached detached(*tables[record.table]);
+                tables[record.table]->applyChange(record.change);
+                applied.changes.push_back(record);
+            }
         } catch (const std::exception& error) {
-            replay[record.table] = false;
-            result.problems.push_back(files[record.table] + ": change " + std::to_string(i + 1)
-                + " of the journal does not fit the table (" + error.what()
-                + "); the changes from there on were not recovered.");
+            takeBack(tables, applied);
+            std::size_t left = 0;
+            for (std::size_t later = i; later < contents.commands.size(); ++later)
+                left += contents.commands[later].changes.size();
+            result.problems.push_back("Command " + std::to_string(i + 1) + " of the journal, " + command.name
+                + ", does not fit the tables (" + error.what() + "); it and the commands after it ("
+                + countOf(left, "change", "changes") + ") were not recovered.");
+            break;
         }
+        if (!applied.changes.empty())
+            result.applied.push_back(std::move(applied));
     }
     if (wasStarted)
         history.start();

@@ -763,10 +763,22 @@ void Table::settlePending()
         cancel();
 }
 
+std::string Table::newKeyRefusal() const
+{
+    if (autoIncField_ < 0 || counter_ < std::numeric_limits<std::int32_t>::max())
+        return {};
+    const std::string where = persistence.PersistentFile.empty() ? name_ : persistence.PersistentFile;
+    return "No new row can be added to " + where + ": its highest key, "
+        + fields_[static_cast<std::size_t>(autoIncField_)].name + " " + std::to_string(counter_)
+        + ", is the largest a key can be.";
+}
+
 void Table::insert()
 {
     if (!active())
         throw TableError(name_ + ": Cannot perform this operation on a closed dataset");
+    if (const std::string refusal = newKeyRefusal(); !refusal.empty())
+        throw TableError(refusal);
     settlePending();
     fillNewRow(buffer_);
     state_ = TableState::Insert;

@@ -259,6 +259,9 @@ public:
     bool loading() const { return loading_; }
     void resetAutoIncrement();
     std::int64_t autoIncrementCounter() const { return counter_; }
+    // Why no row can be inserted: the next key would pass the largest a key can hold. Empty when one
+    // can; insert() throws TableError with this text, so no key is ever handed out twice.
+    std::string newKeyRefusal() const;
 
 private:
     using Row = TableRow;

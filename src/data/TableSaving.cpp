@@ -51,46 +51,6 @@ void writeRecoveryCopy(Table& table, SaveFailure& failure, const std::vector<std
     failure.recoveryError = passedOver.empty() ? "no folder for a copy" : passedOver;
 }
 
-void removeCopy(const SaveFailure& failure, FileSystem& fileSystem)
-{
-    if (failure.recoveryPath.empty())
-        return;
-    try {
-        fileSystem.remove(failure.recoveryPath);
-    } catch (const std::exception&) {
-        // A superfluous copy left behind loses nothing.
-    }
-}
-
-// PARAML.CSV is written twice: only the outcome of the last write of a file counts, and a
-// recovery copy made for an earlier write is superseded.
-void forgetEarlierFailure(std::vector<SaveFailure>& failures, const std::string& file, FileSystem& fileSystem)
-{
-    std::erase_if(failures, [&](const SaveFailure& failure) {
-        if (failure.file != file)
-            return false;
-        removeCopy(failure, fileSystem);
-        return true;
-    });
-}
-
-// A second failure of the same file is told once: with the newer copy, or else the earlier one.
-void addFailure(std::vector<SaveFailure>& failures, SaveFailure failure, FileSystem& fileSystem)
-{
-    const auto earlier = std::find_if(
-        failures.begin(), failures.end(), [&](const SaveFailure& f) { return f.file == failure.file; });
-    if (earlier != failures.end()) {
-        if (failure.recoveryPath.empty()) {
-            failure.recoveryPath = earlier->recoveryPath;
-            failure.recoveryError = earlier->recoveryError;
-        } else {
-            removeCopy(*earlier, fileSystem);
-        }
-        failures.erase(earlier);
-    }
-    failures.push_back(std::move(failure));
-}
-
 bool canMakeFilesIn(const std::filesystem::path& folder)
 {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -150,17 +110,20 @@ std::vector<SaveFailure> saveAllTables(
     std::vector<SaveFailure> failures;
     auto order = data.openingOrder();
     std::reverse(order.begin(), order.end());
-    for (Table* table : order) {
+    for (auto at = order.begin(); at != order.end(); ++at) {
+        Table* table = *at;
         const std::string file = table->persistence.PersistentFile;
+        // Two tables keep PARAML.CSV: the last one's rows are the file's final form, written once.
+        if (std::any_of(at + 1, order.end(), [&](const Table* later) {
+                return later->persistence.Persistent && later->persistence.PersistentFile == file;
+            }))
+            continue;
         try {
-            const bool wasSaved = table->persistentSaved;
             SavePersistent(*table, fileSystem);
-            if (!wasSaved && table->persistentSaved)
-                forgetEarlierFailure(failures, file, fileSystem);
         } catch (const std::exception& error) {
             SaveFailure failure { file, table->name(), error.what(), {}, {} };
             writeRecoveryCopy(*table, failure, recoveryFolders, fileSystem);
-            addFailure(failures, std::move(failure), fileSystem);
+            failures.push_back(std::move(failure));
         }
     }
     return failures;

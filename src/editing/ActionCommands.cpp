@@ -79,6 +79,10 @@ void ActionCommands::ActIns()
     }
     if (data_.MessTable.isEmpty())
         return; // no message to attach an action to
+    if (const std::string refusal = data_.ActionTable.newKeyRefusal(); !refusal.empty()) {
+        ui_.information(refusal);
+        return;
+    }
     const ScopeGuard step = editStep(data_.history, "Insert Action");
     runGuarded([this] {
         Table& actions = data_.ActionTable;

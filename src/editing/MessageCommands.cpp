@@ -139,6 +139,10 @@ void MessageCommands::InsMess(int type)
                 return;
             }
         }
+        if (const std::string refusal = messages.newKeyRefusal(); !refusal.empty()) {
+            ui_.information(refusal);
+            return;
+        }
         beginMessage(type);
         messages.post(); // places the row first in its group and makes it current
         ui_.focusMessageGrid();

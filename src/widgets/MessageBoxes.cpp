@@ -97,9 +97,10 @@ bool MessageBoxes::choose(
     QPushButton* yes = box.addButton(QString::fromStdString(first), QMessageBox::AcceptRole);
     QPushButton* no = box.addButton(QString::fromStdString(second), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
-    box.setEscapeButton(no);
+    // Esc and the close box answer as Enter does: only the second answer's own button gives it.
+    box.setEscapeButton(yes);
     box.exec();
-    return box.clickedButton() == yes;
+    return box.clickedButton() != no;
 }
 
 void MessageBoxes::focusMessageGrid()

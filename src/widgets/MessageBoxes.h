@@ -29,8 +29,8 @@ public:
     void error(const std::string& text) override;
     bool confirm(const std::string& text) override;
     void focusMessageGrid() override;
-    // A question with two named answers, the first the default (Enter), the second Esc's; true for
-    // the first. Scripted like confirm().
+    // A question with two named answers, the first the default (Enter, Esc and the close box), the
+    // second given only by its own button; true for the first. Scripted like confirm().
     bool choose(const std::string& caption, const std::string& text, const std::string& first,
         const std::string& second);
 

@@ -1,14 +1,19 @@
 // The command line: how it is read, and the real program started with it, without a display for
 // everything but the window.
 #include "app/CommandLine.h"
+#include "app/RunJournal.h"
 #include "app/SettingsFiles.h"
 #include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
 #include "app/UserFolder.h"
+#include "data/ChangeJournal.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
 #include "data/FolderLock.h"
+#include "data/Recovery.h"
+#include "data/TableFile.h"
+#include "support/ScheduleBuilder.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QDir>
@@ -351,6 +356,70 @@ private slots:
         QVERIFY(inspected.out.startsWith(
             QStringLiteral("news: %1 bytes, 20 records\n").arg(contentsOf(scratch.inWork("news")).size())));
         QVERIFY(inspected.out.contains("The file is what Create would write now."));
+    }
+
+    // While a window works in the folder, a check and a comparison read its journal too, and say so;
+    // nothing is written, the journal included, and the folder's lock is not needed.
+    void checksSeeTheUnsavedWorkOfTheWindowHoldingTheFolder()
+    {
+        Scratch scratch;
+        const QString state = QDir(scratch.path()).filePath("state");
+        QProcessEnvironment environment;
+        environment.insert("XDG_STATE_HOME", state);
+        environment.insert("TMPDIR", QDir(scratch.path()).filePath("tmp"));
+        QCOMPARE(scratch.run({ "publish", "work", "--create" }, environment).exitCode, 0);
+        const auto before = scratch.keptFiles();
+        const fs::path journalPath = journalPathFor(
+            fs::path(state.toStdString()) / "quillbox", realFolderOf(scratch.work().toStdString()));
+        {
+            // The window's run: a message retyped, and an action naming no catalogue entry.
+            LocalFileSystem files(scratch.work().toStdString());
+            NewsData data;
+            data.openAll([&files](Table& table) { LoadPersistent(table, files); });
+            JournalHeader header;
+            header.workingFolder = realFolderOf(scratch.work().toStdString());
+            header.files = journalledFiles(data.history);
+            for (const std::string& file : header.files)
+                header.base.push_back(fingerprintOf(files, file));
+            ChangeJournal journal(FileSystem::local(), journalPath, header);
+            data.history.setJournal(&journal);
+            data.setPeriod(36770.0, 36776.0); // 01.09.2000-07.09.2000, as "range" holds
+            Table& messages = data.MessTable;
+            messages.moveTo(*messages.findByKey(KeyField, Value { 2 }));
+            messages.edit();
+            messages.setString(MessFields::Message, "The harvest is late in Harrowgate.");
+            messages.post();
+            test::addAction(data.ActionTable, Value { 2 }, { .pkAct = Value { 999 }, .shown = "1" });
+            data.history.setJournal(nullptr);
+        }
+        const QByteArray journalBytes = contentsOf(QString::fromStdString(journalPath.string()));
+        QVERIFY(!journalBytes.isEmpty());
+
+        // Without a window the files are all there is.
+        const Run alone = scratch.run({ "publish", "work" }, environment);
+        QCOMPARE(alone.exitCode, 0);
+        QVERIFY2(!alone.err.contains("including"), qPrintable(alone.err));
+
+        std::string refusal;
+        auto window = FolderLock::take(scratch.work().toStdString(), refusal);
+        QVERIFY2(window, refusal.c_str());
+        const QString told = QStringLiteral("including 2 changes the window has not saved yet, process %1")
+                                 .arg(QCoreApplication::applicationPid());
+        const Run check = scratch.run({ "publish", "work" }, environment);
+        QCOMPARE(check.exitCode, int(ExitRefused));
+        QVERIFY2(check.err.contains(told), qPrintable(check.err));
+        const Run compared
+            = scratch.run({ "inspect", "work/news", "--folder", "work", "--compare" }, environment);
+        QCOMPARE(compared.exitCode, int(ExitRefused));
+        QVERIFY2(compared.err.contains(told), qPrintable(compared.err));
+        QVERIFY2(compared.out.contains("The harvest is late"), qPrintable(compared.out));
+        window.reset();
+        const Run inspectedAlone
+            = scratch.run({ "inspect", "work/news", "--folder", "work", "--compare" }, environment);
+        QCOMPARE(inspectedAlone.exitCode, 0);
+
+        QCOMPARE(scratch.keptFiles(), before);
+        QCOMPARE(contentsOf(QString::fromStdString(journalPath.string())), journalBytes);
     }
 
     void publishTakesThePeriodGiven()

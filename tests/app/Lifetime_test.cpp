@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -102,12 +102,14 @@ public:
         server_.waitForFinished();
     }
 
-    void start(const QString& folder, const QString& state)
+    void start(const QString& folder, const QString& state, const QString& temporary = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("QT_QPA_PLATFORM");
         environment.insert("DISPLAY", display_);
         environment.insert("XDG_STATE_HOME", state);
+        if (!temporary.isEmpty())
+            environment.insert("TMPDIR", temporary);
         program_.setProcessEnvironment(environment);
         program_.setWorkingDirectory(folder);
         program_.start(QUILLBOX_BINARY, QStringList());
@@ -155,15 +157,16 @@ public:
     // At a start after a crash: the recovery question, answered with its default, Recover. False when
     // the main window comes first, as it does when there is nothing to recover; a loaded machine may
     // take a while to show either.
-    bool answerRecovery()
+    bool answerRecovery(const QStringList& keys = { "Return" }, const QString& caption = "^Quillbox$")
     {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 20000) {
-            const QString box = window("^Quillbox$", 1000);
+            const QString box = window(caption, 1000);
             if (!box.isEmpty()) {
                 xdotool({ "windowfocus", "--sync", box });
-                xdotool({ "key", "Return" });
+                for (const QString& key : keys)
+                    xdotool({ "key", key });
                 return true;
             }
             if (!window("Quillbox v1.5.6", 1000).isEmpty())
@@ -328,6 +331,132 @@ private slots:
         QVERIFY(folders.journals().isEmpty());
     }
 
+    // Esc on the recovery question, pressed in haste, recovers as Enter does.
+    void escapeOnTheRecoveryQuestionRecovers()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        const auto expected = uninterrupted(editing.mid(0, 5));
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 5));
+        desk().killHard();
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery({ "Escape" }));
+        QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
+        QCOMPARE(desk().terminate(), 0);
+        QCOMPARE(tablesIn(folders.work.path()), expected);
+        QVERIFY(folders.journals().isEmpty());
+    }
+
+    // Text typed into a new message and not yet stored with Enter: killed 1.5 s after the last key,
+    // the next start stores it as the message's text.
+    void typingNotYetStoredIsRecovered()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit({ { "ctrl+1" }, { "half typed when the power went", true } });
+        desk().killHard();
+        QVERIFY(!contentsOf(folders.work.path() + "/MESS.CSV").contains("half typed"));
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery());
+        QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
+        QCOMPARE(desk().terminate(), 0);
+        QVERIFY(contentsOf(folders.work.path() + "/MESS.CSV").contains("half typed when the power went"));
+        QVERIFY(folders.journals().isEmpty());
+    }
+
+    // Set Aside only by its own button (Tab to it, Space); the journal is kept under a dated name.
+    void setAsideByItsButtonKeepsTheJournal()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 3));
+        desk().killHard();
+        const auto asKilled = tablesIn(folders.work.path());
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery({ "Tab", "space" }));
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Quillbox 1.5.6$")); // where the work went
+        QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
+        QCOMPARE(desk().terminate(), 0);
+        QCOMPARE(tablesIn(folders.work.path())["MESS.CSV"], asKilled["MESS.CSV"]);
+        const QStringList kept = folders.journals();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept[0].count('-') > 2, qPrintable(kept[0])); // dated
+    }
+
+    // A run that found its state folder blocked journalled into the temporary folder; the next
+    // start, with the state folder usable again, journals there and still finds the other journal.
+    void aJournalInTheOtherStateFolderIsOffered()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        const auto expected = uninterrupted(editing.mid(0, 5));
+        Folders folders;
+        QTemporaryDir temporary;
+        QFile blocker(folders.state.path() + "/quillbox");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        desk().start(folders.work.path(), folders.state.path(), temporary.path());
+        desk().edit(editing.mid(0, 5));
+        desk().killHard();
+        const QDir fallback(temporary.path() + "/quillbox-" + QString::number(::getuid()));
+        QCOMPARE(fallback.entryList({ "journal-*" }, QDir::Files).size(), 1);
+        QVERIFY(QFile::remove(blocker.fileName()));
+        desk().start(folders.work.path(), folders.state.path(), temporary.path());
+        QVERIFY(desk().answerRecovery());
+        QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
+        QCOMPARE(desk().terminate(), 0);
+        QCOMPARE(tablesIn(folders.work.path()), expected);
+        QVERIFY(fallback.entryList({ "journal-*" }, QDir::Files).isEmpty());
+        QVERIFY(folders.journals().isEmpty());
+    }
+
+    // File, Save writes the tables and starts the journal afresh: a kill after it loses nothing and
+    // leaves nothing to recover.
+    void aKillAfterSaveAsksNothingAndKeepsTheSavedTables()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 3) + QList<Stroke> { { "ctrl+s" } });
+        const auto saved = tablesIn(folders.work.path());
+        QVERIFY(saved["MESS.CSV"].contains("first typed"));
+        QVERIFY(folders.journals().isEmpty());
+        desk().killHard();
+        QCOMPARE(tablesIn(folders.work.path()), saved);
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(!desk().answerRecovery()); // the main window comes first: no question
+        QCOMPARE(desk().terminate(), 0);
+        QVERIFY(tablesIn(folders.work.path())["MESS.CSV"].contains("first typed"));
+    }
+
+    // Work set aside is brought back by File, Recover Set-Aside Work... (Ctrl+Shift+R).
+    void setAsideWorkIsRecoveredFromTheFileMenu()
+    {
+        if (!haveDesk())
+            QSKIP("Xvfb and xdotool are needed to type into the window");
+        const auto expected = uninterrupted(editing.mid(0, 5));
+        Folders folders;
+        desk().start(folders.work.path(), folders.state.path());
+        desk().edit(editing.mid(0, 5));
+        desk().killHard();
+        desk().start(folders.work.path(), folders.state.path());
+        QVERIFY(desk().answerRecovery({ "Tab", "space" }));
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Quillbox 1.5.6$"));
+        desk().edit({ { "ctrl+shift+r" } });
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Recover Set-Aside Work$"));
+        QVERIFY(desk().answerRecovery({ "Return" }, "^Quillbox 1.5.6$")); // how many were replayed
+        QCOMPARE(desk().terminate(), 0);
+        QCOMPARE(tablesIn(folders.work.path()), expected);
+        QVERIFY(folders.journals().isEmpty());
+    }
+
     // Killed while it saves at its end, the next start still brings every table to the last change.
     void aRunKilledWhileItSavesIsBroughtToOneMoment()
     {
@@ -345,17 +474,9 @@ private slots:
         QVERIFY(!desk().window("Quillbox v1.5.6").isEmpty());
         QCOMPARE(desk().terminate(), 0);
         const auto recovered = tablesIn(folders.work.path());
-        for (const char* name : { "MESS.CSV", "ACTS.CSV", "ACTL.CSV" })
+        // PARAML.CSV too: it is written once, in its final form, so no kill leaves it reordered.
+        for (const QString& name : tableFiles)
             QCOMPARE(recovered[name], expected[name]);
-        // PARAML.CSV is written twice at the end, by ParamTable (highest key first), then by
-        // AllParamTable (as loaded): killed between the two, the next run loads the first order.
-        // The parameters are the same, whichever order the file lists them in.
-        const auto sorted = [](const QByteArray& bytes) {
-            QList<QByteArray> lines = bytes.split('\n');
-            std::sort(lines.begin(), lines.end());
-            return lines;
-        };
-        QCOMPARE(sorted(recovered["PARAML.CSV"]), sorted(expected["PARAML.CSV"]));
         QVERIFY(QDir(folders.work.path()).entryList({ "*.$$$" }, QDir::Files).isEmpty());
     }
 

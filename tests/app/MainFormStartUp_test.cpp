@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TWorkFolderForm.h"
+#include "data/ChangeJournal.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
 #include "support/gui/MainWindowTest.h"
@@ -39,9 +40,11 @@ namespace {
 std::map<std::string, std::string> folderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::error_code error; // a loop of links is no file
+        if (entry.is_regular_file(error))
             files[fs::relative(entry.path(), folder).string()] = test::fileBytes(entry.path());
+    }
     return files;
 }
 
@@ -245,6 +248,10 @@ private slots:
                                   << "it is a device, not a regular file";
         QTest::newRow("a folder") << "PARAML.CSV" << QByteArray("folder") << "PARAML.CSV:"
                                   << "it is a folder, not a file";
+        QTest::newRow("a dangling symbolic link") << "MESS.CSV" << QByteArray("dangling") << "MESS.CSV:"
+                                                  << "it is a symbolic link to a file that is not there";
+        QTest::newRow("a loop of symbolic links") << "ACTS.CSV" << QByteArray("loop") << "ACTS.CSV:"
+                                                  << "it is a symbolic link in a loop of links";
     }
 
     void foreignAndDamagedFilesStopTheStartNamingFileAndLine()
@@ -262,6 +269,10 @@ private slots:
             fs::create_symlink("/dev/zero", path);
         else if (content == "folder")
             fs::create_directory(path);
+        else if (content == "dangling")
+            fs::create_symlink(folder.path() / "gone.csv", path);
+        else if (content == "loop")
+            fs::create_symlink(path, path);
         else
             test::writeFileBytes(path, std::string(content.constData(), std::size_t(content.size())));
         const auto before = folderContents(folder.path());
@@ -518,6 +529,42 @@ private slots:
         QVERIFY(demo.boxes.shown().empty());
         QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Edited before the end")
             != std::string::npos);
+    }
+
+    // File, Save writes the tables now, the status bar says when, and the journal starts afresh: it
+    // holds only what comes after.
+    void fileSaveWritesTheTablesNowAndStartsTheJournalAfresh()
+    {
+        QTemporaryDir state;
+        EnvironmentSet stateHome("XDG_STATE_HOME", state.path().toStdString());
+        DemoRun demo;
+        QVERIFY(demo.run.start());
+        TMainForm* form = demo.run.mainForm();
+        QCOMPARE(test::part<QLabel>(*form, "SavedPanel")->text(), QString("Not saved since the start"));
+        Table& messages = form->newsData().MessTable;
+        const auto retype = [&messages](const std::string& text) {
+            messages.first();
+            messages.edit();
+            messages.setString("Message", text);
+            messages.post();
+        };
+        retype("Saved at once");
+        const QDir journals(state.path() + "/quillbox");
+        QCOMPARE(journals.entryList({ "journal-*" }, QDir::Files).size(), 1);
+        demo.run.saveNow();
+        QVERIFY(demo.boxes.shown().empty());
+        QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Saved at once") != std::string::npos);
+        QVERIFY2(test::part<QLabel>(*form, "SavedPanel")->text().startsWith("Saved "),
+            qPrintable(test::part<QLabel>(*form, "SavedPanel")->text()));
+        QVERIFY(journals.entryList({ "journal-*" }, QDir::Files).isEmpty());
+        retype("After the save");
+        const QStringList after = journals.entryList({ "journal-*" }, QDir::Files);
+        QCOMPARE(after.size(), 1);
+        const JournalContents contents
+            = readJournal(FileSystem::local(), (journals.filePath(after[0])).toStdString());
+        QCOMPARE(contents.changeCount(), std::size_t(1));
+        QCOMPARE(contents.header.base[0], fingerprintOf(FileSystem::local(), "MESS.CSV"));
+        demo.run.finish(demo.folder.path() / "recovery");
     }
 
     void aTableThatCannotBeSavedIsToldWithItsRecoveryCopy()

@@ -185,7 +185,8 @@ private slots:
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
         QCOMPARE(titles, QStringList({ "&File", "&Edit", "&Options", "Actions", "&View", "Help" }));
-        QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "Inspect News...", "-", "E&xit" }));
+        QCOMPARE(menuItems(menuTitled(form, "&File")),
+            QStringList({ "&Save", "Recover Set-Aside Work...", "-", "Inspect News...", "-", "E&xit" }));
         const QStringList edit = menuItems(menuTitled(form, "&Edit"));
         QCOMPARE(edit.size(), 2);
         QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace qb;
@@ -150,6 +152,17 @@ protected:
         }
     }
 
+    static void moveToAMessageWithActions(NewsData& data)
+    {
+        for (std::size_t row = 0; row < data.MessTable.rowCount(); ++row) {
+            data.MessTable.moveTo(row);
+            data.ActionTable.refresh();
+            if (!data.ActionTable.isEmpty())
+                return;
+        }
+        FAIL() << "no message with actions";
+    }
+
     fakes::MemoryFileSystem disk;
 };
 
@@ -170,17 +183,105 @@ TEST_F(RecoveryTest, AfterAKillTheNextStartHasTheTablesOfTheLastStoredChange)
     open(next, disk);
     ASSERT_NE(savedBytes(next), expected);
     const JournalContents contents = readJournal(disk, journalFile);
-    EXPECT_GE(contents.changes.size(), 100u);
+    EXPECT_GE(contents.changeCount(), 100u);
     const RecoveryResult result = recoverTables(next.history, contents, disk);
     EXPECT_TRUE(result.problems.empty());
-    EXPECT_EQ(result.applied.size(), contents.changes.size());
+    EXPECT_EQ(result.applied.size(), contents.commands.size());
     EXPECT_EQ(savedBytes(next), expected);
     EXPECT_FALSE(next.history.canUndo()); // the history starts afresh
 }
 
+// A power cut can leave any prefix of a command's records: the tables come back as before the
+// command or after it, never in between, and a cut command is named.
+TEST_F(RecoveryTest, ATwoCommandJournalCutAtEveryByteRecoversWholeCommandsOnly)
+{
+    std::vector<std::string> states;
+    std::vector<std::size_t> ends;
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        run.setPeriod(36770.0, 36774.0);
+        states.push_back(savedBytes(run));
+        {
+            const ScopeGuard step = editStep(run.history, "Remove Message");
+            Table& messages = run.MessTable;
+            moveToAMessageWithActions(run);
+            while (!run.ActionTable.isEmpty())
+                run.ActionTable.remove();
+            messages.remove();
+        }
+        states.push_back(savedBytes(run));
+        ends.push_back(disk.files[journalFile.string()].size());
+        {
+            const ScopeGuard step = editStep(run.history, "Insert Economic");
+            const auto key = test::addMessage(run.MessTable, 36771.0, 1, "inserted");
+            test::addAction(run.ActionTable, Value { key }, { .pkAct = Value { 2 }, .shown = "c" });
+        }
+        states.push_back(savedBytes(run));
+        ends.push_back(disk.files[journalFile.string()].size());
+        run.history.setJournal(nullptr);
+    }
+    const std::string bytes = disk.files[journalFile.string()];
+    const std::size_t headerEnd = bytes.find("\x1eQBr", 1);
+    std::set<std::string> reached;
+    for (std::size_t cut = headerEnd; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        fakes::MemoryFileSystem folder = disk;
+        folder.files[journalFile.string()] = bytes.substr(0, cut);
+        NewsData next;
+        open(next, folder);
+        const JournalContents contents = readJournal(folder, journalFile);
+        const RecoveryResult result = recoverTables(next.history, contents, folder);
+        EXPECT_TRUE(result.problems.empty());
+        const std::size_t whole = cut < ends[0] ? 0 : cut < ends[1] ? 1 : 2;
+        EXPECT_EQ(savedBytes(next), states[whole]);
+        reached.insert(savedBytes(next));
+        const bool atABoundary = cut == headerEnd || cut == ends[0] || cut == ends[1];
+        EXPECT_EQ(contents.loss.any(), !atABoundary);
+        if (!atABoundary) {
+            EXPECT_NE(describeLeftJournal({ journalFile, contents }).find("cut off"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(reached.size(), 3u);
+}
+
+TEST_F(RecoveryTest, ACommandThatDoesNotFitIsTakenBackWholeAndNamed)
+{
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        run.setPeriod(36770.0, 36774.0);
+        {
+            const ScopeGuard step = editStep(run.history, "Remove Message");
+            moveToAMessageWithActions(run);
+            while (!run.ActionTable.isEmpty())
+                run.ActionTable.remove();
+            run.MessTable.remove();
+        }
+        run.history.setJournal(nullptr);
+    }
+    JournalContents contents = readJournal(disk, journalFile);
+    ASSERT_EQ(contents.commands.size(), 1u);
+    ASSERT_GE(contents.commands[0].changes.size(), 2u);
+    // The message deletion, last, names a place the table does not have.
+    contents.commands[0].changes.back().change.placeBefore.current = 100000;
+    NewsData next;
+    open(next, disk);
+    const std::string asLoaded = savedBytes(next);
+    const RecoveryResult result = recoverTables(next.history, contents, disk);
+    EXPECT_EQ(savedBytes(next), asLoaded); // its action deletions were taken back too
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("Remove Message"), std::string::npos);
+    EXPECT_TRUE(result.applied.empty());
+}
+
 TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
 {
-    for (int killAt = 0; killAt < 5; ++killAt) {
+    for (int killAt = 0; killAt < 4; ++killAt) { // one rename per table file
         for (bool afterRename : { false, true }) {
             SCOPED_TRACE("kill at rename " + std::to_string(killAt) + (afterRename ? " after" : " before"));
             fakes::MemoryFileSystem folder = disk;
@@ -230,3 +331,85 @@ TEST_F(RecoveryTest, AFileChangedSinceTheJournalBeganIsLeftAsItIsAndNamed)
 }
 
 } // namespace
+
+// The text being typed in a cell editor comes back as the cell's text, told in the question; a draft
+// withdrawn when its editor closed, or replaced by a later one, does not.
+TEST_F(RecoveryTest, TheTextBeingTypedComesBackAsItsCellsText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> drafts; // in order; "" withdraws the one before
+        std::optional<std::string> recovered;
+    };
+    const std::vector<Case> cases = {
+        { "one draft", { "half typed when the power went" }, "half typed when the power went" },
+        { "the later draft wins", { "half", "half typed" }, "half typed" },
+        { "withdrawn when the editor closed", { "half", "" }, std::nullopt },
+        { "typed again after a withdrawal", { "half", "", "again" }, "again" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MemoryFileSystem folder = disk;
+        Value key;
+        std::string before;
+        {
+            NewsData run;
+            open(run, folder);
+            ChangeJournal journal(folder, journalFile, headerFor(run, folder));
+            run.history.setJournal(&journal);
+            {
+                const ScopeGuard step = editStep(run.history, "Ins. Economic Message");
+                key = Value { test::addMessage(run.MessTable, 36771.0, 0, "") };
+            }
+            for (const std::string& text : c.drafts) {
+                if (text.empty()) {
+                    journal.draftEnded();
+                    continue;
+                }
+                JournalDraft draft;
+                draft.table = 0;
+                draft.key = key;
+                draft.field = "Message";
+                draft.text = text;
+                draft.where = "the message of 03.09.2000";
+                journal.draftTyped(draft);
+            }
+            run.history.setJournal(nullptr);
+        } // killed with the editor open
+        NewsData next;
+        open(next, folder);
+        const JournalContents contents = readJournal(folder, journalFile);
+        EXPECT_FALSE(contents.loss.any());
+        const std::string question = describeLeftJournal({ journalFile, contents });
+        EXPECT_EQ(question.find("the text being typed in the message of 03.09.2000") != std::string::npos,
+            c.recovered.has_value())
+            << question;
+        recoverTables(next.history, contents, folder);
+        if (contents.draft) {
+            EXPECT_EQ(recoverDraft(next.history, *contents.draft), "");
+        }
+        const auto row = next.MessTable.findByKey("PK", key);
+        ASSERT_TRUE(row);
+        next.MessTable.moveTo(*row);
+        EXPECT_EQ(next.MessTable.asString("Message"), c.recovered.value_or(""));
+        // Recovered typing is a step of its own: undo takes it back to the stored text.
+        EXPECT_EQ(next.history.canUndo(), c.recovered.has_value());
+        if (c.recovered) {
+            EXPECT_EQ(next.history.undoName(), "Recover Typing");
+        }
+    }
+}
+
+TEST_F(RecoveryTest, TypingWhoseRowIsGoneIsToldWithItsText)
+{
+    NewsData next;
+    open(next, disk);
+    JournalDraft draft;
+    draft.key = Value { 999999 };
+    draft.field = "Message";
+    draft.text = "words worth keeping";
+    draft.where = "the message of 03.09.2000";
+    const std::string told = recoverDraft(next.history, draft);
+    EXPECT_NE(told.find("its row is not among the stored rows"), std::string::npos) << told;
+    EXPECT_NE(told.find("words worth keeping"), std::string::npos) << told;
+}

@@ -120,12 +120,13 @@ TEST_F(SavingTest, AFailingRenameLeavesTheOldFileUntouched)
     EXPECT_EQ(filesOnDisk(), before);
 }
 
-TEST_F(SavingTest, TheEndOfTheRunSavesInDestructionOrderAndAllParamTableWritesLast)
+// PARAML.CSV, kept by two tables, is written once in its final form: AllParamTable's rows, as loaded.
+TEST_F(SavingTest, TheEndOfTheRunSavesInDestructionOrderAndParamlOnceInItsFinalForm)
 {
     FaultyFileSystem recording(disk);
     EXPECT_TRUE(saveAllTables(data, recording, recovery).empty());
-    EXPECT_EQ(recording.renamedTo,
-        (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
+    EXPECT_EQ(
+        recording.renamedTo, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV", "MESS.CSV" }));
     EXPECT_EQ(test::fileBytes(work / "PARAML.CSV"), paramFile);
     EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), expectedFile(data.MessTable));
     EXPECT_TRUE(recoveryFiles().empty());
@@ -220,21 +221,8 @@ TEST_F(SavingTest, OneTableThatCannotBeSavedDoesNotStopTheOthers)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, "MESS.CSV");
     EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
-    EXPECT_EQ(messRefused.renamedTo,
-        (std::vector<std::string> { "PARAML.CSV", "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
+    EXPECT_EQ(messRefused.renamedTo, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
     EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), before["MESS.CSV"]);
-}
-
-TEST_F(SavingTest, AFirstWriteOfParamlThatFailsIsMootOnceTheSecondSucceeds)
-{
-    FaultyFileSystem firstRefused(disk);
-    int paramlAttempts = 0;
-    firstRefused.refuseCreate
-        = [&](const std::filesystem::path& path) { return path == "PARAML.$$$" && ++paramlAttempts == 1; };
-    EXPECT_TRUE(saveAllTables(data, firstRefused, recovery).empty());
-    EXPECT_EQ(paramlAttempts, 2);
-    EXPECT_EQ(test::fileBytes(work / "PARAML.CSV"), paramFile);
-    EXPECT_TRUE(recoveryFiles().empty());
 }
 
 TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)

@@ -1,6 +1,9 @@
 #include "ActionFixture.h"
+#include "data/TableError.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace qb;
 using namespace qb::test;
@@ -360,3 +363,23 @@ TEST_F(ActionMoveTest, ScratchRowsCopyEverythingButTheKey)
 }
 
 } // namespace
+
+TEST_F(ActionCommandsTest, AnInsertWhoseKeyWouldWrapIsRefusedBeforeTheDialog)
+{
+    Table& t = data.ActionTable;
+    addAction(Weather, Sunny, 1, "Sunny");
+    t.first();
+    t.edit();
+    t.setInteger("PK", std::numeric_limits<std::int32_t>::max());
+    t.post();
+    ui.shown.clear();
+    dialog.user = [](FakeActionDialog&, Events& e) { return FakeActionDialog::pressOk(e); };
+    commands.ActIns();
+    EXPECT_EQ(dialog.showings, 0);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text,
+        "No new row can be added to ACTS.CSV: its highest key, PK 2147483647, is the largest a key can be.");
+    EXPECT_EQ(t.rowCount(), 1u);
+    EXPECT_EQ(t.state(), TableState::Browse);
+    EXPECT_THROW(t.insert(), TableError); // nor through the table itself
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 using namespace qb;
@@ -445,3 +446,38 @@ TEST_F(MessageCommandsTest, AFailingCopyRemovesWhatItAddedAndSaysWhy)
 }
 
 } // namespace
+
+// A table whose highest key is the largest a key can hold refuses a new row, and tells why, instead
+// of handing out a key that wrapped round and would be handed out again.
+TEST_F(MessageCommandsTest, AnInsertWhoseKeyWouldWrapIsRefusedAndTold)
+{
+    Table& messages = data.MessTable;
+    messages.moveTo(0);
+    messages.edit();
+    messages.setInteger(MessFields::PK, std::numeric_limits<std::int32_t>::max());
+    messages.post();
+    key["Hint 5"] = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* command;
+        void (MessageCommands::*run)();
+        const char* told;
+    };
+    for (const Case& c : { Case { "Economic", &MessageCommands::InsE, "information" },
+             Case { "Zimbits", &MessageCommands::InsC, "information" },
+             Case { "Hint on a day without one", &MessageCommands::InsH, "information" },
+             Case { "Copy", &MessageCommands::CopyMessClick, "error" } }) {
+        SCOPED_TRACE(c.command);
+        ui.shown.clear();
+        picker.day = september(7);
+        messages.moveTo(1);
+        (commands.*c.run)();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].kind, c.told);
+        EXPECT_EQ(ui.shown[0].text,
+            "No new row can be added to MESS.CSV: its highest key, PK 2147483647, is the largest a key can "
+            "be.");
+        EXPECT_EQ(static_cast<std::size_t>(messages.GetRecordCount()), start.size());
+        expectEveryMessageKeepsItsActions();
+        expectDisplayResumed();
+    }
+}

@@ -128,6 +128,43 @@ private slots:
         QCOMPARE(answerer.buttons, QMessageBox::Yes | QMessageBox::No);
     }
 
+    // Only the second answer's own button gives it: a key or the close box pressed in haste gives the
+    // first, the one that loses nothing.
+    void aQuestionGivesItsSecondAnswerOnlyByItsButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("first");
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("Esc") << "Esc" << true;
+        QTest::newRow("the close box") << "close" << true;
+        QTest::newRow("the first button") << "Recover" << true;
+        QTest::newRow("the second button") << "Set Aside" << false;
+    }
+
+    void aQuestionGivesItsSecondAnswerOnlyByItsButton()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, first);
+        MessageBoxes boxes;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            answered = true;
+            if (how == "Enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == "Esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == "close")
+                box->close();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == how)
+                    button->click();
+        });
+        QCOMPARE(boxes.choose("Quillbox", "Recover these changes?", "Recover", "Set Aside"), first);
+        QVERIFY(answered);
+    }
+
     void informationAndErrorBoxesAreCaptionedWithTheApplicationName()
     {
         MessageBoxes boxes;
