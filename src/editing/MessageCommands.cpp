@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/ScopeGuard.h"
+#include "editing/MessageRows.h"
 
 #include <algorithm>
 #include <array>
@@ -22,33 +23,6 @@ const char* const EmptyListText = "Cannot perform this operation on an empty dat
 const std::array<const char*, 4> CopiedActionFields
     = { ActionFields::PKAct, ActionFields::PKParam, ActionFields::Param, ActionFields::DysplayParam };
 
-// Ends a change the grid left open, as any move of the cursor would. False when the table refuses
-// to store it: the row then stays open for the editor to mend, and the command does nothing.
-bool settlePending(Table& table)
-{
-    try {
-        table.settlePending();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// The row of the list next to `position`, without moving the cursor.
-std::optional<std::size_t> neighbourInList(const Table& table, std::size_t position, bool before)
-{
-    if (before) {
-        for (std::size_t p = position; p-- > 0;)
-            if (table.passesFilterAt(p))
-                return p;
-        return std::nullopt;
-    }
-    for (std::size_t p = position + 1; p < table.rowCount(); ++p)
-        if (table.passesFilterAt(p))
-            return p;
-    return std::nullopt;
-}
-
 template <typename Matches> std::optional<std::size_t> findInList(const Table& table, Matches matches)
 {
     for (std::size_t p = 0; p < table.rowCount(); ++p)
@@ -64,21 +38,6 @@ std::optional<std::size_t> hintOfDay(const Table& messages, long long day)
     return findInList(messages, [&](std::size_t p) {
         return asInteger(messages.valueAt(p, type)) == HintOfTheDay
             && wholeDays(asDate(messages.valueAt(p, date))) == day;
-    });
-}
-
-// Shows every row of a table for a scope; the filter is back on however the scope ends.
-ScopeGuard filterLifted(Table& table)
-{
-    const bool wasFiltered = table.isFiltered();
-    table.setFiltered(false);
-    return ScopeGuard([&table, wasFiltered] {
-        try {
-            table.cancel();
-            table.setFiltered(wasFiltered);
-        } catch (const std::exception&) {
-            // Only reached while undoing a failure, which is already being reported.
-        }
     });
 }
 
