@@ -100,8 +100,8 @@ std::int32_t copyMessageTo(NewsData& data, std::size_t position, double day)
     // The source's actions in list order, highest key first.
     std::vector<std::array<Value, CopiedActionFields.size()>> copied;
     if (actions.active()) {
-        for (const std::size_t p : actions.positionsWithKey(ActionFields::PKMess, sourceKey).value_or(
-                 std::vector<std::size_t> {})) {
+        for (const std::size_t p :
+            actions.positionsWithKey(ActionFields::PKMess, sourceKey).value_or(std::vector<std::size_t> {})) {
             auto& values = copied.emplace_back();
             for (std::size_t f = 0; f < CopiedActionFields.size(); ++f)
                 values[f] = actions.valueAt(p, actions.fieldIndex(CopiedActionFields[f]));

@@ -85,7 +85,8 @@ struct Schedule {
         for (std::size_t p = 0; p < t.rowCount(); ++p)
             if (t.passesFilterAt(p))
                 rows.push_back(asString(t.valueAt(p, t.fieldIndex(MessFields::Message))) + "@"
-                    + std::to_string(wholeDays(asDate(t.valueAt(p, t.fieldIndex(MessFields::Date)))) - 36769));
+                    + std::to_string(
+                        wholeDays(asDate(t.valueAt(p, t.fieldIndex(MessFields::Date)))) - 36769));
         return rows;
     }
 
@@ -121,7 +122,8 @@ TEST(SelectedMessages, MoveToDayPutsTheMessageFirstInItsGroupThereWithItsKeyAndA
     s.data.MessTable.setFiltered(true);
     s.data.history.clear();
     s.many.MoveToDay(s.keys({ "B" }), Sixth + 0.5);
-    EXPECT_EQ(s.listed(), (std::vector<std::string> { "H5@5", "A@5", "C@5", "Z@5", "H6@6", "B@6", "D@6", "E@8" }));
+    EXPECT_EQ(
+        s.listed(), (std::vector<std::string> { "H5@5", "A@5", "C@5", "Z@5", "H6@6", "B@6", "D@6", "E@8" }));
     EXPECT_EQ(s.data.MessTable.asInteger(MessFields::PK), s.key["B"]); // current, its key kept
     EXPECT_EQ(s.data.MessTable.asInteger(MessFields::Type), EconomicMessage);
     EXPECT_EQ(s.data.MessTable.asInteger(MessFields::SortX), 36775 * 64 + 16);
@@ -186,7 +188,8 @@ TEST(SelectedMessages, AHintMovedOntoADayWithAHintIsRefusedAndNothingChanges)
         for (const char* text : moved)
             keys.push_back(s.key[text]);
         s.many.MoveToDay(keys, Sixth);
-        EXPECT_EQ(s.ui.shown, (std::vector<ScriptedUi::Shown> { { "information", "One day may have only one hint!" } }));
+        EXPECT_EQ(s.ui.shown,
+            (std::vector<ScriptedUi::Shown> { { "information", "One day may have only one hint!" } }));
         EXPECT_EQ(savedBytes(s.data), before);
         EXPECT_FALSE(s.data.history.canUndo());
     }
@@ -200,8 +203,10 @@ TEST(SelectedMessages, AMoveOrCopyOutsideThePeriodIsStoredAndSaid)
         const char* said;
     } cases[] = {
         { false, { "A" }, "Message moved to 01.10.2000, outside the period: it is not in the list." },
-        { false, { "A", "D" }, "2 messages moved to 01.10.2000, outside the period: they are not in the list." },
-        { true, { "A", "D" }, "2 messages copied to 01.10.2000, outside the period: they are not in the list." },
+        { false, { "A", "D" },
+            "2 messages moved to 01.10.2000, outside the period: they are not in the list." },
+        { true, { "A", "D" },
+            "2 messages copied to 01.10.2000, outside the period: they are not in the list." },
     };
     for (const auto& c : cases) {
         Schedule s;
@@ -261,7 +266,8 @@ TEST(SelectedMessages, RemovingSeveralAsksOnceAndTakesExactlyTheirActions)
     many.ui.answers = { true };
     many.many.Remove(many.keys({ "D", "A", "Z" }));
     EXPECT_EQ(many.ui.shown,
-        (std::vector<ScriptedUi::Shown> { { "confirm", "Remove 3 messages?" }, { "confirm", "Remove 3 messages?" } }));
+        (std::vector<ScriptedUi::Shown> {
+            { "confirm", "Remove 3 messages?" }, { "confirm", "Remove 3 messages?" } }));
     for (const char* text : { "A", "Z", "D" }) {
         one.goTo(text);
         one.ui.answers = { true };
@@ -281,10 +287,15 @@ TEST(SelectedMessages, UpAndDownMoveEachWithinItsGroupPastUnselectedNeighboursOn
         std::vector<std::string> after;
     } cases[] = {
         { "two below one", true, { "B", "C" }, { "H5@5", "B@5", "C@5", "A@5", "Z@5", "H6@6", "D@6", "E@8" } },
-        { "the first blocks the rest", true, { "A", "B" }, { "H5@5", "A@5", "B@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
+        { "the first blocks the rest", true, { "A", "B" },
+            { "H5@5", "A@5", "B@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
         { "apart", true, { "A", "C" }, { "H5@5", "A@5", "C@5", "B@5", "Z@5", "H6@6", "D@6", "E@8" } },
-        { "down, groups of their own", false, { "A", "Z", "D" }, { "H5@5", "B@5", "A@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
-        { "the last blocks the rest", false, { "B", "C" }, { "H5@5", "A@5", "B@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
+        { "down, groups of their own", false, { "A", "Z", "D" },
+            { "H5@5", "B@5", "A@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
+        { "two above one", false, { "A", "B" },
+            { "H5@5", "C@5", "A@5", "B@5", "Z@5", "H6@6", "D@6", "E@8" } },
+        { "the last blocks the rest", false, { "B", "C" },
+            { "H5@5", "A@5", "B@5", "C@5", "Z@5", "H6@6", "D@6", "E@8" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,15 +321,27 @@ TEST(SelectedMessages, EachCommandIsOneStepUndoneAndRedoneByteForByte)
         const char* name;
         std::function<void(Schedule&)> run;
     } cases[] = {
-        { "Move 3 Messages to Day", [](Schedule& s) { s.many.MoveToDay(s.keys({ "A", "Z", "D" }), Eighth); } },
-        { "Copy 4 Messages", [](Schedule& s) { s.many.CopyToDay(s.keys({ "H5", "A", "Z", "D" }), Sixth); } },
+        { "Move 3 Messages to Day",
+            [](Schedule& s) {
+                s.many.MoveToDay(s.keys({ "A", "Z", "D" }), Eighth);
+            } },
+        { "Copy 4 Messages",
+            [](Schedule& s) {
+                s.many.CopyToDay(s.keys({ "H5", "A", "Z", "D" }), Sixth);
+            } },
         { "Remove 2 Messages",
             [](Schedule& s) {
                 s.ui.answers = { true };
                 s.many.Remove(s.keys({ "B", "E" }));
             } },
-        { "Move 2 Messages Up", [](Schedule& s) { s.many.MoveUp(s.keys({ "B", "C" })); } },
-        { "Move 2 Messages Down", [](Schedule& s) { s.many.MoveDown(s.keys({ "A", "B" })); } },
+        { "Move 2 Messages Up",
+            [](Schedule& s) {
+                s.many.MoveUp(s.keys({ "B", "C" }));
+            } },
+        { "Move 2 Messages Down",
+            [](Schedule& s) {
+                s.many.MoveDown(s.keys({ "A", "B" }));
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
