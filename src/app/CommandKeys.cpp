@@ -59,6 +59,10 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "ActIns", QKeySequence(Qt::CTRL | Qt::Key_I), Reach::Window, "Insert an action" },
         { "ActEdit", QKeySequence(Qt::CTRL | Qt::Key_E), Reach::Window, "Edit the action" },
         { "RemActAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), Reach::ActionGrid, "Remove the action" },
+        { "MoveToDay1", QKeySequence(Qt::CTRL | Qt::Key_M), Reach::Window,
+            "Move the selected messages and their actions to another day" },
+        { "CopyDays1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), Reach::Window,
+            "Copy every message of a range of days onto other days" },
         { "Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q), Reach::Window, "Save and leave" },
     };
     for (const CommandKey& entry : keys) {

@@ -57,8 +57,8 @@ std::vector<std::string> DayCopyPlan::description() const
     };
     std::vector<std::string> lines;
     lines.push_back("The " + count(days(), "day", "days") + " " + displayDate(fromDay) + " to "
-        + displayDate(toDay) + " go to " + displayDate(targetDay) + " to "
-        + displayDate(toDay + offset()) + ".");
+        + displayDate(toDay) + " go to " + displayDate(targetDay) + " to " + displayDate(toDay + offset())
+        + ".");
     if (messages.empty())
         lines.push_back("There is no message to copy.");
     else

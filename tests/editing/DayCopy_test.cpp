@@ -49,10 +49,11 @@ struct Weeks {
         int n = 0;
         for (int day = 6; day >= 0; --day) {
             for (int type : { ZimbitsMessage, EconomicMessage, EconomicMessage }) {
-                const std::int32_t key
-                    = add.message(Sep01 + day, type, "d" + std::to_string(day + 1) + "-" + std::to_string(++n));
+                const std::int32_t key = add.message(
+                    Sep01 + day, type, "d" + std::to_string(day + 1) + "-" + std::to_string(++n));
                 for (int a = 0; a < n % 3; ++a)
-                    add.action(key, { .pkAct = Value { a }, .param = Value { n }, .shown = std::to_string(n) });
+                    add.action(
+                        key, { .pkAct = Value { a }, .param = Value { n }, .shown = std::to_string(n) });
             }
         }
         add.message(Sep01, HintOfTheDay, "hint 1");
