@@ -257,7 +257,7 @@ void MonthCalendar::dropEvent(QDropEvent* event)
     const std::optional<double> day = dayAt(event->position().toPoint());
     if (!day || !event->mimeData()->hasFormat(MessageKeysMime))
         return;
-    const bool copy = (event->modifiers() & Qt::ControlModifier) || event->dropAction() == Qt::CopyAction;
+    const bool copy = event->modifiers() & Qt::ControlModifier;
     event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
     event->accept();
     emit messagesDropped(decodeMessageKeys(event->mimeData()->data(MessageKeysMime)), *day, copy);
