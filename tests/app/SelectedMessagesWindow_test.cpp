@@ -187,7 +187,8 @@ private slots:
             QTest::keyClick(calendar, Qt::Key_Return);
         });
         trigger("MoveToDay1");
-        QCOMPARE(shownTexts(), QStringList({ "Message moved to 02.10.2000, outside the period: it is not in the list." }));
+        QCOMPARE(shownTexts(),
+            QStringList({ "Message moved to 02.10.2000, outside the period: it is not in the list." }));
         QCOMPARE(gridMessages().size(), 7);
         QCOMPARE(command("Undo1")->text(), QString("Undo Move Message to Day"));
     }
@@ -237,14 +238,16 @@ private slots:
             to->setDate(QDate(2000, 9, 2));
             dialog->findChild<QDateEdit*>("OntoDay")->setDate(QDate(2000, 9, 2));
             const QString plan = dialog->findChild<QLabel*>("CopyPlan")->text();
-            QVERIFY2(plan.contains(
-                         "02.09.2000 has a hint already: it keeps it, and the hint of 01.09.2000 is not copied."),
+            QVERIFY2(
+                plan.contains(
+                    "02.09.2000 has a hint already: it keeps it, and the hint of 01.09.2000 is not copied."),
                 qPrintable(plan));
             QTest::keyClick(to, Qt::Key_Return);
         });
         trigger("CopyDays1");
         QCOMPARE(gridMessages(),
-            QStringList({ "Hint 1", "A", "B", "C", "Z", "Hint 2", "A", "B", "C", "D", "Z", "Hint 2", "D", "E" }));
+            QStringList(
+                { "Hint 1", "A", "B", "C", "Z", "Hint 2", "A", "B", "C", "D", "Z", "Hint 2", "D", "E" }));
     }
 
     // A drop on a day of the month calendar moves the messages there, with Ctrl held copies them.
@@ -256,17 +259,19 @@ private slots:
         const std::vector<std::int32_t> keys { data().MessTable.asInteger("PK") }; // Hint 1
         goToRow(1);
         const std::int32_t a = data().MessTable.asInteger("PK");
-        const auto drop = [&](std::vector<std::int32_t> dropped, unsigned day, Qt::KeyboardModifiers modifiers) {
-            QMimeData payload;
-            payload.setData(MessageKeysMime, encodeMessageKeys(dropped));
-            QToolButton* cell = calendar->dayCell(day);
-            const QPointF at = cell->mapTo(calendar, cell->rect().center());
-            QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
-            QApplication::sendEvent(calendar, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
-            QApplication::sendEvent(calendar, &event);
-        };
+        const auto drop
+            = [&](std::vector<std::int32_t> dropped, unsigned day, Qt::KeyboardModifiers modifiers) {
+                  QMimeData payload;
+                  payload.setData(MessageKeysMime, encodeMessageKeys(dropped));
+                  QToolButton* cell = calendar->dayCell(day);
+                  const QPointF at = cell->mapTo(calendar, cell->rect().center());
+                  QDragEnterEvent enter(
+                      at.toPoint(), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
+                  QApplication::sendEvent(calendar, &enter);
+                  QVERIFY(enter.isAccepted());
+                  QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
+                  QApplication::sendEvent(calendar, &event);
+              };
         const QString before = savedState();
         drop({ a }, 3, Qt::NoModifier);
         QCOMPARE(gridMessages(), QStringList({ "Hint 1", "B", "C", "Z", "Hint 2", "D", "A", "E" }));
