@@ -36,8 +36,9 @@ struct Prepared {
         const int firstDay = scheduleDays(size) / 2;
         for (int day = firstDay; keys.size() < static_cast<std::size_t>(Selected); ++day)
             for (const int slot : { 1, 3 })
-                keys.push_back(asInteger(messages.valueAt(
-                    static_cast<std::size_t>(day * MessagesPerDay + slot), messages.fieldIndex(MessFields::PK))));
+                keys.push_back(
+                    asInteger(messages.valueAt(static_cast<std::size_t>(day * MessagesPerDay + slot),
+                        messages.fieldIndex(MessFields::PK))));
         target = BigScheduleFirstDay + firstDay + 4000;
         insertDate.day = target;
         selected = std::make_unique<SelectedMessages>(schedule->data, schedule->ui);

@@ -170,8 +170,8 @@ void MessageCommands::moveWithinGroup(Direction direction)
     }
 }
 
-// Exchanges Message and PK of two rows of one group, so the text moves with its actions,
-// and ends on the neighbour, which now holds the moved message.
+// Exchanges the two rows; a failure between the two stores, when both rows hold one key, puts both
+// rows back as they were.
 void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
 {
     Table& messages = data_.MessTable;
@@ -183,28 +183,15 @@ void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
     const Value otherKey = messages.valueAt(neighbour, key);
     ControlsDetached detached(messages);
     try {
-        rewriteRow(neighbour, movedText, movedKey);
-        rewriteRow(current, otherText, otherKey);
-        messages.moveTo(neighbour);
+        exchangeMessageRows(messages, current, neighbour);
     } catch (const std::exception&) {
-        // Between the two stores both rows hold one key: put both rows back as they were.
         messages.cancel();
-        rewriteRow(neighbour, otherText, otherKey);
-        rewriteRow(current, movedText, movedKey);
+        rewriteMessageRow(messages, neighbour, otherText, otherKey);
+        rewriteMessageRow(messages, current, movedText, movedKey);
         messages.moveTo(current);
         data_.history.dropStep();
         throw;
     }
-}
-
-void MessageCommands::rewriteRow(std::size_t position, const Value& message, const Value& key)
-{
-    Table& messages = data_.MessTable;
-    messages.moveTo(position);
-    messages.edit();
-    messages.set(MessFields::Message, message);
-    messages.set(MessFields::PK, key);
-    messages.post();
 }
 
 void MessageCommands::CopyMessClick()

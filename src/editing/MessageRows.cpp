@@ -133,6 +133,28 @@ void moveMessageTo(Table& messages, std::size_t position, double day)
     messages.post();
 }
 
+void rewriteMessageRow(Table& messages, std::size_t position, const Value& message, const Value& key)
+{
+    messages.moveTo(position);
+    messages.edit();
+    messages.set(MessFields::Message, message);
+    messages.set(MessFields::PK, key);
+    messages.post();
+}
+
+void exchangeMessageRows(Table& messages, std::size_t current, std::size_t neighbour)
+{
+    const int message = messages.fieldIndex(MessFields::Message);
+    const int key = messages.fieldIndex(MessFields::PK);
+    const Value movedText = messages.valueAt(current, message);
+    const Value movedKey = messages.valueAt(current, key);
+    const Value otherText = messages.valueAt(neighbour, message);
+    const Value otherKey = messages.valueAt(neighbour, key);
+    rewriteMessageRow(messages, neighbour, movedText, movedKey);
+    rewriteMessageRow(messages, current, otherText, otherKey);
+    messages.moveTo(neighbour);
+}
+
 std::string messagesNamed(std::size_t count)
 {
     return count == 1 ? std::string("Message") : std::to_string(count) + " Messages";

@@ -39,6 +39,13 @@ std::int32_t copyMessageTo(NewsData& data, std::size_t position, double day);
 // type and actions, and its run position is renumbered at the end as a new row's is.
 void moveMessageTo(Table& messages, std::size_t position, double day);
 
+// Puts `message` and `key` into the row at `position`, which keeps its place (Date and Type stay).
+void rewriteMessageRow(Table& messages, std::size_t position, const Value& message, const Value& key);
+
+// Exchanges Message and PK of two rows of one group, so each text moves with its actions: the
+// moved message ends in `neighbour`, the cursor on it.
+void exchangeMessageRows(Table& messages, std::size_t current, std::size_t neighbour);
+
 // "Message" for one, "5 Messages" for several: the step names of the commands on many.
 std::string messagesNamed(std::size_t count);
 

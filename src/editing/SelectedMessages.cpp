@@ -180,7 +180,7 @@ void SelectedMessages::moveWithinGroups(const std::vector<std::int32_t>& keys, b
                 if (!neighbour || messages.valueAt(*neighbour, sortX) != messages.valueAt(position, sortX)
                     || std::find(selected.begin(), selected.end(), *neighbour) != selected.end())
                     continue;
-                exchange(position, *neighbour);
+                exchangeMessageRows(messages, position, *neighbour);
                 position = *neighbour;
             }
         }
@@ -190,30 +190,6 @@ void SelectedMessages::moveWithinGroups(const std::vector<std::int32_t>& keys, b
         showFirstListed(moving);
         ui_.error(failure.what());
     }
-}
-
-// Exchanges Message and PK of two rows of one group, as the one-message move does.
-void SelectedMessages::exchange(std::size_t current, std::size_t neighbour)
-{
-    Table& messages = data_.MessTable;
-    const int message = messages.fieldIndex(MessFields::Message);
-    const int key = messages.fieldIndex(MessFields::PK);
-    const Value movedText = messages.valueAt(current, message);
-    const Value movedKey = messages.valueAt(current, key);
-    const Value otherText = messages.valueAt(neighbour, message);
-    const Value otherKey = messages.valueAt(neighbour, key);
-    rewrite(neighbour, movedText, movedKey);
-    rewrite(current, otherText, otherKey);
-}
-
-void SelectedMessages::rewrite(std::size_t position, const Value& message, const Value& key)
-{
-    Table& messages = data_.MessTable;
-    messages.moveTo(position);
-    messages.edit();
-    messages.set(MessFields::Message, message);
-    messages.set(MessFields::PK, key);
-    messages.post();
 }
 
 void SelectedMessages::showFirstListed(const std::vector<std::int32_t>& keys)

@@ -33,8 +33,6 @@ private:
     std::vector<std::int32_t> listedKeys(const std::vector<std::int32_t>& keys) const;
     bool wouldDoubleAHint(const std::vector<std::int32_t>& keys, long long day) const;
     void moveWithinGroups(const std::vector<std::int32_t>& keys, bool up);
-    void exchange(std::size_t current, std::size_t neighbour);
-    void rewrite(std::size_t position, const Value& message, const Value& key);
     // Makes the first listed of these keys current, or the nearest message of the list.
     void showFirstListed(const std::vector<std::int32_t>& keys);
     void sayOutsidePeriod(const char* done, std::size_t count, double day);

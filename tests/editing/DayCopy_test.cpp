@@ -1,11 +1,10 @@
 // Copying a week onto the next: every message with its actions in its order, no day given a second
 // hint, and what it will make told before.
-#include "data/TableFile.h"
+#include "SavedTables.h"
 #include "editing/DayCopy.h"
 #include "editing/MessageCommands.h"
 #include "support/ActionCatalogue.h"
 #include "support/FixedInsertDate.h"
-#include "support/MemoryFileSystem.h"
 #include "support/ScheduleBuilder.h"
 #include "support/ScriptedUi.h"
 
@@ -19,17 +18,6 @@ using namespace qb;
 using namespace qb::test;
 
 namespace {
-
-std::string savedBytes(NewsData& data)
-{
-    fakes::MemoryFileSystem disk;
-    std::string bytes;
-    for (Table* table : { &data.MessTable, &data.ActionTable }) {
-        SaveToFile(*table, "T.CSV", table->persistence.PersistentSaveOptions, disk);
-        bytes += disk.files["T.CSV"] + "\n--\n";
-    }
-    return bytes;
-}
 
 // The same without each message's DayFlag, which takes the parity of the insert date at its store.
 std::string savedWithoutDayFlags(NewsData& data)

@@ -1,13 +1,12 @@
 // The commands on several messages at once: what they leave is what the one-message commands, run
 // on each in turn, would leave (rows, order, news bytes), and each is one step undone byte for byte.
-#include "data/TableFile.h"
+#include "SavedTables.h"
 #include "editing/MessageCommands.h"
 #include "editing/SelectedMessages.h"
 #include "publish/NewsFile.h"
 #include "publish/PeriodReader.h"
 #include "support/ActionCatalogue.h"
 #include "support/FixedInsertDate.h"
-#include "support/MemoryFileSystem.h"
 #include "support/ScheduleBuilder.h"
 #include "support/ScriptedUi.h"
 
@@ -25,18 +24,6 @@ namespace {
 const double Fifth = Sep01 + 4;
 const double Sixth = Sep01 + 5;
 const double Eighth = Sep01 + 7;
-
-// What the end of the run would write for the two tables the editor changes.
-std::string savedBytes(NewsData& data)
-{
-    fakes::MemoryFileSystem disk;
-    std::string bytes;
-    for (Table* table : { &data.MessTable, &data.ActionTable }) {
-        SaveToFile(*table, "T.CSV", table->persistence.PersistentSaveOptions, disk);
-        bytes += disk.files["T.CSV"] + "\n--\n";
-    }
-    return bytes;
-}
 
 // A schedule of September 2000 with a catalogue: on the 5th a hint, economic messages A, B, C and
 // the Zimbits message Z; on the 6th a hint and D; on the 8th E. Every message but the hints has
