@@ -175,19 +175,15 @@ void MessageCommands::moveWithinGroup(Direction direction)
 void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
 {
     Table& messages = data_.MessTable;
-    const int message = messages.fieldIndex(MessFields::Message);
-    const int key = messages.fieldIndex(MessFields::PK);
-    const Value movedText = messages.valueAt(current, message);
-    const Value movedKey = messages.valueAt(current, key);
-    const Value otherText = messages.valueAt(neighbour, message);
-    const Value otherKey = messages.valueAt(neighbour, key);
+    const MessageRowContent moved = messageRowContent(messages, current);
+    const MessageRowContent other = messageRowContent(messages, neighbour);
     ControlsDetached detached(messages);
     try {
         exchangeMessageRows(messages, current, neighbour);
     } catch (const std::exception&) {
         messages.cancel();
-        rewriteMessageRow(messages, neighbour, otherText, otherKey);
-        rewriteMessageRow(messages, current, movedText, movedKey);
+        rewriteMessageRow(messages, neighbour, other);
+        rewriteMessageRow(messages, current, moved);
         messages.moveTo(current);
         data_.history.dropStep();
         throw;

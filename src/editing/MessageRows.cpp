@@ -133,25 +133,27 @@ void moveMessageTo(Table& messages, std::size_t position, double day)
     messages.post();
 }
 
-void rewriteMessageRow(Table& messages, std::size_t position, const Value& message, const Value& key)
+MessageRowContent messageRowContent(const Table& messages, std::size_t position)
+{
+    return { messages.valueAt(position, messages.fieldIndex(MessFields::Message)),
+        messages.valueAt(position, messages.fieldIndex(MessFields::PK)) };
+}
+
+void rewriteMessageRow(Table& messages, std::size_t position, const MessageRowContent& content)
 {
     messages.moveTo(position);
     messages.edit();
-    messages.set(MessFields::Message, message);
-    messages.set(MessFields::PK, key);
+    messages.set(MessFields::Message, content.message);
+    messages.set(MessFields::PK, content.key);
     messages.post();
 }
 
 void exchangeMessageRows(Table& messages, std::size_t current, std::size_t neighbour)
 {
-    const int message = messages.fieldIndex(MessFields::Message);
-    const int key = messages.fieldIndex(MessFields::PK);
-    const Value movedText = messages.valueAt(current, message);
-    const Value movedKey = messages.valueAt(current, key);
-    const Value otherText = messages.valueAt(neighbour, message);
-    const Value otherKey = messages.valueAt(neighbour, key);
-    rewriteMessageRow(messages, neighbour, movedText, movedKey);
-    rewriteMessageRow(messages, current, otherText, otherKey);
+    const MessageRowContent moved = messageRowContent(messages, current);
+    const MessageRowContent other = messageRowContent(messages, neighbour);
+    rewriteMessageRow(messages, neighbour, moved);
+    rewriteMessageRow(messages, current, other);
     messages.moveTo(neighbour);
 }
 

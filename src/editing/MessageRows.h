@@ -39,8 +39,15 @@ std::int32_t copyMessageTo(NewsData& data, std::size_t position, double day);
 // type and actions, and its run position is renumbered at the end as a new row's is.
 void moveMessageTo(Table& messages, std::size_t position, double day);
 
-// Puts `message` and `key` into the row at `position`, which keeps its place (Date and Type stay).
-void rewriteMessageRow(Table& messages, std::size_t position, const Value& message, const Value& key);
+// What the move commands exchange between two rows of one group: the text and the key the actions
+// point at.
+struct MessageRowContent {
+    Value message;
+    Value key;
+};
+MessageRowContent messageRowContent(const Table& messages, std::size_t position);
+// Puts the content into the row at `position`, which keeps its place (Date and Type stay).
+void rewriteMessageRow(Table& messages, std::size_t position, const MessageRowContent& content);
 
 // Exchanges Message and PK of two rows of one group, so each text moves with its actions: the
 // moved message ends in `neighbour`, the cursor on it.

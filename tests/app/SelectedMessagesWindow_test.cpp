@@ -34,18 +34,6 @@ constexpr double Sep1 = 36770.0; // 01.09.2000
 class SelectedMessagesWindowTest : public MainWindowTest {
     Q_OBJECT
 
-    QString savedState()
-    {
-        QString state;
-        for (Table* table : { &data().MessTable, &data().ActionTable })
-            for (std::size_t p = 0; p < table->rowCount(); ++p) {
-                for (int f = 0; f < static_cast<int>(table->fields().size()); ++f)
-                    state += QString::fromStdString(asString(table->storedValueAt(p, f))) + ",";
-                state += "\n";
-            }
-        return state;
-    }
-
     // Ctrl+Z gives back `before`, Ctrl+Y `after`.
     void expectUndoAndRedo(const QString& before, const QString& after, const QString& undoText)
     {
@@ -56,9 +44,9 @@ class SelectedMessagesWindowTest : public MainWindowTest {
         QApplication::setActiveWindow(&form());
         messageGrid()->setFocus();
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(savedState(), before);
+        QCOMPARE(storedTables(), before);
         QTest::keyClick(messageGrid(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(savedState(), after);
+        QCOMPARE(storedTables(), after);
     }
 
     void goToRow(int row)
@@ -118,7 +106,7 @@ private slots:
         QTest::keyClick(messageGrid(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(messageGrid(), Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(messageGrid()->currentIndex().row(), 3);
-        const QString before = savedState();
+        const QString before = storedTables();
         boxes().setScriptedAnswers({ true });
         QTest::keyClick(messageGrid(), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(shownTexts(), QStringList({ "Remove 3 messages?" }));
@@ -126,7 +114,7 @@ private slots:
         data().ActionTable.setFiltered(false);
         QCOMPARE(data().ActionTable.GetRecordCount(), 0);
         data().ActionTable.setFiltered(true);
-        expectUndoAndRedo(before, savedState(), "Undo Remove 3 Messages");
+        expectUndoAndRedo(before, storedTables(), "Undo Remove 3 Messages");
     }
 
     void aPlainMoveGoesBackToOneRowAsBefore()
@@ -145,11 +133,11 @@ private slots:
     {
         goToRow(1);
         clickRow(2, Qt::ControlModifier); // A and B
-        const QString before = savedState();
+        const QString before = storedTables();
         QTest::keyClick(messageGrid(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(gridMessages(), QStringList({ "Hint 1", "C", "A", "B", "Z", "Hint 2", "D", "E" }));
         QCOMPARE(actionsShown(), QStringList({ "3" })); // A, current, keeps its action
-        expectUndoAndRedo(before, savedState(), "Undo Move 2 Messages Down");
+        expectUndoAndRedo(before, storedTables(), "Undo Move 2 Messages Down");
         QTest::keyClick(messageGrid(), Qt::Key_Up, Qt::ControlModifier); // still marked: back up
         QCOMPARE(gridMessages(), QStringList({ "Hint 1", "A", "B", "C", "Z", "Hint 2", "D", "E" }));
         clickRow(0, Qt::NoModifier);
@@ -161,7 +149,7 @@ private slots:
     {
         goToRow(2); // B
         clickRow(6, Qt::ControlModifier); // and D
-        const QString before = savedState();
+        const QString before = storedTables();
         whenTheDialogShows([](QWidget* dialog) {
             auto* calendar = dialog->findChild<QCalendarWidget*>("DayCalendar");
             QCOMPARE(calendar->selectedDate(), QDate(2000, 9, 8)); // the insert date
@@ -175,7 +163,7 @@ private slots:
         QCOMPARE(columnTexts(*messageModel(), 3).mid(5, 2), QStringList({ "07.09.2000", "07.09.2000" }));
         QCOMPARE(data().MessTable.asString("Message"), std::string("B"));
         QCOMPARE(actionsShown(), QStringList({ "2" }));
-        expectUndoAndRedo(before, savedState(), "Undo Move 2 Messages to Day");
+        expectUndoAndRedo(before, storedTables(), "Undo Move 2 Messages to Day");
     }
 
     void moveToDayOfOneOutsideThePeriodIsSaid()
@@ -197,15 +185,15 @@ private slots:
     {
         goToRow(1);
         clickRow(3, Qt::ShiftModifier); // A, B, C
-        const QString before = savedState();
+        const QString before = storedTables();
         QTest::keyClick(messageGrid(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(gridMessages().mid(7), QStringList({ "A", "B", "C", "E" }));
-        expectUndoAndRedo(before, savedState(), "Undo Copy 3 Messages");
+        expectUndoAndRedo(before, storedTables(), "Undo Copy 3 Messages");
     }
 
     void copyDaysShowsWhatItWillMakeAndKeepsTheDaysOwnHint()
     {
-        const QString before = savedState();
+        const QString before = storedTables();
         whenTheDialogShows([](QWidget* dialog) {
             auto* from = dialog->findChild<QDateEdit*>("FromDay");
             auto* to = dialog->findChild<QDateEdit*>("ToDay");
@@ -228,7 +216,7 @@ private slots:
         QCOMPARE(gridMessages(),
             QStringList({ "Hint 1", "A", "B", "C", "Z", "Hint 2", "D", "Hint 1", "A", "B", "C", "Z", "Hint 2",
                 "D", "E" }));
-        expectUndoAndRedo(before, savedState(), "Undo Copy Days");
+        expectUndoAndRedo(before, storedTables(), "Undo Copy Days");
     }
 
     void copyDaysKeepsAHintAlreadyThere()
@@ -272,10 +260,10 @@ private slots:
                   QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
                   QApplication::sendEvent(calendar, &event);
               };
-        const QString before = savedState();
+        const QString before = storedTables();
         drop({ a }, 3, Qt::NoModifier);
         QCOMPARE(gridMessages(), QStringList({ "Hint 1", "B", "C", "Z", "Hint 2", "D", "A", "E" }));
-        expectUndoAndRedo(before, savedState(), "Undo Move Message to Day");
+        expectUndoAndRedo(before, storedTables(), "Undo Move Message to Day");
         drop(keys, 2, Qt::NoModifier); // a second hint on the 2nd
         QCOMPARE(shownTexts(), QStringList({ "One day may have only one hint!" }));
         drop({ a, keys.front() }, 5, Qt::ControlModifier);
