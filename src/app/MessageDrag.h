@@ -1,30 +1,36 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
+#include <QCoreApplication>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qb {
 
-// What a drag from the message grid carries: the keys of the messages dragged, as "3,7,12".
+// What a drag from the message grid carries: the program's process and the keys of the messages
+// dragged, as "4711:3,7,12". Keys name messages of one program's tables only.
 inline const QString MessageKeysMime = QStringLiteral("application/x-quillbox-message-keys");
 
 inline QByteArray encodeMessageKeys(const std::vector<std::int32_t>& keys)
 {
-    QByteArray text;
-    for (const std::int32_t key : keys)
-        text += (text.isEmpty() ? "" : ",") + QByteArray::number(key);
+    QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + ":";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        text += (i == 0 ? "" : ",") + QByteArray::number(keys[i]);
     return text;
 }
 
-// Keys that do not read as numbers are left out: the drop may come from another program.
+// None from another program (another folder's Quillbox, or anything else that names the format);
+// keys that do not read as numbers are left out.
 inline std::vector<std::int32_t> decodeMessageKeys(const QByteArray& text)
 {
     std::vector<std::int32_t> keys;
-    for (const QByteArray& part : text.split(',')) {
+    const qsizetype colon = text.indexOf(':');
+    if (colon < 0 || text.left(colon) != QByteArray::number(QCoreApplication::applicationPid()))
+        return keys;
+    for (const QByteArray& part : text.mid(colon + 1).split(',')) {
         bool ok = false;
         const int key = part.trimmed().toInt(&ok);
         if (ok)

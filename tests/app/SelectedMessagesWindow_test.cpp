@@ -247,28 +247,31 @@ private slots:
         const std::vector<std::int32_t> keys { data().MessTable.asInteger("PK") }; // Hint 1
         goToRow(1);
         const std::int32_t a = data().MessTable.asInteger("PK");
-        const auto drop
-            = [&](std::vector<std::int32_t> dropped, unsigned day, Qt::KeyboardModifiers modifiers) {
-                  QMimeData payload;
-                  payload.setData(MessageKeysMime, encodeMessageKeys(dropped));
-                  QToolButton* cell = calendar->dayCell(day);
-                  const QPointF at = cell->mapTo(calendar, cell->rect().center());
-                  QDragEnterEvent enter(
-                      at.toPoint(), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
-                  QApplication::sendEvent(calendar, &enter);
-                  QVERIFY(enter.isAccepted());
-                  QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
-                  QApplication::sendEvent(calendar, &event);
-              };
+        const auto drop = [&](const QByteArray& dragged, unsigned day, Qt::KeyboardModifiers modifiers) {
+            QMimeData payload;
+            payload.setData(MessageKeysMime, dragged);
+            QToolButton* cell = calendar->dayCell(day);
+            const QPointF at = cell->mapTo(calendar, cell->rect().center());
+            QDragEnterEvent enter(
+                at.toPoint(), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(calendar, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(calendar, &event);
+        };
         const QString before = storedTables();
-        drop({ a }, 3, Qt::NoModifier);
+        drop(encodeMessageKeys({ a }), 3, Qt::NoModifier);
         QCOMPARE(gridMessages(), QStringList({ "Hint 1", "B", "C", "Z", "Hint 2", "D", "A", "E" }));
         expectUndoAndRedo(before, storedTables(), "Undo Move Message to Day");
-        drop(keys, 2, Qt::NoModifier); // a second hint on the 2nd
+        drop(encodeMessageKeys(keys), 2, Qt::NoModifier); // a second hint on the 2nd
         QCOMPARE(shownTexts(), QStringList({ "One day may have only one hint!" }));
-        drop({ a, keys.front() }, 5, Qt::ControlModifier);
+        drop(encodeMessageKeys({ a, keys.front() }), 5, Qt::ControlModifier);
         QCOMPARE(gridMessages().mid(7), QStringList({ "Hint 1", "A", "E" }));
         QCOMPARE(command("Undo1")->text(), QString("Undo Copy 2 Messages"));
+        // Keys another program put in a drag name another folder's messages: nothing happens.
+        const QString copied = storedTables();
+        drop("1:" + QByteArray::number(a), 6, Qt::NoModifier);
+        QCOMPARE(storedTables(), copied);
     }
 };
 
