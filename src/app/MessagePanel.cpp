@@ -262,6 +262,16 @@ bool MessagePanel::mousePressed(const QPoint& point, Qt::KeyboardModifiers modif
     if (modifiers & Qt::ControlModifier) {
         toggleMark(row);
         anchorRow_ = row;
+        // One mark left is a selection of one: that row becomes the current one, which the commands
+        // act on, rather than the row just unmarked.
+        if (marks_.size() == 1) {
+            const std::int32_t left = *marks_.begin();
+            clearMarks();
+            if (const auto position = data_.MessTable.findVisible(MessFields::PK, Value { left });
+                position && postPendingEdit())
+                data_.MessTable.moveTo(*position);
+            return true;
+        }
     } else if (modifiers & Qt::ShiftModifier) {
         if (anchorRow_ < 0)
             anchorRow_ = currentRow();

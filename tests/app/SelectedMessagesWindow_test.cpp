@@ -145,6 +145,21 @@ private slots:
         QCOMPARE(form().findChild<MessagePanel*>()->selectedKeys().size(), std::size_t(4));
     }
 
+    // Ctrl+click that leaves one row marked leaves a selection of that row: it is current and is the
+    // one a command acts on, not the row just unmarked.
+    void ctrlClickDownToOneRowMakesThatRowTheCurrentOne()
+    {
+        goToRow(1); // A
+        clickRow(2, Qt::ControlModifier); // and B
+        clickRow(2, Qt::ControlModifier); // B again: A alone
+        QCOMPARE(messageGrid()->currentIndex().row(), 1);
+        QCOMPARE(form().findChild<MessagePanel*>()->selectedKeys().size(), std::size_t(1));
+        boxes().setScriptedAnswers({ true });
+        QTest::keyClick(messageGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(shownTexts(), QStringList({ "Remove message?" }));
+        QCOMPARE(gridMessages(), QStringList({ "Hint 1", "B", "C", "Z", "Hint 2", "D", "E" }));
+    }
+
     void ctrlMMovesTheMarkedMessagesToThePickedDayFirstInTheirGroups()
     {
         goToRow(2); // B
