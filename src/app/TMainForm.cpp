@@ -256,8 +256,11 @@ void TMainForm::MoveToDay1Click()
 void TMainForm::CopyDays1Click()
 {
     const double from = std::floor(data_.PeriodFrom());
-    const std::optional<CopyDaysDialog::Days> days
-        = copyDays_->ask({ from, from + 6, std::floor(insertDate_) });
+    // Onto the insert date, unless that lies in the week offered: a week copied onto itself would
+    // only double it, so the week after is offered instead.
+    const double insertDay = std::floor(insertDate_);
+    const double onto = insertDay >= from && insertDay <= from + 6 ? from + 7 : insertDay;
+    const std::optional<CopyDaysDialog::Days> days = copyDays_->ask({ from, from + 6, onto });
     if (!days)
         return;
     CopyDays(data_, boxes_, planDayCopy(data_, days->from, days->to, days->onto));

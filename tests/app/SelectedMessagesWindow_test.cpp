@@ -234,6 +234,26 @@ private slots:
         expectUndoAndRedo(before, storedTables(), "Undo Copy Days");
     }
 
+    // An insert date inside the week offered would copy the week onto itself: the week after is
+    // offered instead, and Escape leaves everything as it was.
+    void copyDaysOffersTheWeekAfterWhenTheInsertDateIsInTheWeek()
+    {
+        form().setInsertDateValue(Sep1 + 2);
+        const QString before = storedTables();
+        QDate from;
+        QDate onto;
+        whenTheDialogShows([&](QWidget* dialog) {
+            from = dialog->findChild<QDateEdit*>("FromDay")->date();
+            onto = dialog->findChild<QDateEdit*>("OntoDay")->date();
+            QTest::keyClick(dialog->findChild<QDateEdit*>("ToDay"), Qt::Key_Escape);
+        });
+        trigger("CopyDays1");
+        QCOMPARE(from, QDate(2000, 9, 1));
+        QCOMPARE(onto, QDate(2000, 9, 8));
+        QCOMPARE(storedTables(), before);
+        QVERIFY(!data().history.canUndo());
+    }
+
     void copyDaysKeepsAHintAlreadyThere()
     {
         whenTheDialogShows([](QWidget* dialog) {
