@@ -225,8 +225,11 @@ bool MessagePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != MessGrid->viewport())
         return QWidget::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event); // only mouse events from here on
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton)
             return mousePressed(mouse->position().toPoint(), mouse->modifiers());
