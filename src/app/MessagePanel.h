@@ -2,8 +2,13 @@
 
 #include <QWidget>
 
+#include <QPoint>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
+#include <vector>
 
 class QKeyEvent;
 class QModelIndex;
@@ -35,11 +40,31 @@ public:
     void setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem);
     DbGrid* messageGrid() const { return MessGrid; }
 
+    // The messages the commands act on: the marked rows when several are marked (Shift+click,
+    // Ctrl+click, Shift+arrows), else the current row's alone.
+    std::vector<std::int32_t> selectedKeys() const;
+    // Marks the rows of these messages; with fewer than two the current row alone is the selection.
+    void markRows(const std::vector<std::int32_t>& keys);
+    bool isMarked(int row) const;
+
     bool MessGridKeyDown(QKeyEvent* event);
     bool MessGridDrawColumnCell(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    std::optional<std::int32_t> keyOfRow(int row) const;
+    int currentRow() const;
+    void markRange(int fromRow, int toRow);
+    void toggleMark(int row);
+    void clearMarks();
+    bool extendByKey(int step);
+    bool mousePressed(const QPoint& point, Qt::KeyboardModifiers modifiers);
+    void startDrag();
+    QStyledItemDelegate& standardCells();
+    bool drawMarked(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
     bool drawProblemMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
     NewsData& data_;
@@ -48,6 +73,10 @@ private:
     TableModel* model_ = nullptr;
     std::function<bool(std::int32_t)> hasProblem_;
     QStyledItemDelegate* standardCells_ = nullptr;
+    std::set<std::int32_t> marks_;
+    int anchorRow_ = -1; // where Shift+click and Shift+arrows extend from
+    QPoint pressedAt_;
+    int pressedRow_ = -1; // the row a drag would start from
 };
 
 } // namespace qb

@@ -1,11 +1,16 @@
 #include "app/MonthCalendar.h"
 
+#include "app/MessageDrag.h"
 #include "data/DateValue.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +58,7 @@ MonthCalendar::MonthCalendar(QWidget* parent)
 {
     setObjectName("MonthCalendar");
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true); // messages dragged from the grid onto a day
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* previous = new QToolButton(this);
@@ -220,6 +226,41 @@ void MonthCalendar::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+std::optional<double> MonthCalendar::dayAt(const QPoint& point) const
+{
+    for (QWidget* child = childAt(point); child && child != this; child = child->parentWidget()) {
+        for (unsigned day = 1; day <= daysInMonth_; ++day)
+            if (child == dayCell(day))
+                return firstDay_ + day - 1;
+    }
+    return std::nullopt;
+}
+
+void MonthCalendar::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(MessageKeysMime))
+        event->acceptProposedAction();
+}
+
+void MonthCalendar::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasFormat(MessageKeysMime) && dayAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MonthCalendar::dropEvent(QDropEvent* event)
+{
+    const std::optional<double> day = dayAt(event->position().toPoint());
+    if (!day || !event->mimeData()->hasFormat(MessageKeysMime))
+        return;
+    const bool copy = event->modifiers() & Qt::ControlModifier;
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+    emit messagesDropped(decodeMessageKeys(event->mimeData()->data(MessageKeysMime)), *day, copy);
 }
 
 } // namespace qb

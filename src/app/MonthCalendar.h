@@ -7,9 +7,14 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QToolButton;
 
@@ -43,12 +48,20 @@ public:
 signals:
     // A day of the month shown was clicked; `day` is its date value.
     void dayChosen(double day);
+    // Messages of the grid were dropped on a day: to be copied there (Ctrl held) or moved.
+    void messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     static constexpr int Cells = 42;
+
+    // The day of the month shown under `point`; none between the cells or outside the month.
+    std::optional<double> dayAt(const QPoint& point) const;
 
     OverviewSource source_;
     double periodFrom_ = 0.0;

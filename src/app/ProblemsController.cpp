@@ -151,6 +151,11 @@ void ProblemsController::showCalendar()
             else
                 goToDay(day);
         });
+        connect(calendar_, &MonthCalendar::messagesDropped, this,
+            [this](const std::vector<std::int32_t>& keys, double day, bool copy) {
+                if (onMessagesDropped)
+                    onMessagesDropped(keys, day, copy);
+            });
         calendarWindow_ = window;
     }
     if (wasShown)

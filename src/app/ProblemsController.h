@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +45,8 @@ public:
 
     void showCalendar();
     MonthCalendar* calendar() const { return calendar_; }
+    // What a drop of messages on a day of the calendar does (keys, day, copy rather than move).
+    std::function<void(const std::vector<std::int32_t>&, double, bool)> onMessagesDropped;
 
     void goToNext();
     void goToPrevious();

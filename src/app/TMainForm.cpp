@@ -2,10 +2,12 @@
 
 #include "app/ActionPanel.h"
 #include "app/CommandKeys.h"
+#include "app/CopyDaysDialog.h"
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
+#include "app/MoveToDayDialog.h"
 #include "app/NewsReportDialog.h"
 #include "app/PreviewPanel.h"
 #include "app/ProblemsController.h"
@@ -21,8 +23,10 @@
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
 #include "editing/ActionCommands.h"
+#include "editing/DayCopy.h"
 #include "editing/MessageCommands.h"
 #include "editing/Preview.h"
+#include "editing/SelectedMessages.h"
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/PublishSummary.h"
@@ -68,6 +72,7 @@ void TMainForm::build(const Table::Handler& loadPersistent)
     data_.setInsertDateSource(this);
     createCommands();
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
+    selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
 
     // The preview hub binds itself to MessTable and follows it from its first move on, so it and
     // the panel it drives exist before the tables open.
@@ -112,6 +117,10 @@ void TMainForm::createCommands()
     auto messages = [this](void (MessageCommands::*handler)()) {
         return [this, handler] { (messageCommands_.get()->*handler)(); };
     };
+    // A selection of several rows is acted on as a whole, one row exactly as before.
+    auto selected = [this](void (MessageCommands::*one)(),
+                        void (SelectedMessages::*many)(const std::vector<std::int32_t>&),
+                        bool keep) { return [this, one, many, keep] { onSelection(one, many, keep); }; };
     auto actions = [this](void (ActionCommands::*handler)()) {
         return [this, handler] { (actionCommands_.get()->*handler)(); };
     };
@@ -121,15 +130,16 @@ void TMainForm::createCommands()
         std::function<void()> handler;
     } commands[] = {
         // The command list.
-        { "RemAction", "Remove Message", messages(&MessageCommands::MessRem) },
+        { "RemAction", "Remove Message",
+            selected(&MessageCommands::MessRem, &SelectedMessages::Remove, false) },
         { "RemActAction", "Remove Action", actions(&ActionCommands::ActRem) },
-        { "ActionMessUp", "UP", messages(&MessageCommands::MessUp) },
-        { "ActionMessDown", "DN", messages(&MessageCommands::MessDown) },
+        { "ActionMessUp", "UP", selected(&MessageCommands::MessUp, &SelectedMessages::MoveUp, true) },
+        { "ActionMessDown", "DN", selected(&MessageCommands::MessDown, &SelectedMessages::MoveDown, true) },
         { "ActionActUo", "UP", actions(&ActionCommands::ActUp) },
         { "ActionActDown", "DN", actions(&ActionCommands::ActDown) },
         { "ActionInsE", "Ins. Economic Message", messages(&MessageCommands::InsE) },
         { "ActionInsC", "Ins. Zimbits Message", messages(&MessageCommands::InsC) },
-        { "ActionCopy", "Copy Message", messages(&MessageCommands::CopyMessClick) },
+        { "ActionCopy", "Copy Message", [this] { copySelection(); } },
         { "ActionInsH", "Ins. Hint Of The Day", messages(&MessageCommands::InsH) },
         // Run directly by the "Insert..." and "Edit..." buttons and a double click in the action grid.
         { "ActIns", "Insert...", actions(&ActionCommands::ActIns) },
@@ -146,6 +156,8 @@ void TMainForm::createCommands()
                 if (workKeeper_)
                     workKeeper_->recoverSetAside();
             } },
+        { "MoveToDay1", "Move to Day...", [this] { MoveToDay1Click(); } },
+        { "CopyDays1", "Copy Days...", [this] { CopyDays1Click(); } },
         { "Exit1", "E&xit", [this] { Exit1Click(); } },
         // A widget holds an action once, so the second "Copy Message" item of the Actions menu is an
         // entry of its own for the same command.
@@ -218,6 +230,67 @@ void TMainForm::takeStep(bool forwards)
             8000);
 }
 
+void TMainForm::onSelection(void (MessageCommands::*one)(),
+    void (SelectedMessages::*many)(const std::vector<std::int32_t>&), bool keep)
+{
+    const std::vector<std::int32_t> keys = messagePanel_->selectedKeys();
+    if (keys.size() < 2) {
+        (messageCommands_.get()->*one)();
+        return;
+    }
+    (selectedMessages_.get()->*many)(keys);
+    messagePanel_->markRows(keep ? keys : std::vector<std::int32_t> {});
+}
+
+void TMainForm::copySelection()
+{
+    const std::vector<std::int32_t> keys = messagePanel_->selectedKeys();
+    if (keys.size() < 2) {
+        messageCommands_->CopyMessClick();
+        return;
+    }
+    selectedMessages_->CopyToDay(keys, insertDate_);
+    messagePanel_->markRows({});
+}
+
+void TMainForm::MoveToDay1Click()
+{
+    const std::vector<std::int32_t> keys = messagePanel_->selectedKeys();
+    if (keys.empty())
+        return;
+    const std::optional<double> day = moveToDay_->ask(insertDate_, keys.size());
+    if (!day)
+        return;
+    selectedMessages_->MoveToDay(keys, *day);
+    messagePanel_->markRows(keys);
+}
+
+void TMainForm::CopyDays1Click()
+{
+    const double from = std::floor(data_.PeriodFrom());
+    // Onto the insert date, unless that lies in the week offered: a week copied onto itself would
+    // only double it, so the week after is offered instead.
+    const double insertDay = std::floor(insertDate_);
+    const double onto = insertDay >= from && insertDay <= from + 6 ? from + 7 : insertDay;
+    const std::optional<CopyDaysDialog::Days> days = copyDays_->ask({ from, from + 6, onto });
+    if (!days)
+        return;
+    CopyDays(data_, boxes_, planDayCopy(data_, days->from, days->to, days->onto));
+    messagePanel_->markRows({});
+}
+
+// Dropped on a day of the month calendar: moved there, or copied with Ctrl held.
+void TMainForm::messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy)
+{
+    run([&] {
+        if (copy)
+            selectedMessages_->CopyToDay(keys, day);
+        else
+            selectedMessages_->MoveToDay(keys, day);
+        messagePanel_->markRows(copy ? std::vector<std::int32_t> {} : keys);
+    });
+}
+
 void TMainForm::run(const std::function<void()>& handler)
 {
     // What was typed in a grid is stored first; a refused edit stays on screen and the command waits.
@@ -253,6 +326,9 @@ void TMainForm::buildWindow()
     splitter->addWidget(actionPanel_);
     problems_ = new ProblemsController(data_, *this, *messagePanel_, this);
     problems_->setPanelAction(commands_["ViewProblems"]);
+    problems_->onMessagesDropped = [this](const std::vector<std::int32_t>& keys, double day, bool copy) {
+        messagesDropped(keys, day, copy);
+    };
     splitter->addWidget(problems_->panel());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
@@ -340,7 +416,7 @@ void TMainForm::buildMenus()
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
-            "UpdateSite1", "UpdateSite2" });
+            "UpdateSite1", "UpdateSite2", nullptr, "MoveToDay1", "CopyDays1" });
     menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
     menu("Help1", "Help", { "About1" });
 }
@@ -355,6 +431,12 @@ void TMainForm::createDialogs()
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
+    moveToDay_ = new MoveToDayDialog(this);
+    copyDays_ = new CopyDaysDialog(
+        [this](const CopyDaysDialog::Days& days) {
+            return planDayCopy(data_, days.from, days.to, days.onto).description();
+        },
+        this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)

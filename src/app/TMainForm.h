@@ -26,12 +26,15 @@ namespace qb {
 
 class ActionCommands;
 class ActionPanel;
+class CopyDaysDialog;
 class LocalPreviewRun;
 class MessageCommands;
 class MessagePanel;
 class MessagePreview;
+class MoveToDayDialog;
 class PreviewPanel;
 class ProblemsController;
+class SelectedMessages;
 class TAboutBox;
 class TFilterForm;
 class TForm2;
@@ -92,6 +95,10 @@ public:
     void PreviewDatabase1Click();
     // File, "Inspect News...": a news file as the handheld reads it.
     void InspectNews1Click();
+    // Actions, "Move to Day...": the selected messages to a day picked on a calendar.
+    void MoveToDay1Click();
+    // Actions, "Copy Days...": every message of a range of days onto other days.
+    void CopyDays1Click();
 
     // Stores what was typed into the grids and not yet posted; run before the tables are saved.
     void PostPendingEdits();
@@ -141,10 +148,17 @@ private:
     bool mayPublish(const PublishSummary& summary);
     void showUndoSteps();
     void takeStep(bool forwards);
+    // Runs the one-message command on a selection of one, the command on many otherwise; `keep` leaves
+    // the selection marked afterwards, for the next move.
+    void onSelection(void (MessageCommands::*one)(),
+        void (SelectedMessages::*many)(const std::vector<std::int32_t>&), bool keep);
+    void copySelection();
+    void messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy);
 
     MessageBoxes boxes_;
     CommandList commands_;
     std::unique_ptr<MessageCommands> messageCommands_;
+    std::unique_ptr<SelectedMessages> selectedMessages_;
     std::unique_ptr<ActionCommands> actionCommands_;
     std::unique_ptr<MessagePreview> preview_;
     std::unique_ptr<Archiver> filer_;
@@ -167,6 +181,8 @@ private:
     TAboutBox* AboutBox = nullptr;
     TFilterForm* FilterForm = nullptr;
     NewsReportDialog* newsReport_ = nullptr;
+    MoveToDayDialog* moveToDay_ = nullptr;
+    CopyDaysDialog* copyDays_ = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

@@ -235,7 +235,7 @@ void TableIndex::insertAt(std::size_t position, TableRow* row)
             && !(high && wanted == above);
         rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), row);
         if (!free) {
-            renumber();
+            respace(position);
             return;
         }
         rank(row) = static_cast<RowRank>(wanted);
@@ -260,6 +260,48 @@ void TableIndex::renumber()
         rank(row) = static_cast<RowRank>(next);
         next += gap;
     }
+}
+
+// Ranks order only rows of equal key in a keyed index, so the run of the new row's key is spread
+// over the whole room. In an index without keys every rank counts: a window around the row, widened
+// until its neighbours' ranks leave room, is spread between them, so rows put back one by one at one
+// place (an undo) do not renumber the whole index each time.
+void TableIndex::respace(std::size_t position)
+{
+    const TableRow* row = rows[position];
+    if (keyed()) {
+        std::size_t first = position;
+        while (first > 0 && compare(rows[first - 1]->values, row->values) == 0)
+            --first;
+        std::size_t last = position + 1;
+        while (last < rows.size() && compare(rows[last]->values, row->values) == 0)
+            ++last;
+        spread(first, last, -1, rankRoom);
+        return;
+    }
+    for (std::size_t width = 16;; width *= 2) {
+        const std::size_t first = position > width ? position - width : 0;
+        const std::size_t last = std::min(rows.size(), position + width + 1);
+        const std::int64_t low = first > 0 ? rank(rows[first - 1]) : std::int64_t { -1 };
+        const std::int64_t high = last < rows.size() ? rank(rows[last]) : 2 * rankRoom;
+        if (high - low > static_cast<std::int64_t>(2 * (last - first))
+            || (first == 0 && last == rows.size())) {
+            if (high - low > static_cast<std::int64_t>(last - first))
+                spread(first, last, low, high);
+            else
+                renumber();
+            return;
+        }
+    }
+}
+
+// Ranks evenly between `low` and `high` (both outside) for the rows at [first, last).
+void TableIndex::spread(std::size_t first, std::size_t last, std::int64_t low, std::int64_t high)
+{
+    const std::int64_t gap = (high - low) / static_cast<std::int64_t>(last - first + 1);
+    std::int64_t next = low + gap;
+    for (std::size_t p = first; p < last; ++p, next += gap)
+        rank(rows[p]) = static_cast<RowRank>(next);
 }
 
 bool TableIndex::hasRepeatedKey() const

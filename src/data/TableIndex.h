@@ -161,6 +161,9 @@ private:
         return std::max<std::int64_t>(1, rankRoom / static_cast<std::int64_t>(rows.size() + 1));
     }
     bool before(const TableRow* a, const TableRow* b) const;
+    // Makes room for the rank of the row just put at `position`, changing as few ranks as it can.
+    void respace(std::size_t position);
+    void spread(std::size_t first, std::size_t last, std::int64_t low, std::int64_t high);
 
     void sortThroughRows(const std::vector<TableRow*>& order);
     template <typename Values> std::size_t placeForKey(const Values& values) const;

@@ -2,6 +2,7 @@
 
 #include "data/DateValue.h"
 #include "data/ScopeGuard.h"
+#include "editing/MessageRows.h"
 
 #include <algorithm>
 #include <array>
@@ -22,33 +23,6 @@ const char* const EmptyListText = "Cannot perform this operation on an empty dat
 const std::array<const char*, 4> CopiedActionFields
     = { ActionFields::PKAct, ActionFields::PKParam, ActionFields::Param, ActionFields::DysplayParam };
 
-// Ends a change the grid left open, as any move of the cursor would. False when the table refuses
-// to store it: the row then stays open for the editor to mend, and the command does nothing.
-bool settlePending(Table& table)
-{
-    try {
-        table.settlePending();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// The row of the list next to `position`, without moving the cursor.
-std::optional<std::size_t> neighbourInList(const Table& table, std::size_t position, bool before)
-{
-    if (before) {
-        for (std::size_t p = position; p-- > 0;)
-            if (table.passesFilterAt(p))
-                return p;
-        return std::nullopt;
-    }
-    for (std::size_t p = position + 1; p < table.rowCount(); ++p)
-        if (table.passesFilterAt(p))
-            return p;
-    return std::nullopt;
-}
-
 template <typename Matches> std::optional<std::size_t> findInList(const Table& table, Matches matches)
 {
     for (std::size_t p = 0; p < table.rowCount(); ++p)
@@ -64,21 +38,6 @@ std::optional<std::size_t> hintOfDay(const Table& messages, long long day)
     return findInList(messages, [&](std::size_t p) {
         return asInteger(messages.valueAt(p, type)) == HintOfTheDay
             && wholeDays(asDate(messages.valueAt(p, date))) == day;
-    });
-}
-
-// Shows every row of a table for a scope; the filter is back on however the scope ends.
-ScopeGuard filterLifted(Table& table)
-{
-    const bool wasFiltered = table.isFiltered();
-    table.setFiltered(false);
-    return ScopeGuard([&table, wasFiltered] {
-        try {
-            table.cancel();
-            table.setFiltered(wasFiltered);
-        } catch (const std::exception&) {
-            // Only reached while undoing a failure, which is already being reported.
-        }
     });
 }
 
@@ -215,41 +174,24 @@ void MessageCommands::moveWithinGroup(Direction direction)
     }
 }
 
-// Exchanges Message and PK of two rows of one group, so the text moves with its actions,
-// and ends on the neighbour, which now holds the moved message.
+// Exchanges the two rows; a failure between the two stores, when both rows hold one key, puts both
+// rows back as they were.
 void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
 {
     Table& messages = data_.MessTable;
-    const int message = messages.fieldIndex(MessFields::Message);
-    const int key = messages.fieldIndex(MessFields::PK);
-    const Value movedText = messages.valueAt(current, message);
-    const Value movedKey = messages.valueAt(current, key);
-    const Value otherText = messages.valueAt(neighbour, message);
-    const Value otherKey = messages.valueAt(neighbour, key);
+    const MessageRowContent moved = messageRowContent(messages, current);
+    const MessageRowContent other = messageRowContent(messages, neighbour);
     ControlsDetached detached(messages);
     try {
-        rewriteRow(neighbour, movedText, movedKey);
-        rewriteRow(current, otherText, otherKey);
-        messages.moveTo(neighbour);
+        exchangeMessageRows(messages, current, neighbour);
     } catch (const std::exception&) {
-        // Between the two stores both rows hold one key: put both rows back as they were.
         messages.cancel();
-        rewriteRow(neighbour, otherText, otherKey);
-        rewriteRow(current, movedText, movedKey);
+        rewriteMessageRow(messages, neighbour, other);
+        rewriteMessageRow(messages, current, moved);
         messages.moveTo(current);
         data_.history.dropStep();
         throw;
     }
-}
-
-void MessageCommands::rewriteRow(std::size_t position, const Value& message, const Value& key)
-{
-    Table& messages = data_.MessTable;
-    messages.moveTo(position);
-    messages.edit();
-    messages.set(MessFields::Message, message);
-    messages.set(MessFields::PK, key);
-    messages.post();
 }
 
 void MessageCommands::CopyMessClick()

@@ -31,7 +31,6 @@ private:
 
     void moveWithinGroup(Direction direction);
     void exchangeRows(std::size_t current, std::size_t neighbour);
-    void rewriteRow(std::size_t position, const Value& message, const Value& key);
     std::int32_t beginMessage(int type);
     void removeActionsOfCurrent();
     void copyActionsToScratch();

@@ -44,18 +44,6 @@ class EditMenuTest : public MainWindowTest {
         return editor;
     }
 
-    QString savedState()
-    {
-        QString state;
-        for (Table* table : { &data().MessTable, &data().ActionTable })
-            for (std::size_t p = 0; p < table->rowCount(); ++p) {
-                for (int f = 0; f < static_cast<int>(table->fields().size()); ++f)
-                    state += QString::fromStdString(asString(table->storedValueAt(p, f))) + ",";
-                state += "\n";
-            }
-        return state;
-    }
-
 private slots:
     void init()
     {
@@ -106,21 +94,21 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, undoText);
         messageGrid()->setCurrentIndex(messageModel()->index(row, 0));
-        const QString before = savedState();
+        const QString before = storedTables();
         boxes().setScriptedAnswers({ true });
         trigger(commandName);
-        const QString after = savedState();
+        const QString after = storedTables();
         QVERIFY(after != before);
         QCOMPARE(command("Undo1")->text(), undoText);
         messageGrid()->setFocus();
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(savedState(), before);
+        QCOMPARE(storedTables(), before);
         QCOMPARE(command("Redo1")->text(), "Redo" + undoText.mid(4));
         QTest::keyClick(messageGrid(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(savedState(), after);
+        QCOMPARE(storedTables(), after);
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(messageGrid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(savedState(), after);
+        QCOMPARE(storedTables(), after);
     }
 
     // The steps that need the dialog or a second action, each undone and redone once.
@@ -150,7 +138,7 @@ private slots:
                     dialog->accept();
             });
         };
-        const QString before = savedState();
+        const QString before = storedTables();
         if (name == "Ins. Hint Of The Day") {
             form().setInsertDateValue(Sep1 + 1);
             trigger("ActionInsH");
@@ -169,13 +157,13 @@ private slots:
             data().ActionTable.last();
             trigger("ActionActUo");
         }
-        const QString after = savedState();
+        const QString after = storedTables();
         QVERIFY(after != before);
         QCOMPARE(command("Undo1")->text(), "Undo " + name);
         trigger("Undo1");
-        QCOMPARE(savedState(), before);
+        QCOMPARE(storedTables(), before);
         trigger("Redo1");
-        QCOMPARE(savedState(), after);
+        QCOMPARE(storedTables(), after);
     }
 
     void undoPutsTheCursorOnTheRowTheStepConcerned()

@@ -74,6 +74,26 @@ const QList<Stroke> editing {
     { "ctrl+Down" },
 };
 
+// Several messages at once: three rows marked and moved to the next day, moved down, copied, the
+// period's days copied onto the insert date, three rows removed after one question, one step undone.
+const QList<Stroke> severalAtOnce {
+    { "ctrl+1" },
+    { "shift+Down" },
+    { "shift+Down" },
+    { "ctrl+m" },
+    { "Right" },
+    { "Return" },
+    { "ctrl+Down" },
+    { "ctrl+d" },
+    { "ctrl+shift+d" },
+    { "Return" },
+    { "shift+Up" },
+    { "shift+Up" },
+    { "ctrl+Delete" },
+    { "Return" },
+    { "ctrl+z" },
+};
+
 // A virtual X server of the test's own, and the real program run on it in a working folder.
 class Desk {
 public:
@@ -309,14 +329,36 @@ private slots:
     }
     void aKilledRunIsRecoveredByTheNextStart()
     {
+        QFETCH(int, strokes);
+        recoversAfterAKill(editing.mid(0, strokes));
+    }
+
+    void aKilledRunOfCommandsOnSeveralIsRecovered_data()
+    {
+        QTest::addColumn<int>("strokes");
+        QTest::newRow("after a move to another day") << 6;
+        QTest::newRow("after a move down and a copy") << 8;
+        QTest::newRow("after Copy Days") << 10;
+        QTest::newRow("after a removal of three and an undo") << 15;
+    }
+    void aKilledRunOfCommandsOnSeveralIsRecovered()
+    {
+        QFETCH(int, strokes);
+        recoversAfterAKill(severalAtOnce.mid(0, strokes));
+    }
+
+private:
+    // The strokes typed, the program killed: the next start recovers, and its end saves exactly the
+    // tables of a run that was not interrupted.
+    void recoversAfterAKill(const QList<Stroke>& strokes)
+    {
         if (!haveDesk())
             QSKIP("Xvfb and xdotool are needed to type into the window");
-        QFETCH(int, strokes);
-        const auto expected = uninterrupted(editing.mid(0, strokes));
+        const auto expected = uninterrupted(strokes);
         QVERIFY(expected["MESS.CSV"] != contentsOf(QStringLiteral(QB_SOURCE_DIR "/demo/MESS.CSV")));
         Folders folders;
         desk().start(folders.work.path(), folders.state.path());
-        desk().edit(editing.mid(0, strokes));
+        desk().edit(strokes);
         desk().killHard();
         QVERIFY(QDir(folders.work.path()).entryList({ "*.$$$" }, QDir::Files).isEmpty());
         QCOMPARE(folders.journals().size(), 1);
@@ -331,6 +373,7 @@ private slots:
         QVERIFY(folders.journals().isEmpty());
     }
 
+private slots:
     // Esc on the recovery question, pressed in haste, recovers as Enter does.
     void escapeOnTheRecoveryQuestionRecovers()
     {

@@ -194,7 +194,8 @@ private slots:
             QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
-                "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)" }));
+                "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)", "-",
+                "Move to Day...", "Copy Days..." }));
         QCOMPARE(menuItems(menuTitled(form, "&View")),
             QStringList({ "&Problems", "Month &Calendar", "-", "&Next Problem", "P&revious Problem" }));
         QCOMPARE(menuItems(menuTitled(form, "Help")), QStringList({ "About" }));

@@ -1,10 +1,9 @@
 // Undo and redo of every command: taking all steps back gives the bytes the tables started from,
 // repeating them gives the bytes of the end.
 #include "ActionFixture.h"
-#include "data/TableFile.h"
+#include "SavedTables.h"
 #include "editing/MessageCommands.h"
 #include "editing/Preview.h"
-#include "support/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +30,6 @@ public:
     void setHintPanelVisible(bool) override { }
     int hintPanelWidth() const override { return 213; }
 };
-
-// What the end of the run would write for the two tables the editor changes.
-std::string savedBytes(NewsData& data)
-{
-    fakes::MemoryFileSystem disk;
-    std::string bytes;
-    for (Table* table : { &data.MessTable, &data.ActionTable }) {
-        SaveToFile(*table, "T.CSV", table->persistence.PersistentSaveOptions, disk);
-        bytes += disk.files["T.CSV"] + "\n--\n";
-    }
-    return bytes;
-}
 
 // The tables with a catalogue, a schedule of a week, the preview hub and both command sets.
 class HistoryTest : public ::testing::Test {

@@ -126,4 +126,16 @@ QStringList MainWindowTest::shownTexts() const
     return texts;
 }
 
+QString MainWindowTest::storedTables() const
+{
+    QString state;
+    for (Table* table : { &data().MessTable, &data().ActionTable })
+        for (std::size_t p = 0; p < table->rowCount(); ++p) {
+            for (int f = 0; f < static_cast<int>(table->fields().size()); ++f)
+                state += QString::fromStdString(asString(table->storedValueAt(p, f))) + ",";
+            state += "\n";
+        }
+    return state;
+}
+
 } // namespace qb::test

@@ -92,6 +92,8 @@ protected:
     QStringList actionsShown() const;
     // The texts of every box shown so far.
     QStringList shownTexts() const;
+    // Every stored value of the messages and the actions, row by row: equal only for equal tables.
+    QString storedTables() const;
 
 private:
     std::unique_ptr<TempFolder> folder_;
