@@ -1,0 +1,86 @@
+#include "spelling/Dictionaries.h"
+
+#include <nuspell/dictionary.hxx>
+#include <nuspell/finder.hxx>
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+class NuspellChecker : public SpellChecker {
+public:
+    explicit NuspellChecker(const std::filesystem::path& affixFile) { dictionary_.load_aff_dic(affixFile); }
+
+    bool isCorrect(std::string_view word) const override { return dictionary_.spell(word); }
+
+    std::vector<std::string> suggestions(std::string_view word) const override
+    {
+        std::vector<std::string> found;
+        dictionary_.suggest(word, found);
+        return found;
+    }
+
+private:
+    nuspell::Dictionary dictionary_;
+};
+
+std::vector<std::filesystem::path> searchFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    nuspell::append_default_dir_paths(folders);
+    return folders;
+}
+
+std::string folderList(const std::vector<std::filesystem::path>& folders)
+{
+    std::string list;
+    for (const auto& folder : folders)
+        if (std::error_code error; std::filesystem::is_directory(folder, error))
+            list += (list.empty() ? "" : ", ") + folder.string();
+    return list.empty() ? std::string("no dictionary folder exists") : "looked in " + list;
+}
+
+} // namespace
+
+std::vector<std::string> installedLanguages()
+{
+    std::vector<std::filesystem::path> found;
+    nuspell::search_dirs_for_dicts(searchFolders(), found);
+    std::vector<std::string> languages;
+    for (const auto& dictionary : found)
+        languages.push_back(dictionary.stem().string());
+    std::sort(languages.begin(), languages.end());
+    languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
+    return languages;
+}
+
+std::shared_ptr<const SpellChecker> loadDictionary(const std::string& language)
+{
+    const auto folders = searchFolders();
+    // A language is a file name in those folders, never a path of the editor's choosing.
+    const bool plainName = !language.empty()
+        && std::all_of(language.begin(), language.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                   || c == '-';
+           });
+    const std::filesystem::path dictionary
+        = plainName ? nuspell::search_dirs_for_one_dict(folders, language) : std::filesystem::path();
+    if (dictionary.empty())
+        throw DictionaryError(
+            "No spelling dictionary \"" + language + "\" is installed (" + folderList(folders) + ")");
+    return loadDictionaryFile(dictionary);
+}
+
+std::shared_ptr<const SpellChecker> loadDictionaryFile(const std::filesystem::path& affixFile)
+{
+    try {
+        return std::make_shared<NuspellChecker>(affixFile);
+    } catch (const std::exception& error) {
+        throw DictionaryError(
+            "The spelling dictionary " + affixFile.string() + " cannot be read: " + error.what());
+    }
+}
+
+} // namespace qb
