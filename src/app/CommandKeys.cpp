@@ -60,6 +60,7 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "ActEdit", QKeySequence(Qt::CTRL | Qt::Key_E), Reach::Window, "Edit the action" },
         { "RemActAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), Reach::ActionGrid, "Remove the action" },
         { "Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q), Reach::Window, "Save and leave" },
+        { "NextMisspelling", QKeySequence(Qt::Key_F7), Reach::Window, "Go to the next misspelt word" },
     };
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];

@@ -33,6 +33,8 @@ public:
 
     // Marks the rows of messages with a problem: a red corner in the Message cell.
     void setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem);
+    // Marks the rows of messages with a misspelt word: a wavy orange line at the cell's far end.
+    void setSpellingMark(std::function<bool(std::int32_t messagePK)> hasMisspelling);
     DbGrid* messageGrid() const { return MessGrid; }
 
     bool MessGridKeyDown(QKeyEvent* event);
@@ -40,13 +42,14 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
 private:
-    bool drawProblemMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool drawMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
     NewsData& data_;
     const CommandList& commands_;
     DbGrid* MessGrid = nullptr;
     TableModel* model_ = nullptr;
     std::function<bool(std::int32_t)> hasProblem_;
+    std::function<bool(std::int32_t)> hasMisspelling_;
     QStyledItemDelegate* standardCells_ = nullptr;
 };
 

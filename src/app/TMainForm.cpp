@@ -11,6 +11,8 @@
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
 #include "app/SettingsFiles.h"
+#include "app/SpellingController.h"
+#include "app/SpellingDialog.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
@@ -24,6 +26,9 @@
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/PublishSummary.h"
+#include "spelling/Dictionaries.h"
+#include "widgets/Cp1252Input.h"
+#include "widgets/DbGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +97,7 @@ void TMainForm::tearDown()
     // What watches the tables, or another part, goes before what it watches.
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
+    delete std::exchange(spelling_, nullptr);
     delete std::exchange(problems_, nullptr);
     preview_.reset();
     previewRun_.reset();
@@ -142,6 +148,7 @@ void TMainForm::createCommands()
         { "Period1", "Period...", [this] { SetPeriod(); } },
         { "Folder1", "Folder...", [this] { SetOutFolder(); } },
         { "PreviewDatabase1", "Preview Database...", [this] { PreviewDatabase1Click(); } },
+        { "Spelling1", "Spelling...", [this] { Spelling1Click(); } },
         { "UpdateSite1", "Make Local Preview", [this] { UpdateSite1Click(); } },
         { "UpdateSite2", "Update Site", nullptr }, // always disabled
         { "About1", "About", [this] { About1Click(); } },
@@ -151,6 +158,13 @@ void TMainForm::createCommands()
         { "ViewCalendar", "Month &Calendar", [this] { problems_->showCalendar(); } },
         { "NextProblem", "&Next Problem", [this] { problems_->goToNext(); } },
         { "PreviousProblem", "P&revious Problem", [this] { problems_->goToPrevious(); } },
+        { "ViewMisspellings", "&Misspellings",
+            [this] { problems_->showMisspellings(commands_["ViewMisspellings"]->isChecked()); } },
+        { "NextMisspelling", "Next &Misspelling",
+            [this] {
+                spelling_->finishChecking();
+                problems_->goToNextMisspelling();
+            } },
         { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
@@ -165,6 +179,8 @@ void TMainForm::createCommands()
     commands_["HelpKey"]->setShortcut(Qt::Key_F1);
     addAction(commands_["HelpKey"]);
     commands_["ViewProblems"]->setCheckable(true);
+    commands_["ViewMisspellings"]->setCheckable(true);
+    commands_["ViewMisspellings"]->setChecked(true);
     commands_["NextProblem"]->setShortcut(Qt::Key_F8);
     commands_["PreviousProblem"]->setShortcut(Qt::SHIFT | Qt::Key_F8);
     // From anywhere in the window, the grids and their cell editors included.
@@ -242,6 +258,10 @@ void TMainForm::buildWindow()
     problems_ = new ProblemsController(data_, *this, *messagePanel_, this);
     problems_->setPanelAction(commands_["ViewProblems"]);
     splitter->addWidget(problems_->panel());
+    spelling_ = new SpellingController(data_, *problems_, boxes_, this);
+    connect(messagePanel_->messageGrid(), &DbGrid::cellEditorOpened, spelling_,
+        [this](Cp1252LineEdit* editor) { spelling_->attach(editor); });
+    spelling_->load();
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
     layout->addWidget(splitter, 1);
@@ -283,10 +303,10 @@ void TMainForm::buildStatusBar()
 std::vector<std::string> TMainForm::passedOverSettings() const
 {
     std::vector<std::string> notes;
-    for (const std::string* note :
-        { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
-            FilterForm ? &FilterForm->passedOver() : nullptr,
-            previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr })
+    for (const std::string* note : { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
+             FilterForm ? &FilterForm->passedOver() : nullptr,
+             previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr,
+             spelling_ ? &spelling_->note() : nullptr })
         if (note && !note->empty())
             notes.push_back(*note);
     return notes;
@@ -320,11 +340,13 @@ void TMainForm::buildMenus()
           };
     menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
     menu("Edit1", "&Edit", { "Undo1", "Redo1" });
-    menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
+    menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1", "Spelling1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2" });
-    menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
+    menu("View1", "&View",
+        { "ViewProblems", "ViewMisspellings", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem",
+            "NextMisspelling" });
     menu("Help1", "Help", { "About1" });
 }
 
@@ -338,6 +360,7 @@ void TMainForm::createDialogs()
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
+    spellingForm_ = new SpellingDialog(this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)
@@ -447,9 +470,11 @@ void TMainForm::SetOutFolder()
 }
 
 // Before a publishing command writes anything: the summary, answered with the boxes' script in tests.
-bool TMainForm::mayPublish(const PublishSummary& summary)
+bool TMainForm::mayPublish(PublishSummary summary)
 {
     PostPendingEdits();
+    spelling_->finishChecking();
+    addMisspellings(summary, problems_->misspellings());
     return publishGate_.mayPublish(summary, this, boxes_.isScripted());
 }
 
@@ -476,6 +501,17 @@ void TMainForm::UpdateSite1Click()
 void TMainForm::PreviewDatabase1Click()
 {
     previewRun_->openSettingsDialog();
+}
+
+void TMainForm::Spelling1Click()
+{
+    const auto language = spellingForm_->choose(spelling_->language(), installedLanguages());
+    if (!language)
+        return;
+    spelling_->setLanguage(*language);
+    // A dictionary that cannot be loaded is said at once, not at the next start.
+    if (!spelling_->note().empty())
+        boxes_.error(spelling_->note());
 }
 
 void TMainForm::About1Click()

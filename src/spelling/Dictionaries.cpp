@@ -1,5 +1,7 @@
 #include "spelling/Dictionaries.h"
 
+#include "spelling/SpellingLanguage.h"
+
 #include <nuspell/dictionary.hxx>
 #include <nuspell/finder.hxx>
 
@@ -60,13 +62,9 @@ std::shared_ptr<const SpellChecker> loadDictionary(const std::string& language)
 {
     const auto folders = searchFolders();
     // A language is a file name in those folders, never a path of the editor's choosing.
-    const bool plainName = !language.empty()
-        && std::all_of(language.begin(), language.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                   || c == '-';
-           });
-    const std::filesystem::path dictionary
-        = plainName ? nuspell::search_dirs_for_one_dict(folders, language) : std::filesystem::path();
+    const std::filesystem::path dictionary = isLanguageName(language)
+        ? nuspell::search_dirs_for_one_dict(folders, language)
+        : std::filesystem::path();
     if (dictionary.empty())
         throw DictionaryError(
             "No spelling dictionary \"" + language + "\" is installed (" + folderList(folders) + ")");

@@ -63,8 +63,19 @@ void Speller::takeNamesOf(const NewsData& data)
 
 bool Speller::isKnown(const std::string& word) const
 {
-    return !dictionary_ || known_.contains(word) || names_.contains(word) || ignored_.count(word) > 0
-        || dictionary_->isCorrect(word);
+    const auto listed = [this](const std::string& form) {
+        return known_.contains(form) || names_.contains(form) || ignored_.contains(form);
+    };
+    if (!dictionary_ || listed(word))
+        return true;
+    // A listed word starts a sentence with a capital as the dictionary's words do.
+    if (word.front() >= 'A' && word.front() <= 'Z') {
+        std::string lowered = word;
+        lowered.front() = static_cast<char>(lowered.front() - 'A' + 'a');
+        if (listed(lowered))
+            return true;
+    }
+    return dictionary_->isCorrect(word);
 }
 
 std::vector<WordInText> Speller::misspellings(std::string_view cp1252) const
@@ -87,7 +98,8 @@ std::vector<std::string> Speller::suggestions(const std::string& word) const
     std::multimap<std::size_t, std::string> close;
     const auto consider = [&](const std::string& candidate) {
         const std::u16string other = folded(candidate);
-        const std::size_t apart = other.size() > typed.size() ? other.size() - typed.size() : typed.size() - other.size();
+        const std::size_t apart
+            = other.size() > typed.size() ? other.size() - typed.size() : typed.size() - other.size();
         if (apart <= MaxOwnWordEdits)
             if (const std::size_t edits = editsBetween(typed, other); edits > 0 && edits <= MaxOwnWordEdits)
                 close.emplace(edits, candidate);

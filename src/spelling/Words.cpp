@@ -80,9 +80,9 @@ bool isWord(std::string_view utf8)
     std::string cp1252;
     for (const char16_t c : text) {
         // The letters outside Latin-1 that Windows-1252 holds.
-        static constexpr std::pair<char16_t, char> others[] = { { u'ƒ', '\x83' }, { u'Š', '\x8A' },
-            { u'Œ', '\x8C' }, { u'Ž', '\x8E' }, { u'š', '\x9A' }, { u'œ', '\x9C' }, { u'ž', '\x9E' },
-            { u'Ÿ', '\x9F' }, { u'’', '\x92' } };
+        static constexpr std::pair<char16_t, char> others[]
+            = { { u'ƒ', '\x83' }, { u'Š', '\x8A' }, { u'Œ', '\x8C' }, { u'Ž', '\x8E' }, { u'š', '\x9A' },
+                  { u'œ', '\x9C' }, { u'ž', '\x9E' }, { u'Ÿ', '\x9F' }, { u'’', '\x92' } };
         char byte = 0;
         if (c < 0x100 && (c < 0x80 || c >= 0xA0))
             byte = static_cast<char>(c);

@@ -3,6 +3,7 @@
 #include "spelling/KnownWords.h"
 #include "spelling/PeriodSpelling.h"
 #include "spelling/Speller.h"
+#include "spelling/SpellingLanguage.h"
 #include "support/MemoryFileSystem.h"
 
 #include <gmock/gmock.h>
@@ -13,10 +14,10 @@
 namespace qb::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using fakes::FaultyFileSystem;
 using fakes::MemoryFileSystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // The en_US dictionary of Debian's hunspell-en-us, loaded once for every test.
 const std::shared_ptr<const SpellChecker>& englishDictionary()
@@ -41,8 +42,11 @@ TEST(WordsOf, TakesRunsOfLettersWithInnerApostrophesAndPassesOverRunsWithDigits)
     } cases[] = {
         { "Grain rose to 40 crowns.", { "Grain", "rose", "to", "crowns" } },
         { "the Zimbit's den, 'quoted' 12th B2 x", { "the", "Zimbit's", "den", "quoted", "x" } },
-        { "caf\xE9 M\xFCller na\xEFve \x8Aibenik", { "caf\xC3\xA9", "M\xC3\xBCller", "na\xC3\xAFve", "\xC5\xA0ibenik" } },
-        { "well-known 3\xD7" "4 don\x92t", { "well", "known", "don\xE2\x80\x99t" } },
+        { "caf\xE9 M\xFCller na\xEFve \x8Aibenik",
+            { "caf\xC3\xA9", "M\xC3\xBCller", "na\xC3\xAFve", "\xC5\xA0ibenik" } },
+        { "well-known 3\xD7"
+          "4 don\x92t",
+            { "well", "known", "don\xE2\x80\x99t" } },
         { "", {} },
     };
     for (const auto& [text, words] : cases)
@@ -51,8 +55,8 @@ TEST(WordsOf, TakesRunsOfLettersWithInnerApostrophesAndPassesOverRunsWithDigits)
 
 TEST(WordsOf, GivesEachWordsPlaceInTheWindows1252Text)
 {
-    EXPECT_THAT(wordsOf("  caf\xE9, ok"),
-        ElementsAre(WordInText { 2, 4, "caf\xC3\xA9" }, WordInText { 8, 2, "ok" }));
+    EXPECT_THAT(
+        wordsOf("  caf\xE9, ok"), ElementsAre(WordInText { 2, 4, "caf\xC3\xA9" }, WordInText { 8, 2, "ok" }));
 }
 
 TEST(EnglishDictionary, KnowsEnglishAndSuggestsTheCorrection)
@@ -121,7 +125,8 @@ TEST(Speller, WithoutADictionaryFindsNothing)
 TEST(Speller, KnownWordsAndIgnoredWordsAreNotMarked)
 {
     Speller speller(englishDictionary(), KnownWords::parse("Harrowgate\n"));
-    EXPECT_THAT(wordsIn(speller.misspellings("Harrowgate Mirefen Zimbits")), ElementsAre("Mirefen", "Zimbits"));
+    EXPECT_THAT(
+        wordsIn(speller.misspellings("Harrowgate Mirefen Zimbits")), ElementsAre("Mirefen", "Zimbits"));
     EXPECT_TRUE(speller.addToKnownWords("Mirefen"));
     EXPECT_FALSE(speller.addToKnownWords("Mirefen"));
     speller.ignoreInRun("Zimbits");
@@ -129,7 +134,14 @@ TEST(Speller, KnownWordsAndIgnoredWordsAreNotMarked)
     EXPECT_THAT(speller.knownWords().words(), ElementsAre("Harrowgate", "Mirefen"));
 }
 
-class PeriodSpellingTest : public NewsTables {};
+TEST(Speller, AListedWordInLowerCaseIsKnownWithACapitalButNotTheOtherWayRound)
+{
+    const Speller speller(englishDictionary(), KnownWords::parse("glowberries\nMirefen\n"));
+    EXPECT_THAT(wordsIn(speller.misspellings("Glowberries glowberries GLOWBERRIES mirefen Mirefen")),
+        ElementsAre("GLOWBERRIES", "mirefen"));
+}
+
+class PeriodSpellingTest : public NewsTables { };
 
 TEST_F(PeriodSpellingTest, CatalogueAndParameterNamesAreKnown)
 {
@@ -170,8 +182,8 @@ TEST(MisspellingText, NamesTheWordAndTheFirstSuggestionIfAny)
 
 TEST(KnownWords, ReadsOneWordALinePassingOverWhatIsNoWord)
 {
-    const KnownWords known
-        = KnownWords::parse("\xEF\xBB\xBFZimbits\r\n\n  Mirefen \ntwo words\ncaf\xC3\xA9\n\xFF\xFE\nR2D2\nKelt");
+    const KnownWords known = KnownWords::parse(
+        "\xEF\xBB\xBFZimbits\r\n\n  Mirefen \ntwo words\ncaf\xC3\xA9\n\xFF\xFE\nR2D2\nKelt");
     EXPECT_THAT(known.words(), ElementsAre("Kelt", "Mirefen", "Zimbits", "caf\xC3\xA9"));
 }
 
@@ -197,6 +209,27 @@ TEST(KnownWords, AFailedWriteLeavesTheListAsItWas)
     known.add("Zimbits");
     EXPECT_THROW(known.save(files), FileError);
     EXPECT_EQ(memory.files.at("words.txt"), "Ashby\n");
+}
+
+TEST(SpellingLanguage, IsTheFilesLanguageNameOrEnglishByDefault)
+{
+    MemoryFileSystem files;
+    EXPECT_EQ(readSpellingLanguage(files), "en_US");
+    const struct {
+        std::string bytes;
+        std::string language;
+    } cases[] = {
+        { "de_DE\n", "de_DE" },
+        { "fr\r\nother line", "fr" },
+        { "../../etc/passwd\n", "en_US" },
+        { "", "en_US" },
+    };
+    for (const auto& [bytes, language] : cases) {
+        files.files["spelling"] = bytes;
+        EXPECT_EQ(readSpellingLanguage(files), language) << bytes;
+    }
+    writeSpellingLanguage(files, "de_DE");
+    EXPECT_EQ(files.files.at("spelling"), "de_DE\n");
 }
 
 } // namespace
