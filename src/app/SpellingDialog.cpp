@@ -48,7 +48,8 @@ std::optional<std::string> SpellingDialog::choose(
     for (const std::string& language : installed)
         LanguageBox->addItem(QString::fromStdString(language), QString::fromStdString(language));
     if (std::find(installed.begin(), installed.end(), current) == installed.end())
-        LanguageBox->addItem(QString::fromStdString(current + " (not installed)"), QString::fromStdString(current));
+        LanguageBox->addItem(
+            QString::fromStdString(current + " (not installed)"), QString::fromStdString(current));
     LanguageBox->setCurrentIndex(LanguageBox->findData(QString::fromStdString(current)));
     NoteLabel->setText(installed.empty()
             ? QStringLiteral("No Hunspell dictionary is installed: install hunspell-en-us or another.")

@@ -30,7 +30,8 @@ SpellingUnderline::SpellingUnderline(Cp1252LineEdit* editor, SpellingController&
 void SpellingUnderline::checkNow()
 {
     delay_->stop();
-    misspelt_ = spelling_.speller().misspellings(Cp1252::fromQString(editor_->text()).value_or(std::string()));
+    misspelt_
+        = spelling_.speller().misspellings(Cp1252::fromQString(editor_->text()).value_or(std::string()));
     underline();
 }
 
@@ -54,7 +55,8 @@ void SpellingUnderline::addMenuItems(QMenu& menu, int position)
 {
     checkNow();
     const auto under = std::find_if(misspelt_.begin(), misspelt_.end(), [position](const WordInText& word) {
-        return position >= static_cast<int>(word.start) && position <= static_cast<int>(word.start + word.length);
+        return position >= static_cast<int>(word.start)
+            && position <= static_cast<int>(word.start + word.length);
     });
     if (under == misspelt_.end())
         return;

@@ -31,10 +31,11 @@ public:
     const std::vector<WordInText>& misspelt() const { return misspelt_; }
     // Checks the text now rather than after the delay.
     void checkNow();
+    // What the context menu offers before the editor's own items, for the word at `position`.
+    void addMenuItems(QMenu& menu, int position);
 
 private:
     void underline();
-    void addMenuItems(QMenu& menu, int position);
     void replaceWord(const WordInText& word, const QString& correction);
 
     Cp1252LineEdit* editor_;
