@@ -3,7 +3,6 @@
 #include "app/ProblemsController.h"
 #include "app/SpellingUnderline.h"
 #include "data/FileSystem.h"
-#include "spelling/Dictionaries.h"
 #include "spelling/SpellingLanguage.h"
 #include "widgets/Cp1252Input.h"
 #include "widgets/MessageBoxes.h"
@@ -43,18 +42,10 @@ SpellingController::~SpellingController()
 
 void SpellingController::load()
 {
-    note_.clear();
-    std::shared_ptr<const SpellChecker> dictionary;
-    KnownWords known;
-    // Without its list the folder's words would be marked, and adding one would write over the list.
-    try {
-        language_ = readSpellingLanguage(FileSystem::local());
-        known = KnownWords::load(FileSystem::local());
-        dictionary = loadDictionary(language_);
-    } catch (const Error& error) {
-        note_ = std::string(error.what()) + ": spelling is not checked";
-    }
-    speller_ = Speller(std::move(dictionary), std::move(known));
+    FolderSpeller loaded = loadFolderSpeller(FileSystem::local());
+    speller_ = std::move(loaded.speller);
+    language_ = std::move(loaded.language);
+    note_ = std::move(loaded.note);
     emit wordsChanged();
     checkSoon();
 }

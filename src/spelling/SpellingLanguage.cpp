@@ -25,6 +25,23 @@ std::string readSpellingLanguage(FileSystem& files, const std::filesystem::path&
     return isLanguageName(line) ? line : std::string(DefaultLanguage);
 }
 
+FolderSpeller loadFolderSpeller(FileSystem& files)
+{
+    FolderSpeller loaded;
+    loaded.language = DefaultLanguage;
+    std::shared_ptr<const SpellChecker> dictionary;
+    KnownWords known;
+    try {
+        loaded.language = readSpellingLanguage(files);
+        known = KnownWords::load(files);
+        dictionary = loadDictionary(loaded.language);
+    } catch (const Error& error) {
+        loaded.note = std::string(error.what()) + ": spelling is not checked";
+    }
+    loaded.speller = Speller(std::move(dictionary), std::move(known));
+    return loaded;
+}
+
 void writeSpellingLanguage(FileSystem& files, const std::string& language, const std::filesystem::path& path)
 {
     files.writeWhole(path, language + '\n');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "spelling/Speller.h"
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,16 @@ std::string readSpellingLanguage(FileSystem& files, const std::filesystem::path&
 // Replaces the file whole; throws FileError when it cannot.
 void writeSpellingLanguage(
     FileSystem& files, const std::string& language, const std::filesystem::path& path = SpellingLanguageFile);
+
+// The spelling check of a working folder: its language's dictionary and its "words.txt". A
+// dictionary or list that cannot be had leaves a speller that checks nothing, and says why in
+// `note`: without its list the folder's words would be marked, and adding one would write over it.
+struct FolderSpeller {
+    Speller speller;
+    std::string language;
+    std::string note;
+};
+FolderSpeller loadFolderSpeller(FileSystem& files);
 
 // A dictionary's name: letters, digits, '_' and '-' only, never a path.
 bool isLanguageName(const std::string& language);

@@ -1,4 +1,5 @@
 #include "../publish/PublishTesting.h"
+#include "publish/PublishSummary.h"
 #include "spelling/Dictionaries.h"
 #include "spelling/KnownWords.h"
 #include "spelling/PeriodSpelling.h"
@@ -172,6 +173,21 @@ TEST_F(PeriodSpellingTest, EachMisspeltWordOfThePeriodIsAProblemWithItsSuggestio
     EXPECT_EQ(problems[2].messagePK, second);
     EXPECT_FALSE(stopsCreate(ProblemKind::Misspelling));
     EXPECT_FALSE(stopsLocalPreview(ProblemKind::Misspelling));
+}
+
+TEST_F(PeriodSpellingTest, TheSummaryBeforePublishingCountsMisspellingsWhichStopNothing)
+{
+    ScheduleBuilder schedule(data);
+    schedule.message(calendarDay(2001, 11, 3), 2, "The markt and the fayre");
+    setPeriod(calendarDay(2001, 11, 3), calendarDay(2001, 11, 3));
+    PublishSummary summary = createSummary(data, OutputSettings {}, "/tmp");
+    ASSERT_EQ(summary.verdict, "No problems.");
+    addMisspellings(summary, findMisspellings(Speller(englishDictionary()), periodTexts(data)));
+    EXPECT_FALSE(summary.refused);
+    EXPECT_EQ(summary.facts.back(), "2 misspelt words (they stop nothing)");
+    EXPECT_EQ(summary.verdict, "2 misspelt words; Publish writes the period as it is.");
+    ASSERT_EQ(summary.problems.size(), 2u);
+    EXPECT_EQ(summary.problems[1].kind, ProblemKind::Misspelling);
 }
 
 TEST(MisspellingText, NamesTheWordAndTheFirstSuggestionIfAny)
