@@ -17,6 +17,8 @@ namespace {
 // Schedules of this many messages are checked once commands pause, this long after the last.
 constexpr std::size_t BigScheduleRows = 20'000;
 constexpr int BigScheduleDelayMs = 300;
+// The rows read in one go of the event loop, a few milliseconds' worth.
+constexpr std::size_t SliceRows = 4'000;
 
 } // namespace
 
@@ -30,6 +32,9 @@ SpellingController::SpellingController(
     delay_ = new QTimer(this);
     delay_->setSingleShot(true);
     connect(delay_, &QTimer::timeout, this, [this] { startCheck(); });
+    slice_ = new QTimer(this);
+    slice_->setSingleShot(true);
+    connect(slice_, &QTimer::timeout, this, [this] { readSlice(); });
     connect(&running_, &QFutureWatcher<std::vector<Problem>>::finished, this, [this] { checkDone(); });
     data_.MessTable.addObserver(this);
 }
@@ -102,19 +107,43 @@ void SpellingController::checkSoon()
 void SpellingController::startCheck()
 {
     delay_->stop();
+    // A reading under way starts again by itself when the messages change.
+    if (reading_)
+        return;
     if (running_.isRunning()) {
         again_ = true;
         return;
     }
     again_ = false;
     if (!speller_.hasDictionary()) {
+        reading_ = false;
         problems_.setMisspellings({});
         return;
     }
     speller_.takeNamesOf(data_);
+    reading_ = true;
+    readPosition_ = 0;
+    readChanges_ = data_.MessTable.changeCount();
+    texts_.clear();
+    readSlice();
+}
+
+void SpellingController::readSlice()
+{
+    if (readChanges_ != data_.MessTable.changeCount()) {
+        readPosition_ = 0;
+        readChanges_ = data_.MessTable.changeCount();
+        texts_.clear();
+    }
+    if (!readPeriodTexts(data_, readPosition_, SliceRows, texts_)) {
+        slice_->start(0);
+        return;
+    }
+    reading_ = false;
     checking_ = true;
-    running_.setFuture(QtConcurrent::run(
-        [speller = speller_, texts = periodTexts(data_)] { return findMisspellings(speller, texts); }));
+    running_.setFuture(QtConcurrent::run([speller = speller_, texts = std::exchange(texts_, {})] {
+        return findMisspellings(speller, texts);
+    }));
 }
 
 void SpellingController::checkDone()
@@ -130,9 +159,13 @@ void SpellingController::checkDone()
 
 void SpellingController::finishChecking()
 {
-    while (delay_->isActive() || checking_ || again_) {
+    while (delay_->isActive() || reading_ || checking_ || again_) {
         if (delay_->isActive() && !running_.isRunning())
             startCheck();
+        while (reading_) {
+            slice_->stop();
+            readSlice();
+        }
         running_.waitForFinished();
         checkDone();
     }

@@ -56,6 +56,7 @@ private:
     void tableChanged(Table& table, TableChange change) override;
     void checkSoon();
     void startCheck();
+    void readSlice();
     void checkDone();
 
     NewsData& data_;
@@ -65,6 +66,13 @@ private:
     std::string language_;
     std::string note_;
     QTimer* delay_ = nullptr;
+    // The texts are read from the tables in the event loop a slice at a time, then checked in the
+    // background; a change of the messages while they are read starts the reading again.
+    QTimer* slice_ = nullptr;
+    bool reading_ = false;
+    std::size_t readPosition_ = 0;
+    std::uint64_t readChanges_ = 0;
+    std::vector<TextToCheck> texts_;
     QFutureWatcher<std::vector<Problem>> running_;
     bool checking_ = false; // a check was started and its result not yet listed
     bool again_ = false; // the tables changed while a check ran

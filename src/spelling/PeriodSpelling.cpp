@@ -3,19 +3,21 @@
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
 namespace qb {
 
-std::vector<TextToCheck> periodTexts(const NewsData& data)
+bool readPeriodTexts(
+    const NewsData& data, std::size_t& position, std::size_t rows, std::vector<TextToCheck>& texts)
 {
     const Table& messages = data.MessTable;
     const int pk = messages.fieldIndex(MessFields::PK);
     const int date = messages.fieldIndex(MessFields::Date);
     const int message = messages.fieldIndex(MessFields::Message);
-    std::vector<TextToCheck> texts;
-    for (std::size_t position = 0; position < messages.rowCount(); ++position) {
+    const std::size_t end = std::min(messages.rowCount(), position + rows);
+    for (; position < end; ++position) {
         if (!messages.passesFilterAt(position))
             continue;
         const Value key = messages.valueAt(position, pk);
@@ -25,6 +27,14 @@ std::vector<TextToCheck> periodTexts(const NewsData& data)
         texts.push_back({ static_cast<double>(wholeDays(asDate(day))), asInteger(key),
             asString(messages.valueAt(position, message)) });
     }
+    return position >= messages.rowCount();
+}
+
+std::vector<TextToCheck> periodTexts(const NewsData& data)
+{
+    std::vector<TextToCheck> texts;
+    std::size_t position = 0;
+    readPeriodTexts(data, position, data.MessTable.rowCount(), texts);
     return texts;
 }
 

@@ -20,6 +20,10 @@ struct TextToCheck {
 
 // The texts of the period's messages in the grid's order, a pending edit as typed so far.
 std::vector<TextToCheck> periodTexts(const NewsData& data);
+// The same a slice at a time: the period's texts among the next `rows` rows of the message table
+// from `position`, which moves on past them. True once the table's last row has been read.
+bool readPeriodTexts(
+    const NewsData& data, std::size_t& position, std::size_t rows, std::vector<TextToCheck>& texts);
 
 // One problem for each misspelt word, in the texts' order. Each distinct word is looked up once.
 std::vector<Problem> findMisspellings(const Speller& speller, const std::vector<TextToCheck>& texts);
