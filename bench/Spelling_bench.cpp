@@ -66,8 +66,9 @@ void BM_KeystrokeCheck(benchmark::State& state)
 {
     Speller speller(dictionary());
     speller.takeNamesOf(schedule().data);
-    const std::string text = "The price of Glowberries in Harowgate rose to 120 crowns a sack after the storm; "
-                             "the markt at Kelt Ford opens at dawn again.";
+    const std::string text
+        = "The price of Glowberries in Harowgate rose to 120 crowns a sack after the storm; "
+          "the markt at Kelt Ford opens at dawn again.";
     for (auto _ : state)
         benchmark::DoNotOptimize(speller.misspellings(text));
 }

@@ -5,6 +5,7 @@
 #include "spelling/PeriodSpelling.h"
 #include "spelling/Speller.h"
 #include "spelling/SpellingLanguage.h"
+#include "support/FakeSpellChecker.h"
 #include "support/MemoryFileSystem.h"
 
 #include <gmock/gmock.h>
@@ -188,6 +189,24 @@ TEST_F(PeriodSpellingTest, TheSummaryBeforePublishingCountsMisspellingsWhichStop
     EXPECT_EQ(summary.verdict, "2 misspelt words; Publish writes the period as it is.");
     ASSERT_EQ(summary.problems.size(), 2u);
     EXPECT_EQ(summary.problems[1].kind, ProblemKind::Misspelling);
+}
+
+TEST_F(PeriodSpellingTest, EachDistinctWordIsLookedUpOnceAndCorrectionsAreCutAtEight)
+{
+    auto dictionary = std::make_shared<fakes::FakeSpellChecker>();
+    dictionary->words = { "the", "fair" };
+    dictionary->corrections["fayre"]
+        = { "fair", "fare", "fay", "faye", "fayer", "fairy", "far", "fire", "fore" };
+    ScheduleBuilder schedule(data);
+    for (int day = 1; day <= 5; ++day)
+        schedule.message(calendarDay(2001, 11, day), 2, "the fayre the fair");
+    const Speller speller(dictionary);
+    const std::vector<Problem> problems = findMisspellings(speller, periodTexts(data));
+    EXPECT_EQ(problems.size(), 5u);
+    // Three distinct words, each looked up once however often it is used.
+    EXPECT_EQ(dictionary->lookups.load(), 3);
+    EXPECT_EQ(problems.front().description, "spelling: 'fayre' \xE2\x80\x94 fair?");
+    EXPECT_EQ(speller.suggestions("fayre").size(), Speller::MaxSuggestions);
 }
 
 TEST(MisspellingText, NamesTheWordAndTheFirstSuggestionIfAny)
