@@ -44,15 +44,29 @@ std::string folderList(const std::vector<std::filesystem::path>& folders)
     return list.empty() ? std::string("no dictionary folder exists") : "looked in " + list;
 }
 
+// Whether both files of a dictionary are there; a folder the user may not read holds none.
+bool isDictionary(const std::filesystem::path& affixFile)
+{
+    std::error_code error;
+    std::filesystem::path words = affixFile;
+    words.replace_extension(".dic");
+    return std::filesystem::is_regular_file(affixFile, error)
+        && std::filesystem::is_regular_file(words, error);
+}
+
 } // namespace
 
 std::vector<std::string> installedLanguages()
 {
-    std::vector<std::filesystem::path> found;
-    nuspell::search_dirs_for_dicts(searchFolders(), found);
     std::vector<std::string> languages;
-    for (const auto& dictionary : found)
-        languages.push_back(dictionary.stem().string());
+    for (const auto& folder : searchFolders()) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator file(folder, error), end; !error && file != end;
+             file.increment(error))
+            if (file->path().extension() == ".aff" && isDictionary(file->path())
+                && isLanguageName(file->path().stem().string()))
+                languages.push_back(file->path().stem().string());
+    }
     std::sort(languages.begin(), languages.end());
     languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
     return languages;
@@ -62,13 +76,12 @@ std::shared_ptr<const SpellChecker> loadDictionary(const std::string& language)
 {
     const auto folders = searchFolders();
     // A language is a file name in those folders, never a path of the editor's choosing.
-    const std::filesystem::path dictionary = isLanguageName(language)
-        ? nuspell::search_dirs_for_one_dict(folders, language)
-        : std::filesystem::path();
-    if (dictionary.empty())
-        throw DictionaryError(
-            "No spelling dictionary \"" + language + "\" is installed (" + folderList(folders) + ")");
-    return loadDictionaryFile(dictionary);
+    if (isLanguageName(language))
+        for (const auto& folder : folders)
+            if (const std::filesystem::path affixFile = folder / (language + ".aff"); isDictionary(affixFile))
+                return loadDictionaryFile(affixFile);
+    throw DictionaryError(
+        "No spelling dictionary \"" + language + "\" is installed (" + folderList(folders) + ")");
 }
 
 std::shared_ptr<const SpellChecker> loadDictionaryFile(const std::filesystem::path& affixFile)

@@ -10,8 +10,12 @@ namespace qb {
 
 namespace {
 
-// The folder's words are this close at most to be offered for a misspelling.
-constexpr std::size_t MaxOwnWordEdits = 2;
+// The folder's words are this close at most to be offered for a misspelling: one edit for a short
+// word, two for a longer one, so that "has" is not offered "A".
+std::size_t maxOwnWordEdits(std::size_t length)
+{
+    return length < 6 ? 1 : 2;
+}
 
 std::u16string folded(const std::string& word)
 {
@@ -95,13 +99,14 @@ std::vector<std::string> Speller::suggestions(const std::string& word) const
         return {};
     // The folder's own words are the world's names, likelier meant than the dictionary's words.
     const std::u16string typed = folded(word);
+    const std::size_t maxEdits = maxOwnWordEdits(typed.size());
     std::multimap<std::size_t, std::string> close;
     const auto consider = [&](const std::string& candidate) {
         const std::u16string other = folded(candidate);
         const std::size_t apart
             = other.size() > typed.size() ? other.size() - typed.size() : typed.size() - other.size();
-        if (apart <= MaxOwnWordEdits)
-            if (const std::size_t edits = editsBetween(typed, other); edits > 0 && edits <= MaxOwnWordEdits)
+        if (apart <= maxEdits && other.size() > 1)
+            if (const std::size_t edits = editsBetween(typed, other); edits > 0 && edits <= maxEdits)
                 close.emplace(edits, candidate);
     };
     for (const std::string& known : known_.words())

@@ -105,9 +105,13 @@ TEST(EnglishDictionary, IsAmongTheInstalledLanguages)
     EXPECT_TRUE(std::is_sorted(languages.begin(), languages.end()));
 }
 
-TEST(Speller, SuggestsTheFoldersOwnWordsBeforeTheDictionarysWithinTwoEdits)
+TEST(Speller, SuggestsTheFoldersOwnWordsBeforeTheDictionarysWithinTwoEditsOrOneForAShortWord)
 {
-    Speller speller(englishDictionary(), KnownWords::parse("Harrowgate\nMirefen\n"));
+    Speller speller(englishDictionary(), KnownWords::parse("Harrowgate\nMirefen\nOre\nA\n"));
+    const std::vector<std::string> short_ = speller.suggestions("hss");
+    EXPECT_EQ(std::find(short_.begin(), short_.end(), "Ore"), short_.end());
+    EXPECT_EQ(std::find(short_.begin(), short_.end(), "A"), short_.end());
+    EXPECT_EQ(speller.suggestions("Orr").front(), "Ore");
     const std::vector<std::string> suggested = speller.suggestions("harowgate");
     ASSERT_FALSE(suggested.empty());
     EXPECT_EQ(suggested.front(), "Harrowgate");
