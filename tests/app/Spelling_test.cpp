@@ -4,6 +4,7 @@
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
 #include "app/SpellingController.h"
+#include "app/SpellingDialog.h"
 #include "app/SpellingUnderline.h"
 #include "support/ActionCatalogue.h"
 #include "support/ScheduleBuilder.h"
@@ -13,6 +14,7 @@
 #include "widgets/TableModel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -270,6 +272,30 @@ private slots:
         underlineOf(editor)->checkNow();
         QVERIFY(underlineOf(editor)->misspelt().empty());
         QVERIFY(shownTexts().isEmpty()); // said in the status bar, no box stops the start
+    }
+
+    void optionsSpellingListsTheDictionariesAndTheChoiceChecksAtOnce()
+    {
+        enterFreshFolder();
+        writeFile("spelling", "xx_XX\n");
+        open();
+        QVERIFY(misspellingsListed().isEmpty());
+        QStringList offered;
+        QTimer::singleShot(0, &form(), [&] {
+            auto* spellingForm = dialog<SpellingDialog>();
+            for (int i = 0; i < spellingForm->LanguageBox->count(); ++i)
+                offered << spellingForm->LanguageBox->itemText(i);
+            QCOMPARE(spellingForm->LanguageBox->currentText(), QString("xx_XX (not installed)"));
+            spellingForm->LanguageBox->setCurrentIndex(spellingForm->LanguageBox->findText("en_US"));
+            spellingForm->accept();
+        });
+        trigger("Spelling1");
+        QVERIFY(offered.contains("en_US"));
+        QCOMPARE(readFile("spelling"), QByteArray("en_US\n"));
+        QVERIFY(spelling().note().empty());
+        spelling().finishChecking();
+        QCOMPARE(misspellingsListed().size(), 1);
+        QVERIFY(shownTexts().isEmpty());
     }
 };
 
