@@ -7,6 +7,7 @@
 #include "app/SpellingDialog.h"
 #include "app/SpellingUnderline.h"
 #include "support/ActionCatalogue.h"
+#include "support/FileBytes.h"
 #include "support/ScheduleBuilder.h"
 #include "support/gui/MainWindowTest.h"
 #include "widgets/Cp1252Input.h"
@@ -27,19 +28,6 @@ using namespace qb::test;
 namespace {
 
 constexpr double Sep1 = 36770.0; // 01.09.2000
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList wordsOf(const std::vector<WordInText>& words)
 {
@@ -191,15 +179,15 @@ private slots:
         QCOMPARE(misspellingsListed().size(), 1);
         Cp1252LineEdit* editor = editMessage(market_);
         item(*contextMenu(editor, 15), "Add to Dictionary")->trigger();
-        QCOMPARE(readFile("words.txt"), QByteArray("Harowgate\n"));
+        QCOMPARE(fileBytes("words.txt"), std::string("Harowgate\n"));
         QVERIFY(underlineOf(editor)->misspelt().empty());
         spelling().finishChecking();
         QVERIFY(misspellingsListed().isEmpty());
         QVERIFY(!problems().hasMisspelling(market_));
 
-        const QByteArray words = readFile("words.txt");
+        const std::string words = fileBytes("words.txt");
         enterFreshFolder();
-        writeFile("words.txt", "Zimbits\n" + words);
+        writeFileBytes("words.txt", "Zimbits\n" + words);
         open();
         QVERIFY(misspellingsListed().isEmpty());
         editor = editMessage(market_);
@@ -260,7 +248,7 @@ private slots:
     void aMissingDictionaryIsSaidOnceAndNothingIsChecked()
     {
         enterFreshFolder();
-        writeFile("spelling", "xx_XX\n");
+        writeFileBytes("spelling", "xx_XX\n");
         open();
         QCOMPARE(spelling().language(), std::string("xx_XX"));
         const std::vector<std::string> notes = form().passedOverSettings();
@@ -277,7 +265,7 @@ private slots:
     void optionsSpellingListsTheDictionariesAndTheChoiceChecksAtOnce()
     {
         enterFreshFolder();
-        writeFile("spelling", "xx_XX\n");
+        writeFileBytes("spelling", "xx_XX\n");
         open();
         QVERIFY(misspellingsListed().isEmpty());
         QStringList offered;
@@ -291,7 +279,7 @@ private slots:
         });
         trigger("Spelling1");
         QVERIFY(offered.contains("en_US"));
-        QCOMPARE(readFile("spelling"), QByteArray("en_US\n"));
+        QCOMPARE(fileBytes("spelling"), std::string("en_US\n"));
         QVERIFY(spelling().note().empty());
         spelling().finishChecking();
         QCOMPARE(misspellingsListed().size(), 1);
