@@ -6,26 +6,35 @@
 #include <nuspell/finder.hxx>
 
 #include <algorithm>
+#include <mutex>
 
 namespace qb {
 
 namespace {
 
+// Nuspell does not promise that one dictionary answers several threads at once: the background
+// check and the cell editor take turns.
 class NuspellChecker : public SpellChecker {
 public:
     explicit NuspellChecker(const std::filesystem::path& affixFile) { dictionary_.load_aff_dic(affixFile); }
 
-    bool isCorrect(std::string_view word) const override { return dictionary_.spell(word); }
+    bool isCorrect(std::string_view word) const override
+    {
+        const std::lock_guard turn(mutex_);
+        return dictionary_.spell(word);
+    }
 
     std::vector<std::string> suggestions(std::string_view word) const override
     {
         std::vector<std::string> found;
+        const std::lock_guard turn(mutex_);
         dictionary_.suggest(word, found);
         return found;
     }
 
 private:
     nuspell::Dictionary dictionary_;
+    mutable std::mutex mutex_;
 };
 
 std::vector<std::filesystem::path> searchFolders()
