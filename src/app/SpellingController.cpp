@@ -107,9 +107,7 @@ void SpellingController::checkSoon()
 void SpellingController::startCheck()
 {
     delay_->stop();
-    // A reading under way starts again by itself when the messages change.
-    if (reading_)
-        return;
+    // A reading under way starts again from the first row (the period or the words may have changed).
     if (running_.isRunning()) {
         again_ = true;
         return;
@@ -125,6 +123,7 @@ void SpellingController::startCheck()
     readPosition_ = 0;
     readChanges_ = data_.MessTable.changeCount();
     texts_.clear();
+    slice_->stop();
     readSlice();
 }
 
