@@ -153,13 +153,17 @@ void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
     misspelt_.clear();
     for (const Problem& problem : misspellings_)
         misspelt_.insert(*problem.messagePK);
-    messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
     showMisspellings(misspellingsShown_);
 }
 
 void ProblemsController::showMisspellings(bool shown)
 {
     misspellingsShown_ = shown;
+    // Hidden, they leave the grid's marks too: the View menu's choice is of the whole window.
+    if (shown)
+        messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
+    else
+        messages_.setSpellingMark({});
     std::vector<Problem> found = problems();
     std::erase_if(found, [](const Problem& problem) { return problem.kind == ProblemKind::Misspelling; });
     listProblems(std::move(found));

@@ -1,13 +1,16 @@
 // The spelling check in the real window, with Debian's en_US dictionary: the cell editor's
 // underline and its menu, words.txt, the Problems panel's misspellings with F7, the grid's mark,
 // the summary before publishing, and a folder whose dictionary is missing.
+#include "../publish/PreviewTestDatabase.h"
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
 #include "app/SpellingController.h"
 #include "app/SpellingDialog.h"
 #include "app/SpellingUnderline.h"
+#include "app/TWorkFolderForm.h"
 #include "support/ActionCatalogue.h"
 #include "support/FileBytes.h"
+#include "support/RecordingArchiver.h"
 #include "support/ScheduleBuilder.h"
 #include "support/gui/MainWindowTest.h"
 #include "widgets/Cp1252Input.h"
@@ -16,7 +19,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +29,8 @@
 
 using namespace qb;
 using namespace qb::test;
+using qb::test::Backend;
+using qb::test::PreviewTestDatabase;
 
 namespace {
 
@@ -48,6 +55,14 @@ int redPixels(QWidget* widget)
             count += colour.red() - std::max(colour.green(), colour.blue()) > 60 ? 1 : 0;
         }
     return count;
+}
+
+int rowsOf(PreviewTestDatabase& database, const char* table)
+{
+    auto connection = database.connect();
+    OdbcStatement count(*connection, std::string("select count(*) from ") + table);
+    count.execute();
+    return count.fetch() ? count.getInt(1) : -1;
 }
 
 } // namespace
@@ -233,16 +248,77 @@ private slots:
         QCOMPARE(misspellingsListed().size(), 2);
     }
 
-    void theSummaryBeforeCreateCountsMisspellingsWhichStopNothing()
+    void theGridMarksAMisspeltMessageWithAnOrangeWaveApartFromTheProblemMark()
     {
         open();
-        form().publishGate().setScriptedAnswers({ false });
-        trigger("Create1");
+        DbGrid* grid = messageGrid();
+        const auto orangeIn = [this, grid](std::int32_t key) {
+            data().MessTable.moveTo(*data().MessTable.findVisible(MessFields::PK, Value { key }));
+            const QRect cell
+                = grid->visualRect(grid->model()->index(messageModel()->currentRow(), MessageColumn));
+            const QImage image = grid->viewport()->grab(cell).toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor colour = image.pixelColor(x, y);
+                    count += colour.red() > 180 && colour.green() > 60 && colour.green() < 170
+                        && colour.blue() < 80;
+                }
+            return count;
+        };
+        QVERIFY(orangeIn(market_) > 4);
+        QCOMPARE(orangeIn(census_), 0);
+        trigger("ViewMisspellings"); // hidden from the panel, and from the grid
+        QCOMPARE(orangeIn(market_), 0);
+    }
+
+    void editsAndAnotherPeriodAreCheckedAgain()
+    {
+        open();
+        QCOMPARE(misspellingsListed().size(), 1);
+        data().MessTable.moveTo(*data().MessTable.findVisible(MessFields::PK, Value { census_ }));
+        data().MessTable.edit();
+        data().MessTable.setString(MessFields::Message, "A censsus");
+        data().MessTable.post();
+        spelling().finishChecking();
+        QCOMPARE(misspellingsListed().size(), 2);
+        data().setPeriod(Sep1 + 1, Sep1 + 2); // the Harowgate message is outside
+        spelling().finishChecking();
+        QCOMPARE(misspellingsListed().size(), 1);
+        QVERIFY(misspellingsListed().front().startsWith("spelling: 'censsus'"));
+    }
+
+    void theSummaryCountsMisspellingsWhichStopNeitherCreateNorMakeLocalPreview_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Create") << "Create1";
+        QTest::newRow("Make Local Preview") << "UpdateSite1";
+    }
+
+    void theSummaryCountsMisspellingsWhichStopNeitherCreateNorMakeLocalPreview()
+    {
+        QFETCH(QString, command);
+        enterFreshFolder();
+        PreviewTestDatabase database(Backend::SQLite);
+        const PreviewSettings settings = database.settings();
+        writeFileBytes(
+            "preview", settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n");
+        open();
+        RecordingArchiver archiver;
+        form().setArchiver(&archiver);
+        dialog<TWorkFolderForm>()->DirEdit->setText(folder() + "/out");
+        QVERIFY(QDir().mkpath(folder() + "/out"));
+        form().publishGate().setScriptedAnswers({ true });
+        trigger(command.toLatin1().constData());
         QCOMPARE(form().publishGate().asked().size(), std::size_t { 1 });
         const PublishSummary& summary = form().publishGate().asked().front();
         QVERIFY(!summary.refused);
         QVERIFY(std::find(summary.facts.begin(), summary.facts.end(), "1 misspelt word (they stop nothing)")
             != summary.facts.end());
+        if (command == "Create1")
+            QCOMPARE(archiver.runs, 1);
+        else
+            QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
     }
 
     void aMissingDictionaryIsSaidOnceAndNothingIsChecked()
