@@ -48,6 +48,9 @@ SpellingController::~SpellingController()
 void SpellingController::load()
 {
     FolderSpeller loaded = loadFolderSpeller(FileSystem::local());
+    // The words ignored in this run stay ignored in another language.
+    for (const std::string& word : speller_.ignoredInRun())
+        loaded.speller.ignoreInRun(word);
     speller_ = std::move(loaded.speller);
     language_ = std::move(loaded.language);
     note_ = std::move(loaded.note);

@@ -31,6 +31,7 @@ public:
     // The words of every catalogue entry's and parameter's name count as known.
     void takeNamesOf(const NewsData& data);
     void ignoreInRun(const std::string& word) { ignored_.insert(word); }
+    const std::unordered_set<std::string>& ignoredInRun() const { return ignored_; }
     // Adds the word to the folder's list (the caller saves it); false when it was there or is no word.
     bool addToKnownWords(const std::string& word) { return known_.add(word); }
 

@@ -210,7 +210,7 @@ private slots:
         QVERIFY(underlineOf(editor)->misspelt().empty());
     }
 
-    void ignoreInThisRunWritesNothing()
+    void ignoreInThisRunWritesNothingAndLastsTheRun()
     {
         open();
         Cp1252LineEdit* editor = editMessage(market_);
@@ -219,6 +219,9 @@ private slots:
         spelling().finishChecking();
         QVERIFY(misspellingsListed().isEmpty());
         QVERIFY(!QFile::exists("words.txt"));
+        spelling().setLanguage("en_US"); // the dictionary chosen again in Options, Spelling...
+        spelling().finishChecking();
+        QVERIFY(misspellingsListed().isEmpty());
     }
 
     void misspellingsAreAKindOfTheirOwnInTheProblemsPanelAndF7GoesToTheNext()
