@@ -32,6 +32,7 @@ public:
 
     // Loads the language of the working folder's "spelling" file and its "words.txt". A dictionary or
     // list that cannot be had is told once by note() and nothing is checked; the window starts anyway.
+    // A "spelling" naming no dictionary is told by note() too, the default language checked.
     void load();
     const std::string& note() const { return note_; }
     const std::string& language() const { return language_; }

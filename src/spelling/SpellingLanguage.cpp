@@ -16,12 +16,22 @@ bool isLanguageName(const std::string& language)
            });
 }
 
-std::string readSpellingLanguage(FileSystem& files, const std::filesystem::path& path)
+namespace {
+
+// The file's first line, or nothing when there is no file.
+std::string firstLine(FileSystem& files, const std::filesystem::path& path)
 {
     if (!files.exists(path))
-        return DefaultLanguage;
-    std::string line = files.readWhole(path);
-    line = line.substr(0, line.find_first_of("\r\n"));
+        return {};
+    const std::string bytes = files.readWhole(path);
+    return bytes.substr(0, bytes.find_first_of("\r\n"));
+}
+
+} // namespace
+
+std::string readSpellingLanguage(FileSystem& files, const std::filesystem::path& path)
+{
+    const std::string line = firstLine(files, path);
     return isLanguageName(line) ? line : std::string(DefaultLanguage);
 }
 
@@ -32,7 +42,13 @@ FolderSpeller loadFolderSpeller(FileSystem& files)
     std::shared_ptr<const SpellChecker> dictionary;
     KnownWords known;
     try {
-        loaded.language = readSpellingLanguage(files);
+        const std::string line = firstLine(files, SpellingLanguageFile);
+        loaded.language = isLanguageName(line) ? line : std::string(DefaultLanguage);
+        // A line that names no dictionary is said, and the default is checked meanwhile.
+        if (!line.empty() && !isLanguageName(line))
+            loaded.note = std::string("\"") + SpellingLanguageFile
+                + "\" line 1 names no dictionary (letters, digits, '_' and '-', like en_US): "
+                + DefaultLanguage + " is checked";
         known = KnownWords::load(files);
         dictionary = loadDictionary(loaded.language);
     } catch (const Error& error) {

@@ -23,6 +23,7 @@ void writeSpellingLanguage(
 // The spelling check of a working folder: its language's dictionary and its "words.txt". A
 // dictionary or list that cannot be had leaves a speller that checks nothing, and says why in
 // `note`: without its list the folder's words would be marked, and adding one would write over it.
+// A "spelling" that names no dictionary is said in `note` too, and DefaultLanguage checked.
 struct FolderSpeller {
     Speller speller;
     std::string language;

@@ -271,5 +271,17 @@ TEST(SpellingLanguage, IsTheFilesLanguageNameOrEnglishByDefault)
     EXPECT_EQ(files.files.at("spelling"), "de_DE\n");
 }
 
+TEST(SpellingLanguage, ALineNamingNoDictionaryIsSaidAndEnglishChecked)
+{
+    MemoryFileSystem files;
+    files.files["spelling"] = "../../etc/passwd\n";
+    const FolderSpeller loaded = loadFolderSpeller(files);
+    EXPECT_EQ(loaded.language, "en_US");
+    EXPECT_NE(loaded.note.find("\"spelling\" line 1 names no dictionary"), std::string::npos) << loaded.note;
+    EXPECT_THAT(wordsIn(loaded.speller.misspellings("The markt")), ElementsAre("markt"));
+    files.files["spelling"] = "\n";
+    EXPECT_EQ(loadFolderSpeller(files).note, "");
+}
+
 } // namespace
 } // namespace qb::test
