@@ -255,7 +255,9 @@ private slots:
     {
         open();
         DbGrid* grid = messageGrid();
-        const auto orangeIn = [this, grid](std::int32_t key) {
+        // Pixels of the message cell of `key` whose green lies in [greenFrom, greenTo): the wave's
+        // orange above 60, the problem corner's red below.
+        const auto pixelsIn = [this, grid](std::int32_t key, int greenFrom, int greenTo) {
             data().MessTable.moveTo(*data().MessTable.findVisible(MessFields::PK, Value { key }));
             const QRect cell
                 = grid->visualRect(grid->model()->index(messageModel()->currentRow(), MessageColumn));
@@ -264,12 +266,14 @@ private slots:
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor colour = image.pixelColor(x, y);
-                    count += colour.red() > 180 && colour.green() > 60 && colour.green() < 170
+                    count += colour.red() > 180 && colour.green() >= greenFrom && colour.green() < greenTo
                         && colour.blue() < 80;
                 }
             return count;
         };
+        const auto orangeIn = [&pixelsIn](std::int32_t key) { return pixelsIn(key, 60, 170); };
         QVERIFY(orangeIn(market_) > 4);
+        QCOMPARE(pixelsIn(market_, 0, 40), 0); // no problem corner for a misspelling
         QCOMPARE(orangeIn(census_), 0);
         trigger("ViewMisspellings"); // hidden from the panel, and from the grid
         QCOMPARE(orangeIn(market_), 0);
