@@ -33,7 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvania.org/quillbox")
 # The libraries the program links are found by dpkg-shlibdeps; Qt's platform plugins and the
 # fonts the windows are drawn in are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, hunspell-en-us | hunspell-dictionary")
 # The demo's filer.bat packs with 7z or bsdtar; the demo's preview data source is SQLite over ODBC.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "p7zip-full | libarchive-tools, libsqliteodbc, unixodbc")
 include(CPack)

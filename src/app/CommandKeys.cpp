@@ -67,6 +67,7 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "Save1", QKeySequence(Qt::CTRL | Qt::Key_S), Reach::Window, "Save the tables now" },
         { "RecoverSetAside1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), Reach::Window,
             "Bring back work set aside after a crash" },
+        { "NextMisspelling", QKeySequence(Qt::Key_F7), Reach::Window, "Go to the next misspelt word" },
     };
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];

@@ -69,7 +69,7 @@ std::string CommandLine::helpText()
     return "Usage: quillbox [FOLDER]\n"
            "       quillbox --user-folder\n"
            "       quillbox publish FOLDER [--from dd.mm.yyyy --to dd.mm.yyyy] [--create] [--preview]\n"
-           "                               [--password-stdin]\n"
+           "                               [--password-stdin] [--spelling]\n"
            "       quillbox inspect FILE [--folder FOLDER] [--compare] [--from dd.mm.yyyy --to dd.mm.yyyy]\n"
            "       quillbox --version | --help\n"
            "\n"
@@ -95,6 +95,9 @@ std::string CommandLine::helpText()
         + std::string(PreviewPasswordVariable)
         + "\n"
           "  --password-stdin takes the password from the first line of standard input instead\n"
+          "  --spelling       also prints the misspelt words as warnings, checked with the dictionary\n"
+          "                   of FOLDER/spelling (en_US by default) and the words of FOLDER/words.txt;\n"
+          "                   they stop nothing\n"
           "\n"
           "inspect FILE       shows a \"news\" file, a packed output file holding one, or the period\n"
           "                   folder holding that, as the Varnix handheld reads it, with the\n"
@@ -204,6 +207,8 @@ bool CommandLine::parsePublish(ProgramRequest& request)
             request.preview = true;
         } else if (*argument == "--password-stdin") {
             request.passwordFromInput = true;
+        } else if (*argument == "--spelling") {
+            request.spelling = true;
         } else if (*argument == "--password" || argument->rfind("--password=", 0) == 0) {
             // A password on the command line is readable by every user of the machine.
             return fail("the preview password is never taken from the command line: set "

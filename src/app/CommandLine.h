@@ -42,6 +42,7 @@ struct ProgramRequest {
     bool preview = false;
     // Publish --preview: the password is read from standard input instead of the environment.
     bool passwordFromInput = false;
+    bool spelling = false; // publish: the misspellings too, as warnings
 
     // Inspect: the "news" file or packed output file, and whether to compare it with the period.
     std::filesystem::path file;

@@ -11,6 +11,8 @@
 #include "publish/Packing.h"
 #include "publish/PeriodReader.h"
 #include "publish/ProblemCheck.h"
+#include "spelling/PeriodSpelling.h"
+#include "spelling/SpellingLanguage.h"
 
 #include <exception>
 #include <istream>
@@ -79,6 +81,17 @@ std::optional<std::string> previewPassword(
     return fromEnvironment.value_or(std::string());
 }
 
+// The window's spelling check: warnings only, and a missing dictionary is one warning more.
+void warnOfMisspellings(FileSystem& files, const NewsData& data, std::ostream& err)
+{
+    FolderSpeller folder = loadFolderSpeller(files);
+    if (!folder.note.empty())
+        err << "quillbox: warning: " << folder.note << '\n';
+    folder.speller.takeNamesOf(data);
+    for (const Problem& misspelling : findMisspellings(folder.speller, periodTexts(data)))
+        err << problemLine(misspelling, false) << '\n';
+}
+
 } // namespace
 
 HeadlessPublish::HeadlessPublish(std::ostream& out, std::ostream& err, std::istream& passwordInput,
@@ -145,6 +158,8 @@ int HeadlessPublish::run(const ProgramRequest& request)
         stopsCreateRun = stopsCreateRun || stopsCreate(problem.kind);
         stopsPreviewRun = stopsPreviewRun || stopsLocalPreview(problem.kind);
     }
+    if (request.spelling)
+        warnOfMisspellings(folder.files(), data, err_);
     const bool refused = (request.create && stopsCreateRun) || (request.preview && stopsPreviewRun)
         || (!request.create && !request.preview && (stopsCreateRun || stopsPreviewRun));
     if (refused) {

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -326,7 +327,7 @@ bool MessagePanel::MessGridDrawColumnCell(
         return true;
     }
     case MessageColumn:
-        return drawProblemMark(painter, option, index);
+        return drawMarks(painter, option, index);
     default:
         return false;
     }
@@ -344,7 +345,7 @@ bool MessagePanel::drawMarked(QPainter* painter, const QStyleOptionViewItem& opt
 {
     QStyleOptionViewItem marked(option);
     marked.state |= QStyle::State_Selected | QStyle::State_Active;
-    if (index.column() == MessageColumn && drawProblemMark(painter, marked, index))
+    if (index.column() == MessageColumn && drawMarks(painter, marked, index))
         return true;
     standardCells().paint(painter, marked, index);
     return true;
@@ -356,29 +357,53 @@ void MessagePanel::setProblemMark(std::function<bool(std::int32_t messagePK)> ha
     MessGrid->viewport()->update();
 }
 
-// The cell as the grid draws it, with a red corner when its message has a problem.
-bool MessagePanel::drawProblemMark(
-    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+void MessagePanel::setSpellingMark(std::function<bool(std::int32_t messagePK)> hasMisspelling)
 {
-    if (!hasProblem_)
+    hasMisspelling_ = std::move(hasMisspelling);
+    MessGrid->viewport()->update();
+}
+
+// The cell as the grid draws it, with a red corner when its message has a problem and a wavy
+// orange line at the foot of its far end when it has a misspelt word.
+bool MessagePanel::drawMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (!hasProblem_ && !hasMisspelling_)
         return false;
     const std::optional<std::size_t> position = model_->tablePositionOf(index.row());
     if (!position)
         return false;
     const Table& messages = data_.MessTable;
     const Value key = messages.valueAt(*position, messages.fieldIndex(MessFields::PK));
-    if (isNull(key) || !hasProblem_(asInteger(key)))
+    if (isNull(key))
+        return false;
+    const bool problem = hasProblem_ && hasProblem_(asInteger(key));
+    const bool misspelt = hasMisspelling_ && hasMisspelling_(asInteger(key));
+    if (!problem && !misspelt)
         return false;
     standardCells().paint(painter, option, index);
     const QRect cell = option.rect;
-    const int size = std::min(cell.height() - 2, 9);
-    const QPoint corner[]
-        = { cell.topLeft(), cell.topLeft() + QPoint(size, 0), cell.topLeft() + QPoint(0, size) };
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(220, 0, 0));
-    painter->drawPolygon(corner, 3);
+    if (problem) {
+        const int size = std::min(cell.height() - 2, 9);
+        const QPoint corner[]
+            = { cell.topLeft(), cell.topLeft() + QPoint(size, 0), cell.topLeft() + QPoint(0, size) };
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(220, 0, 0));
+        painter->drawPolygon(corner, 3);
+    }
+    if (misspelt) {
+        // At the cell's far end, where no text runs, so that it reads as a mark, not an underline.
+        QPainterPath wave;
+        const int foot = cell.bottom() - 3;
+        const int start = cell.right() - 22;
+        wave.moveTo(start, foot);
+        for (int x = start, up = 1; x < cell.right() - 4; x += 3, up = -up)
+            wave.lineTo(x + 3, foot - (up > 0 ? 3 : 0));
+        painter->setPen(QPen(QColor(230, 120, 0), 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(wave);
+    }
     painter->restore();
     return true;
 }

@@ -38,6 +38,8 @@ public:
 
     // Marks the rows of messages with a problem: a red corner in the Message cell.
     void setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem);
+    // Marks the rows of messages with a misspelt word: a wavy orange line at the cell's far end.
+    void setSpellingMark(std::function<bool(std::int32_t messagePK)> hasMisspelling);
     DbGrid* messageGrid() const { return MessGrid; }
 
     // The messages the commands act on: the marked rows when several are marked (Shift+click,
@@ -65,13 +67,14 @@ private:
     void startDrag();
     QStyledItemDelegate& standardCells();
     bool drawMarked(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
-    bool drawProblemMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool drawMarks(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
     NewsData& data_;
     const CommandList& commands_;
     DbGrid* MessGrid = nullptr;
     TableModel* model_ = nullptr;
     std::function<bool(std::int32_t)> hasProblem_;
+    std::function<bool(std::int32_t)> hasMisspelling_;
     QStyledItemDelegate* standardCells_ = nullptr;
     std::set<std::int32_t> marks_;
     int anchorRow_ = -1; // where Shift+click and Shift+arrows extend from

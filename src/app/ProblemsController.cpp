@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qb {
 
@@ -51,6 +53,7 @@ ProblemsController::~ProblemsController()
     data_.MessTable.removeObserver(this);
     data_.ActionTable.removeObserver(this);
     messages_.setProblemMark({});
+    messages_.setSpellingMark({});
 }
 
 void ProblemsController::setPanelAction(QAction* action)
@@ -120,15 +123,57 @@ void ProblemsController::refreshNow()
         return;
     checked_ = state;
     // The panel keeps the one list: a big period's problems are worth not holding twice.
-    panel_->setProblems(findPeriodProblems(data_));
+    listProblems(findPeriodProblems(data_));
+    if (calendar_ && calendarWindow_ && calendarWindow_->isVisible())
+        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+}
+
+// The problems found and the misspellings, day by day, each day's problems before its misspellings.
+void ProblemsController::listProblems(std::vector<Problem> found)
+{
+    if (misspellingsShown_ && !misspellings_.empty()) {
+        std::vector<Problem> merged;
+        merged.reserve(found.size() + misspellings_.size());
+        std::merge(found.begin(), found.end(), misspellings_.begin(), misspellings_.end(),
+            std::back_inserter(merged), [](const Problem& a, const Problem& b) { return a.day < b.day; });
+        found = std::move(merged);
+    }
+    panel_->setProblems(std::move(found));
     marked_.clear();
     for (const Problem& problem : problems())
-        if (problem.messagePK)
+        if (problem.messagePK && problem.kind != ProblemKind::Misspelling)
             marked_.insert(*problem.messagePK);
     showPanel();
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
-    if (calendar_ && calendarWindow_ && calendarWindow_->isVisible())
-        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+}
+
+void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
+{
+    misspellings_ = std::move(misspellings);
+    misspelt_.clear();
+    for (const Problem& problem : misspellings_)
+        misspelt_.insert(*problem.messagePK);
+    showMisspellings(misspellingsShown_);
+}
+
+void ProblemsController::showMisspellings(bool shown)
+{
+    misspellingsShown_ = shown;
+    // Hidden, they leave the grid's marks too: the View menu's choice is of the whole window.
+    if (shown)
+        messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
+    else
+        messages_.setSpellingMark({});
+    std::vector<Problem> found = problems();
+    std::erase_if(found, [](const Problem& problem) { return problem.kind == ProblemKind::Misspelling; });
+    listProblems(std::move(found));
+}
+
+void ProblemsController::goToNextMisspelling()
+{
+    if (refreshPending_)
+        refreshNow();
+    panel_->goToNextOf(ProblemKind::Misspelling);
 }
 
 void ProblemsController::showCalendar()

@@ -59,12 +59,22 @@ public:
     const std::vector<Problem>& problems() const;
     bool hasProblem(std::int32_t messagePK) const { return marked_.count(messagePK) > 0; }
 
+    // The spelling check's findings, listed beside the problems while shown (View menu).
+    void setMisspellings(std::vector<Problem> misspellings);
+    void showMisspellings(bool shown);
+    const std::vector<Problem>& misspellings() const { return misspellings_; }
+    bool misspellingsShown() const { return misspellingsShown_; }
+    bool hasMisspelling(std::int32_t messagePK) const { return misspelt_.count(messagePK) > 0; }
+    // F7: the next misspelling in the list, wrapping round.
+    void goToNextMisspelling();
+
 private:
     void tableChanged(Table& table, TableChange change) override;
     void refreshSoon();
     void goToDay(double day);
     void tell(const QString& note);
     void showPanel();
+    void listProblems(std::vector<Problem> found);
 
     NewsData& data_;
     PeriodHost& host_;
@@ -92,6 +102,9 @@ private:
     std::optional<CheckedState> checked_;
 
     std::unordered_set<std::int32_t> marked_;
+    std::vector<Problem> misspellings_;
+    std::unordered_set<std::int32_t> misspelt_;
+    bool misspellingsShown_ = true;
 };
 
 } // namespace qb

@@ -60,12 +60,17 @@ QString captionFor(const std::vector<Problem>& problems)
     if (problems.empty())
         return QStringLiteral("Problems: none");
     std::size_t refusing = 0;
-    for (const Problem& problem : problems)
+    std::size_t misspelt = 0;
+    for (const Problem& problem : problems) {
         refusing += stopsCreate(problem.kind) ? 1 : 0;
+        misspelt += problem.kind == ProblemKind::Misspelling ? 1 : 0;
+    }
     QString caption = QStringLiteral("Problems: %1").arg(problems.size());
     if (refusing > 0)
         caption += QStringLiteral(" (%1 stop Create)").arg(refusing);
-    caption += QStringLiteral("  -  F8 next, Shift+F8 previous, Enter goes to it");
+    if (misspelt > 0)
+        caption += QStringLiteral(" (%1 misspelt)").arg(misspelt);
+    caption += QStringLiteral("  -  F8 next, Shift+F8 previous, F7 next misspelling, Enter goes to it");
     return caption;
 }
 
@@ -143,6 +148,19 @@ void ProblemsPanel::goToPrevious()
     const int count = static_cast<int>(problems_.size());
     const int current = currentProblem();
     choose(current < 0 ? count - 1 : (current + count - 1) % count);
+}
+
+void ProblemsPanel::goToNextOf(ProblemKind kind)
+{
+    const int count = static_cast<int>(problems_.size());
+    const int current = currentProblem();
+    for (int step = 1; step <= count; ++step) {
+        const int index = (current + step + count) % count;
+        if (problems_[static_cast<std::size_t>(index)].kind == kind) {
+            choose(index);
+            return;
+        }
+    }
 }
 
 void ProblemsPanel::selectMessage(std::int32_t messagePK)

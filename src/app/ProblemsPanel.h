@@ -30,6 +30,8 @@ public:
     // F8 and Shift+F8: select the next or previous problem, wrapping round, and go to it.
     void goToNext();
     void goToPrevious();
+    // The next problem of this kind after the selected one, wrapping round, and goes to it.
+    void goToNextOf(ProblemKind kind);
     // Selects the first problem of a message, without going to it.
     void selectMessage(std::int32_t messagePK);
 

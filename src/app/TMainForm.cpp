@@ -13,6 +13,8 @@
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
 #include "app/SettingsFiles.h"
+#include "app/SpellingController.h"
+#include "app/SpellingDialog.h"
 #include "app/TAboutBox.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
@@ -30,6 +32,9 @@
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/PublishSummary.h"
+#include "spelling/Dictionaries.h"
+#include "widgets/Cp1252Input.h"
+#include "widgets/DbGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +104,7 @@ void TMainForm::tearDown()
     // What watches the tables, or another part, goes before what it watches.
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
+    delete std::exchange(spelling_, nullptr);
     delete std::exchange(problems_, nullptr);
     preview_.reset();
     previewRun_.reset();
@@ -166,6 +172,7 @@ void TMainForm::createCommands()
         { "Period1", "Period...", [this] { SetPeriod(); } },
         { "Folder1", "Folder...", [this] { SetOutFolder(); } },
         { "PreviewDatabase1", "Preview Database...", [this] { PreviewDatabase1Click(); } },
+        { "Spelling1", "Spelling...", [this] { Spelling1Click(); } },
         { "UpdateSite1", "Make Local Preview", [this] { UpdateSite1Click(); } },
         { "UpdateSite2", "Update Site", nullptr }, // always disabled
         { "About1", "About", [this] { About1Click(); } },
@@ -175,6 +182,13 @@ void TMainForm::createCommands()
         { "ViewCalendar", "Month &Calendar", [this] { problems_->showCalendar(); } },
         { "NextProblem", "&Next Problem", [this] { problems_->goToNext(); } },
         { "PreviousProblem", "P&revious Problem", [this] { problems_->goToPrevious(); } },
+        { "ViewMisspellings", "&Misspellings",
+            [this] { problems_->showMisspellings(commands_["ViewMisspellings"]->isChecked()); } },
+        { "NextMisspelling", "Ne&xt Misspelling",
+            [this] {
+                spelling_->finishChecking();
+                problems_->goToNextMisspelling();
+            } },
         { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
@@ -189,6 +203,8 @@ void TMainForm::createCommands()
     commands_["HelpKey"]->setShortcut(Qt::Key_F1);
     addAction(commands_["HelpKey"]);
     commands_["ViewProblems"]->setCheckable(true);
+    commands_["ViewMisspellings"]->setCheckable(true);
+    commands_["ViewMisspellings"]->setChecked(true);
     commands_["NextProblem"]->setShortcut(Qt::Key_F8);
     commands_["PreviousProblem"]->setShortcut(Qt::SHIFT | Qt::Key_F8);
     // From anywhere in the window, the grids and their cell editors included.
@@ -330,6 +346,10 @@ void TMainForm::buildWindow()
         messagesDropped(keys, day, copy);
     };
     splitter->addWidget(problems_->panel());
+    spelling_ = new SpellingController(data_, *problems_, boxes_, this);
+    connect(messagePanel_->messageGrid(), &DbGrid::cellEditorOpened, spelling_,
+        [this](Cp1252LineEdit* editor) { spelling_->attach(editor); });
+    spelling_->load();
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
     layout->addWidget(splitter, 1);
@@ -376,10 +396,10 @@ void TMainForm::buildStatusBar()
 std::vector<std::string> TMainForm::passedOverSettings() const
 {
     std::vector<std::string> notes;
-    for (const std::string* note :
-        { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
-            FilterForm ? &FilterForm->passedOver() : nullptr,
-            previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr })
+    for (const std::string* note : { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
+             FilterForm ? &FilterForm->passedOver() : nullptr,
+             previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr,
+             spelling_ ? &spelling_->note() : nullptr })
         if (note && !note->empty())
             notes.push_back(*note);
     return notes;
@@ -413,11 +433,13 @@ void TMainForm::buildMenus()
           };
     menu("File1", "&File", { "Save1", "RecoverSetAside1", nullptr, "InspectNews1", nullptr, "Exit1" });
     menu("Edit1", "&Edit", { "Undo1", "Redo1" });
-    menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
+    menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1", "Spelling1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2", nullptr, "MoveToDay1", "CopyDays1" });
-    menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
+    menu("View1", "&View",
+        { "ViewProblems", "ViewMisspellings", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem",
+            "NextMisspelling" });
     menu("Help1", "Help", { "About1" });
 }
 
@@ -437,6 +459,7 @@ void TMainForm::createDialogs()
             return planDayCopy(data_, days.from, days.to, days.onto).description();
         },
         this);
+    spellingForm_ = new SpellingDialog(this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)
@@ -556,9 +579,11 @@ void TMainForm::SetOutFolder()
 }
 
 // Before a publishing command writes anything: the summary, answered with the boxes' script in tests.
-bool TMainForm::mayPublish(const PublishSummary& summary)
+bool TMainForm::mayPublish(PublishSummary summary)
 {
     PostPendingEdits();
+    spelling_->finishChecking();
+    addMisspellings(summary, problems_->misspellings());
     return publishGate_.mayPublish(summary, this, boxes_.isScripted());
 }
 
@@ -585,6 +610,17 @@ void TMainForm::UpdateSite1Click()
 void TMainForm::PreviewDatabase1Click()
 {
     previewRun_->openSettingsDialog();
+}
+
+void TMainForm::Spelling1Click()
+{
+    const auto language = spellingForm_->choose(spelling_->language(), installedLanguages());
+    if (!language)
+        return;
+    spelling_->setLanguage(*language);
+    // A dictionary that cannot be loaded is said at once, not at the next start.
+    if (!spelling_->note().empty())
+        boxes_.error(spelling_->note());
 }
 
 void TMainForm::About1Click()

@@ -35,6 +35,8 @@ class MoveToDayDialog;
 class PreviewPanel;
 class ProblemsController;
 class SelectedMessages;
+class SpellingController;
+class SpellingDialog;
 class TAboutBox;
 class TFilterForm;
 class TForm2;
@@ -78,6 +80,7 @@ public:
     // What Create and Make Local Preview ask before writing; scripted along with the boxes.
     PublishGate& publishGate() { return publishGate_; }
     ProblemsController* problems() const { return problems_; }
+    SpellingController* spelling() const { return spelling_; }
 
     // Handlers of the window.
     void FormShow();
@@ -93,6 +96,8 @@ public:
     void UpdateSite1Click();
     // Options, "Preview Database...": where "Make Local Preview" writes.
     void PreviewDatabase1Click();
+    // Options, "Spelling...": the language the messages are checked in.
+    void Spelling1Click();
     // File, "Inspect News...": a news file as the handheld reads it.
     void InspectNews1Click();
     // Actions, "Move to Day...": the selected messages to a day picked on a calendar.
@@ -145,7 +150,7 @@ private:
     // Runs a command handler; what it does not catch is shown in an error box and the program goes on.
     void run(const std::function<void()>& handler);
     void insertDayPicked(const QDate& day);
-    bool mayPublish(const PublishSummary& summary);
+    bool mayPublish(PublishSummary summary);
     void showUndoSteps();
     void takeStep(bool forwards);
     // Runs the one-message command on a selection of one, the command on many otherwise; `keep` leaves
@@ -170,6 +175,7 @@ private:
     ActionPanel* actionPanel_ = nullptr;
     PreviewPanel* previewPanel_ = nullptr;
     ProblemsController* problems_ = nullptr;
+    SpellingController* spelling_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes
@@ -183,6 +189,7 @@ private:
     NewsReportDialog* newsReport_ = nullptr;
     MoveToDayDialog* moveToDay_ = nullptr;
     CopyDaysDialog* copyDays_ = nullptr;
+    SpellingDialog* spellingForm_ = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

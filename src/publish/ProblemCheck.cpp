@@ -21,13 +21,6 @@ std::string utf8(const std::string& cp1252)
     return utf16ToUtf8(cp1252ToUtf16(cp1252));
 }
 
-std::string excerptOf(const std::string& text)
-{
-    if (text.size() <= ExcerptLength)
-        return printableUtf8(text);
-    return printableUtf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
-}
-
 bool takesOwnParam(std::int32_t catalogueGroup)
 {
     return catalogueGroup == 0 || catalogueGroup == 5;
@@ -87,7 +80,7 @@ private:
         problem.day = static_cast<double>(wholeDays(message_.date));
         problem.messagePK = message_.pk;
         problem.actionPK = action;
-        problem.excerpt = excerptOf(message_.text);
+        problem.excerpt = problemExcerpt(message_.text);
         problem.description = std::move(description);
         out_.push_back(std::move(problem));
     }
@@ -178,6 +171,13 @@ Problem dayProblem(ProblemKind kind, long long day, std::string description)
 }
 
 } // namespace
+
+std::string problemExcerpt(const std::string& text)
+{
+    if (text.size() <= ExcerptLength)
+        return printableUtf8(text);
+    return printableUtf8(text.substr(0, ExcerptLength)) + "\xE2\x80\xA6"; // an ellipsis
+}
 
 bool stopsCreate(ProblemKind kind)
 {

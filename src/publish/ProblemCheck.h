@@ -23,6 +23,7 @@ enum class ProblemKind {
     CharacterNotShown, // a byte with no Windows-1252 character, or a control character
     NulInText, // the preview database would cut the text there
     PeriodInverted, // the period ends before it begins; nothing publishes it
+    Misspelling, // found by the spelling check; stops nothing
 };
 
 struct Problem {
@@ -33,6 +34,9 @@ struct Problem {
     std::string excerpt; // the start of the message's text, UTF-8
     std::string description; // what is wrong, UTF-8, e.g. "Zimbit Census: 1500 will be written as 220"
 };
+
+// The start of a message's text as a problem shows it, UTF-8.
+std::string problemExcerpt(const std::string& cp1252Text);
 
 // Create writes no news while the period holds a problem of this kind.
 bool stopsCreate(ProblemKind kind);

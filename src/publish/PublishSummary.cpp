@@ -86,6 +86,18 @@ std::string unreachableVerdict(const std::string& dataSource, bool undeclared)
 
 } // namespace
 
+void addMisspellings(PublishSummary& summary, const std::vector<Problem>& misspellings)
+{
+    if (misspellings.empty())
+        return;
+    summary.facts.push_back(
+        plural(misspellings.size(), "misspelt word", "misspelt words") + " (they stop nothing)");
+    if (!summary.refused && summary.problems.empty())
+        summary.verdict = plural(misspellings.size(), "misspelt word", "misspelt words")
+            + "; Publish writes the period as it is.";
+    summary.problems.insert(summary.problems.end(), misspellings.begin(), misspellings.end());
+}
+
 std::string problemLine(const Problem& problem)
 {
     std::string line = displayDate(problem.day);

@@ -21,6 +21,10 @@ struct PublishSummary {
     std::string verdict; // "No problems." or what the problems mean for the command
 };
 
+// Adds the spelling check's misspellings, which stop neither command: counted among the facts and
+// listed after the problems.
+void addMisspellings(PublishSummary& summary, const std::vector<Problem>& misspellings);
+
 // One problem as a line of the summary: date, start of the text, what is wrong.
 std::string problemLine(const Problem& problem);
 

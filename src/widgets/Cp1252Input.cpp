@@ -196,6 +196,8 @@ void Cp1252LineEdit::contextMenuEvent(QContextMenuEvent* event)
                 action, &QAction::triggered, this, [this] { pasteText(QApplication::clipboard()->text()); });
         }
     }
+    if (menuAdditions_)
+        menuAdditions_(*menu, cursorPositionAt(event->pos()));
     menu->exec(event->globalPos());
     delete menu;
 }

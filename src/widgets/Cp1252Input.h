@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace qb {
@@ -37,6 +39,10 @@ public:
     // Pastes `text` at the cursor as a paste from the clipboard would be.
     void pasteText(const QString& text);
 
+    // Adds items of its own to the context menu, given the text position under the mouse.
+    using MenuAdditions = std::function<void(QMenu& menu, int position)>;
+    void setMenuAdditions(MenuAdditions additions) { menuAdditions_ = std::move(additions); }
+
 signals:
     // Why input was refused or changed, for the status bar.
     void inputNote(const QString& note);
@@ -47,6 +53,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    MenuAdditions menuAdditions_;
 };
 
 } // namespace qb

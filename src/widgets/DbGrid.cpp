@@ -199,6 +199,7 @@ QWidget* DbGridDelegate::createEditor(
         editor->setMaxLength(maxLength);
     editor->setValidator(new Cp1252Validator(editor, maxLength));
     grid_->editorOpened(editor);
+    emit grid_->cellEditorOpened(editor, index);
     editor->installEventFilter(new CommandKeysToGrid(grid_, editor));
     connect(editor, &QLineEdit::textEdited, grid_, &DbGrid::cellTextEdited);
     connect(editor, &Cp1252LineEdit::inputNote, grid_, &DbGrid::cellInputNote);

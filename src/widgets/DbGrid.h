@@ -13,6 +13,7 @@ namespace qb {
 // A data-aware grid over a TableModel: its current row is the table's cursor, its columns take the
 // model's widths, and the window can take keys before the grid and draw cells itself.
 class DbGrid;
+class Cp1252LineEdit;
 
 // Hands the grid's own Ctrl keys from a cell editor to the grid.
 class CommandKeysToGrid : public QObject {
@@ -57,6 +58,8 @@ signals:
     void cellTextEdited(const QString& text);
     // Why the cell editor refused or changed input.
     void cellInputNote(const QString& note);
+    // A cell editor was opened for the cell at `index`.
+    void cellEditorOpened(Cp1252LineEdit* editor, const QModelIndex& index);
     // The cell editor has closed, its text stored or dropped: what is shown follows the table again.
     void cellEditEnded();
 

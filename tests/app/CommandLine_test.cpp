@@ -167,6 +167,9 @@ private slots:
             "07.09.2000", "--create", "--preview" }
                                      << int(Mode::Publish) << "w"
                                      << "01.09.2000-07.09.2000 create preview";
+        QTest::newRow("publish spelling")
+            << QStringList { "publish", "w", "--spelling" } << int(Mode::Publish) << "w"
+            << "spelling";
         QTest::newRow("publish password from input")
             << QStringList { "publish", "--preview", "--password-stdin", "w" } << int(Mode::Publish) << "w"
             << "preview stdin";
@@ -203,6 +206,8 @@ private slots:
             parts << "preview";
         if (request->passwordFromInput)
             parts << "stdin";
+        if (request->spelling)
+            parts << "spelling";
         if (request->compare)
             parts << "compare";
         if (!request->file.empty())
@@ -420,6 +425,27 @@ private slots:
 
         QCOMPARE(scratch.keptFiles(), before);
         QCOMPARE(contentsOf(QString::fromStdString(journalPath.string())), journalBytes);
+    }
+
+    void publishWithSpellingWarnsOfTheWordsNeitherTheDictionaryNorWordsTxtKnow()
+    {
+        Scratch scratch;
+        writeFile(scratch.inWork("words.txt"), "Zimbits\n");
+        Run run = scratch.run({ "publish", "work", "--spelling" });
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains("quillbox: warning: 05.09.2000 \"Zimbits love glowberries.\": spelling: "
+                                  "'glowberries' \u2014 glow berries?\n"),
+            qPrintable(run.err));
+        // Known from words.txt, and from the names of the parameters.
+        QVERIFY(!run.err.contains("'Zimbits'") && !run.err.contains("'Mirefen'"));
+        QVERIFY(run.out.contains("can be published"));
+        QVERIFY(!scratch.run({ "publish", "work" }).err.contains("spelling:"));
+
+        writeFile(scratch.inWork("spelling"), "xx_XX\n");
+        run = scratch.run({ "publish", "work", "--spelling" });
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err.count("No spelling dictionary \"xx_XX\" is installed"), 1);
+        QVERIFY(!run.err.contains("spelling:"));
     }
 
     void publishTakesThePeriodGiven()

@@ -191,13 +191,14 @@ private slots:
         QCOMPARE(edit.size(), 2);
         QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
-            QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
+            QStringList({ "Create", "Period...", "Folder...", "Preview Database...", "Spelling..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)", "-",
                 "Move to Day...", "Copy Days..." }));
         QCOMPARE(menuItems(menuTitled(form, "&View")),
-            QStringList({ "&Problems", "Month &Calendar", "-", "&Next Problem", "P&revious Problem" }));
+            QStringList({ "&Problems", "&Misspellings", "Month &Calendar", "-", "&Next Problem",
+                "P&revious Problem", "Ne&xt Misspelling" }));
         QCOMPARE(menuItems(menuTitled(form, "Help")), QStringList({ "About" }));
     }
 
