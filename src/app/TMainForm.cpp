@@ -4,6 +4,7 @@
 #include "app/CommandKeys.h"
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
+#include "app/KeyboardHome.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
 #include "app/NewsReportDialog.h"
@@ -250,6 +251,7 @@ void TMainForm::buildWindow()
 
     buildStatusBar();
     buildMenus();
+    keyboardHome_ = new KeyboardHome(this, menuBar(), messagePanel_->grid());
     auto* typing = new QLabel(statusBar());
     typing->setObjectName("TypingStatus");
     auto* note = new QLabel(statusBar());
@@ -351,6 +353,7 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     FormShow();
+    keyboardHome_->goHome();
 }
 
 void TMainForm::FormShow()

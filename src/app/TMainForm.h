@@ -27,6 +27,7 @@ class ActionCommands;
 class ActionPanel;
 class LocalPreviewRun;
 class MessageCommands;
+class KeyboardHome;
 class MessagePanel;
 class MessagePreview;
 class PreviewPanel;
@@ -149,6 +150,7 @@ private:
     ActionPanel* actionPanel_ = nullptr;
     PreviewPanel* previewPanel_ = nullptr;
     ProblemsController* problems_ = nullptr;
+    KeyboardHome* keyboardHome_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes
