@@ -9,9 +9,10 @@
 #include "widgets/DbGrid.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -131,19 +132,16 @@ void ProblemsController::refreshNow()
         calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
 }
 
+// Docked beside the grid it navigates, so the message a day leads to stays in sight.
 void ProblemsController::showCalendar()
 {
-    const bool wasShown = calendarWindow_ != nullptr;
     if (!calendarWindow_) {
-        auto* window = new QWidget(window_, Qt::Window);
-        window->setObjectName("MonthCalendarWindow");
-        window->setWindowTitle("Month Calendar");
-        auto* layout = new QVBoxLayout(window);
-        calendar_ = new MonthCalendar(window);
-        layout->addWidget(calendar_);
+        auto* dock = new QDockWidget(QStringLiteral("Month Calendar"), window_);
+        dock->setObjectName("MonthCalendarWindow");
+        calendar_ = new MonthCalendar(dock);
+        dock->setWidget(calendar_);
         calendar_->setOverviewSource(
             [this](double from, double to) { return overviewOfDays(data_, from, to); });
-        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
         calendar_->showMonthOf(data_.PeriodFrom());
         connect(calendar_, &MonthCalendar::dayChosen, this, [this](double day) {
             if (day < std::floor(data_.PeriodFrom()) || day > data_.PeriodTo())
@@ -151,13 +149,21 @@ void ProblemsController::showCalendar()
             else
                 goToDay(day);
         });
-        calendarWindow_ = window;
+        connect(calendar_, &MonthCalendar::closeRequested, dock, [this, dock] {
+            dock->hide();
+            messages_.messageGrid()->setFocus();
+        });
+        if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
+            main->addDockWidget(Qt::RightDockWidgetArea, dock);
+            main->resizeDocks({ dock }, { calendar_->minimumSizeHint().width() }, Qt::Horizontal);
+        } else
+            dock->setFloating(true);
+        calendarWindow_ = dock;
     }
-    if (wasShown)
-        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+    calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
     calendarWindow_->show();
     calendarWindow_->raise();
-    calendarWindow_->activateWindow();
+    calendar_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProblemsController::goToNext()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -220,6 +221,52 @@ private slots:
         QCOMPARE(calendar->dayCell(2)->text(), QString("2 !\nH E0 Z1"));
         QTest::keyClick(calendar, Qt::Key_PageDown);
         QCOMPARE(calendar->month(), 10u);
+    }
+
+    // Docked beside the grid, with the keyboard: a day per arrow, a month per page, Enter to the day's
+    // first message, Esc to close and give the keys back to the grid.
+    void theCalendarBesideTheGridTakesItsOwnKeys()
+    {
+        QTRY_VERIFY(form().isActiveWindow() || (form().activateWindow(), false));
+        trigger("ViewCalendar");
+        auto* dock = form().findChild<QDockWidget*>("MonthCalendarWindow");
+        QVERIFY(dock && dock->isVisible() && !dock->isFloating());
+        QCOMPARE(form().dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        const QRect grid(messageGrid()->mapTo(&form(), QPoint(0, 0)), messageGrid()->size());
+        QVERIFY(!grid.intersects(QRect(dock->mapTo(&form(), QPoint(0, 0)), dock->size())));
+        MonthCalendar* calendar = dock->findChild<MonthCalendar*>("MonthCalendar");
+        QTRY_COMPARE(QApplication::focusWidget(), calendar);
+        QVERIFY(calendar->findChild<QLabel*>("CalendarLegend")->text().contains("H! its hint is too wide"));
+
+        QCOMPARE(calendar->currentDay(), 1u); // the period's first day
+        QTest::keyClick(calendar, Qt::Key_Right);
+        QTest::keyClick(calendar, Qt::Key_Down);
+        QCOMPARE(calendar->currentDay(), 9u);
+        QCOMPARE(calendar->month(), 9u);
+        QTest::keyClick(calendar, Qt::Key_Up);
+        QTest::keyClick(calendar, Qt::Key_Left);
+        QTest::keyClick(calendar, Qt::Key_Left); // over the month's start
+        QCOMPARE(calendar->month(), 8u);
+        QCOMPARE(calendar->currentDay(), 31u);
+        QTest::keyClick(calendar, Qt::Key_PageDown);
+        QCOMPARE(calendar->month(), 9u);
+        QCOMPARE(calendar->currentDay(), 30u);
+        QTest::keyClick(calendar, Qt::Key_PageUp);
+        QCOMPARE(calendar->currentDay(), 30u);
+        for (int day = 0; day < 3; ++day) // 31.08, 01.09, 02.09
+            QTest::keyClick(calendar, Qt::Key_Right);
+        QCOMPARE(calendar->month(), 9u);
+        QCOMPARE(calendar->currentDay(), 2u);
+
+        goToMessage(economic1_);
+        QTest::keyClick(calendar, Qt::Key_Return);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+        QCOMPARE(QApplication::focusWidget(), messageGrid());
+
+        calendar->setFocus();
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QVERIFY(!dock->isVisible());
+        QCOMPARE(QApplication::focusWidget(), messageGrid());
     }
 
     void theValBoxSaysAtOnceWhatTheNewsFileGets()
