@@ -4,6 +4,7 @@
 #include "app/MonthCalendar.h"
 #include "app/ProblemsPanel.h"
 #include "data/DateValue.h"
+#include "data/ScopeGuard.h"
 #include "editing/Preview.h"
 #include "widgets/Cp1252.h"
 #include "widgets/DbGrid.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
@@ -168,17 +170,58 @@ void ProblemsController::showCalendar()
 
 void ProblemsController::goToNext()
 {
-    // F8 right after a change goes by the problems as they are now, not as last checked.
-    if (refreshPending_)
-        refreshNow();
-    panel_->goToNext();
+    goFromHere(true);
 }
 
 void ProblemsController::goToPrevious()
 {
+    goFromHere(false);
+}
+
+// F8 goes on through the list while the editor stays on the problem it went to, and otherwise from
+// the current message: to the first problem after it (Shift+F8: before it), wrapping round.
+void ProblemsController::goFromHere(bool forwards)
+{
+    // F8 right after a change goes by the problems as they are now, not as last checked.
     if (refreshPending_)
         refreshNow();
-    panel_->goToPrevious();
+    const std::vector<Problem>& all = problems();
+    const std::optional<std::size_t> cursor = data_.MessTable.cursorPosition();
+    if (all.empty())
+        return;
+    if (panel_->currentProblem() >= 0 && cursor == visitedPosition_) {
+        forwards ? panel_->goToNext() : panel_->goToPrevious();
+        return;
+    }
+    const GridPlace here { cursor.value_or(0), cursor ? 1 : 0 };
+    // The list is in grid order, so the problems after here follow all those before.
+    const auto after = std::partition_point(
+        all.begin(), all.end(), [&](const Problem& problem) { return !(here < placeOf(problem)); });
+    const auto atOrAfter = std::partition_point(
+        all.begin(), all.end(), [&](const Problem& problem) { return placeOf(problem) < here; });
+    const auto count = static_cast<int>(all.size());
+    const int index = forwards ? static_cast<int>(after - all.begin()) % count
+                               : (static_cast<int>(atOrAfter - all.begin()) + count - 1) % count;
+    panel_->goToProblem(index);
+}
+
+// A message's problem sits at its row; a day's problem just before the first row of its day.
+ProblemsController::GridPlace ProblemsController::placeOf(const Problem& problem) const
+{
+    const Table& messages = data_.MessTable;
+    if (problem.messagePK)
+        if (const auto position = messages.findVisible(MessFields::PK, Value { *problem.messagePK }))
+            return { *position, 1 };
+    const double day = std::floor(problem.day);
+    if (messages.currentOrderIsAscendingBy(MessFields::Date))
+        return { messages.lowerBoundInCurrentOrder(Value { DateValue { day } }), 0 };
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    std::size_t position = 0;
+    while (position < messages.rowCount()
+        && (!messages.passesFilterAt(position) || isNull(messages.valueAt(position, dateField))
+            || asDate(messages.valueAt(position, dateField)) < day))
+        ++position;
+    return { position, 0 };
 }
 
 void ProblemsController::goTo(const Problem& problem)
@@ -192,6 +235,7 @@ void ProblemsController::goTo(const Problem& problem)
     if (!position)
         return;
     messages.moveTo(*position);
+    visitedPosition_ = messages.cursorPosition();
     QWidget* focus = messages_.messageGrid();
     if (problem.actionPK) {
         Table& actions = data_.ActionTable;
@@ -208,6 +252,7 @@ void ProblemsController::goTo(const Problem& problem)
 void ProblemsController::goToDay(double day)
 {
     Table& messages = data_.MessTable;
+    const ScopeGuard visited([this] { visitedPosition_ = data_.MessTable.cursorPosition(); });
     const int dateField = messages.fieldIndex(MessFields::Date);
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
         if (!messages.passesFilterAt(position))

@@ -223,6 +223,41 @@ private slots:
         QCOMPARE(calendar->month(), 10u);
     }
 
+    // F8 goes from the current message: to the first problem after it, Shift+F8 to the last before
+    // it; staying on the problem gone to, F8 goes on through the list.
+    void f8GoesToTheNextProblemAfterTheCurrentMessage()
+    {
+        data().setPeriod(Sep1, Sep1 + 3);
+        addMessage(data().MessTable, Sep1 + 2, HintOfTheDay, "Sunny");
+        const std::int32_t rain = addMessage(data().MessTable, Sep1 + 2, EconomicMessage, "Rain");
+        settle();
+        ProblemsPanel* panel = part<ProblemsPanel>("ProblemsPanel");
+        QStringList found;
+        for (const Problem& problem : panel->problems())
+            found << QString::fromStdString(displayDate(problem.day) + " " + problem.excerpt);
+        // 02.09 has no hint and the census value; 04.09 has no message.
+        QCOMPARE(found, QStringList({ "02.09.2000 ", "02.09.2000 Census", "04.09.2000 " }));
+
+        goToMessage(rain); // 03.09, between the problems
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QCOMPARE(panel->currentProblem(), 2);
+        goToMessage(rain);
+        QTest::keyClick(messageGrid(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(panel->currentProblem(), 1);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // still there
+        QCOMPARE(panel->currentProblem(), 0);
+
+        goToMessage(economic1_); // before every problem
+        QTest::keyClick(messageGrid(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(panel->currentProblem(), 2); // round from the end
+        goToMessage(economic1_);
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QCOMPARE(panel->currentProblem(), 0);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_); // the day's first message
+    }
+
     // Docked beside the grid, with the keyboard: a day per arrow, a month per page, Enter to the day's
     // first message, Esc to close and give the keys back to the grid.
     void theCalendarBesideTheGridTakesItsOwnKeys()
