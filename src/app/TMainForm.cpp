@@ -5,6 +5,7 @@
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
 #include "app/KeyboardHome.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
 #include "app/NewsReportDialog.h"
@@ -134,7 +135,7 @@ void TMainForm::createCommands()
         { "ActIns", "Insert...", actions(&ActionCommands::ActIns) },
         { "ActEdit", "Edit...", actions(&ActionCommands::ActEdit) },
         // The menu items of their own (the others show commands of the list).
-        { "InspectNews1", "Inspect News...", [this] { InspectNews1Click(); } },
+        { "InspectNews1", "&Inspect News...", [this] { InspectNews1Click(); } },
         { "Exit1", "E&xit", [this] { Exit1Click(); } },
         // A widget holds an action once, so the second "Copy Message" item of the Actions menu is an
         // entry of its own for the same command.
@@ -152,7 +153,8 @@ void TMainForm::createCommands()
         { "ViewCalendar", "Month &Calendar", [this] { problems_->showCalendar(); } },
         { "NextProblem", "&Next Problem", [this] { problems_->goToNext(); } },
         { "PreviousProblem", "P&revious Problem", [this] { problems_->goToPrevious(); } },
-        { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
+        { "HelpKey", "&Contents", [this] { showHelp(this, MainWindowHelp); } },
+        { "KeyboardShortcuts1", "&Keyboard Shortcuts", [this] { keyboardShortcuts_->showKeys(); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
     };
@@ -323,11 +325,11 @@ void TMainForm::buildMenus()
     menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
     menu("Edit1", "&Edit", { "Undo1", "Redo1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
-    menu("Actions1", "Actions",
+    menu("Actions1", "&Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2" });
     menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
-    menu("Help1", "Help", { "About1" });
+    menu("Help1", "&Help", { "HelpKey", "KeyboardShortcuts1", nullptr, "About1" });
 }
 
 // The dialogs in their order, after the tables are open.
@@ -340,6 +342,7 @@ void TMainForm::createDialogs()
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
+    keyboardShortcuts_ = new KeyboardShortcutsDialog(this);
 }
 
 void TMainForm::setArchiver(Archiver* archiver)

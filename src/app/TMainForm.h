@@ -28,6 +28,7 @@ class ActionPanel;
 class LocalPreviewRun;
 class MessageCommands;
 class KeyboardHome;
+class KeyboardShortcutsDialog;
 class MessagePanel;
 class MessagePreview;
 class PreviewPanel;
@@ -161,6 +162,7 @@ private:
     TAboutBox* AboutBox = nullptr;
     TFilterForm* FilterForm = nullptr;
     NewsReportDialog* newsReport_ = nullptr;
+    KeyboardShortcutsDialog* keyboardShortcuts_ = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

@@ -1,5 +1,6 @@
 // The daily commands from the keyboard: each tool button's command has a key, shown in its menu
 // item and its tooltip, and the key runs it.
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/TMainForm.h"
 #include "support/ScheduleBuilder.h"
 #include "support/gui/MainWindowTest.h"
@@ -7,6 +8,7 @@
 #include "widgets/ShapedButton.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace qb;
@@ -67,6 +69,25 @@ private slots:
         QTest::newRow("action Remove") << "IAeverButton12"
                                        << "RemActAction"
                                        << "Ctrl+Del in the action grid";
+        // The buttons with a caption of their own, which run their command on a click.
+        QTest::newRow("CREATE") << "IAeverButton1"
+                                << "Create1"
+                                << "F9";
+        QTest::newRow("Out folder") << "IAeverButton2"
+                                    << "Folder1"
+                                    << "Ctrl+Shift+O";
+        QTest::newRow("Period") << "IAeverButton3"
+                                << "Period1"
+                                << "Ctrl+P";
+        QTest::newRow("Hint") << "IAeverButton9"
+                              << "ActionInsH"
+                              << "Ctrl+3";
+        QTest::newRow("Insert") << "IAeverButton10"
+                                << "ActIns"
+                                << "Ctrl+I";
+        QTest::newRow("Edit") << "IAeverButton7"
+                              << "ActEdit"
+                              << "Ctrl+E";
     }
 
     void everyToolButtonNamesTheKeyOfItsCommand()
@@ -102,6 +123,36 @@ private slots:
         actionGrid()->setFocus();
         QTest::keyClick(actionGrid(), Qt::Key_2, Qt::ControlModifier);
         QCOMPARE(gridMessages().size(), 4);
+    }
+
+    // Help, "Keyboard Shortcuts" lists the keys as the commands have them, by window, with the keys of
+    // the grids, the calendar and the dialogs; a key given to a command later is listed too.
+    void theKeyboardShortcutsListEveryKeyByWindow()
+    {
+        command("ActionCopy")
+            ->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_F12) });
+        trigger("KeyboardShortcuts1");
+        auto* shortcuts = form().findChild<KeyboardShortcutsDialog*>("KeyboardShortcuts");
+        QVERIFY(shortcuts && shortcuts->isVisible());
+        QCOMPARE(shortcuts->windowTitle(), QString("Keyboard Shortcuts"));
+        const QStringList rows = shortcuts->rows();
+        for (const char* row : { "Main window: Ctrl+3: Insert the hint of the day",
+                 "Main window: Ctrl+I: Insert an action", "Main window: Ctrl+E: Edit the action",
+                 "Main window: F1: Contents", "Main window: F8: Next Problem",
+                 "Main window: Ctrl+D or F12: Copy the message and its actions onto the insert date",
+                 "Message grid: Ctrl+Del: Remove the message and its actions",
+                 "Action grid: Ctrl+Del: Remove the action", "Month Calendar: Esc: Close the calendar",
+                 "Every dialog: F1: The help of the dialog" })
+            QVERIFY2(rows.contains(row), qPrintable(row + QString(" not in:\n") + rows.join('\n')));
+        // Every command with a key is there.
+        for (const QAction* action : form().findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            for (const QKeySequence& key : action->shortcuts())
+                QVERIFY2(!rows.filter(QRegularExpression("^[^:]*: (.* or )?"
+                                          + QRegularExpression::escape(key.toString(QKeySequence::NativeText))
+                                          + "( or .*)?: "))
+                              .isEmpty(),
+                    qPrintable(action->objectName()));
+        shortcuts->close();
     }
 
     void ctrlUpKeepsActingOnTheGridThatHasTheFocus()
