@@ -1,5 +1,8 @@
 #include "app/KeyboardShortcutsDialog.h"
 
+#include "app/DialogManners.h"
+#include "app/HelpViewer.h"
+
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -88,6 +91,7 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget* mainWindow)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(560, 560);
+    giveDialogManners(this, MainWindowHelp);
 }
 
 void KeyboardShortcutsDialog::showKeys()
