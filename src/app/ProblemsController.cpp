@@ -151,9 +151,11 @@ void ProblemsController::showCalendar()
             else
                 goToDay(day);
         });
-        connect(calendar_, &MonthCalendar::closeRequested, dock, [this, dock] {
-            dock->hide();
-            messages_.messageGrid()->setFocus();
+        connect(calendar_, &MonthCalendar::closeRequested, dock, &QWidget::hide);
+        // Closed with Esc or its close button, it gives the keys back to the grid.
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (!visible)
+                messages_.messageGrid()->setFocus();
         });
         if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
             main->addDockWidget(Qt::RightDockWidgetArea, dock);

@@ -15,6 +15,7 @@
 #include "widgets/DbGrid.h"
 #include "widgets/TableModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -302,6 +303,15 @@ private slots:
         QTest::keyClick(calendar, Qt::Key_Escape);
         QVERIFY(!dock->isVisible());
         QCOMPARE(QApplication::focusWidget(), messageGrid());
+
+        // Closed by the dock's close button, it gives the keys back to the grid as well.
+        trigger("ViewCalendar");
+        QTRY_COMPARE(QApplication::focusWidget(), calendar);
+        auto* closeButton = dock->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+        QVERIFY(closeButton && closeButton->isVisible());
+        QTest::mouseClick(closeButton, Qt::LeftButton);
+        QVERIFY(!dock->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), messageGrid());
     }
 
     void theValBoxSaysAtOnceWhatTheNewsFileGets()
