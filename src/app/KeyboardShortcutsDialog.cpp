@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -72,6 +73,42 @@ QString whatOf(const QAction& action)
     return what;
 }
 
+// Whether `action` belongs to another window of the program (a dialog's own keys are its business).
+bool ownedByAnotherWindow(const QAction& action, const QWidget* mainWindow)
+{
+    for (const QObject* owner = action.parent(); owner && owner != mainWindow; owner = owner->parent())
+        if (owner->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(owner);
+            if (widget->isWindow() && widget->windowType() != Qt::Popup)
+                return true;
+        }
+    return false;
+}
+
+// Every action with a key that acts in the main window, wherever it was made: the commands, and any
+// action given to the window or to one of its controls later on.
+QList<const QAction*> keyedActionsOf(QWidget* mainWindow)
+{
+    QList<const QAction*> found;
+    QSet<const QAction*> seen;
+    auto take = [&](const QAction* action) {
+        if (!action->shortcuts().isEmpty() && !seen.contains(action)
+            && !ownedByAnotherWindow(*action, mainWindow)) {
+            seen.insert(action);
+            found << action;
+        }
+    };
+    for (const QAction* action : mainWindow->findChildren<QAction*>())
+        take(action);
+    for (const QAction* action : mainWindow->actions())
+        take(action);
+    for (const QWidget* control : mainWindow->findChildren<QWidget*>())
+        if (control->window() == mainWindow)
+            for (const QAction* action : control->actions())
+                take(action);
+    return found;
+}
+
 } // namespace
 
 KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget* mainWindow)
@@ -104,10 +141,9 @@ void KeyboardShortcutsDialog::showKeys()
 
 void KeyboardShortcutsDialog::fill()
 {
-    std::map<QString, std::map<QString, QString>> byWindow;
-    for (const QAction* action : mainWindow_->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (!action->shortcut().isEmpty())
-            byWindow[windowOf(*action)][keysOf(*action)] = whatOf(*action);
+    std::map<QString, std::multimap<QString, QString>> byWindow;
+    for (const QAction* action : keyedActionsOf(mainWindow_))
+        byWindow[windowOf(*action)].emplace(keysOf(*action), whatOf(*action));
     QStringList windows { QStringLiteral("Main window") };
     for (const auto& [window, keys] : byWindow)
         if (!windows.contains(window))

@@ -8,7 +8,12 @@
 #include "widgets/ShapedButton.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qb;
@@ -125,25 +130,43 @@ private slots:
         QCOMPARE(gridMessages().size(), 4);
     }
 
-    // Help, "Keyboard Shortcuts" lists the keys as the commands have them, by window, with the keys of
-    // the grids, the calendar and the dialogs; a key given to a command later is listed too.
+    // Help, "Keyboard Shortcuts" (Alt+H, K) lists the keys as the commands have them, by window, with
+    // the keys of the grids, the calendar and the dialogs; a key given to a command later, or to an
+    // action another part of the window makes, is listed too, and a dialog's own keys are not.
     void theKeyboardShortcutsListEveryKeyByWindow()
     {
         command("ActionCopy")
             ->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_F12) });
-        trigger("KeyboardShortcuts1");
+        auto* find = new QAction("&Find...", messageGrid());
+        find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        messageGrid()->addAction(find);
+        QAction spelling("&Spelling...");
+        spelling.setShortcut(QKeySequence(Qt::Key_F7));
+        form().addAction(&spelling);
+        auto* dialogOwn = new QAction("A dialog's own", form().findChild<QDialog*>("FilterForm"));
+        dialogOwn->setShortcut(QKeySequence(Qt::Key_F11));
+
+        form().activateWindow();
+        QTRY_VERIFY(form().isActiveWindow());
+        messageGrid()->setFocus();
+        QWindow* window = form().windowHandle();
+        QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_K);
         auto* shortcuts = form().findChild<KeyboardShortcutsDialog*>("KeyboardShortcuts");
-        QVERIFY(shortcuts && shortcuts->isVisible());
+        QTRY_VERIFY(shortcuts && shortcuts->isVisible());
         QCOMPARE(shortcuts->windowTitle(), QString("Keyboard Shortcuts"));
         const QStringList rows = shortcuts->rows();
         for (const char* row : { "Main window: Ctrl+3: Insert the hint of the day",
                  "Main window: Ctrl+I: Insert an action", "Main window: Ctrl+E: Edit the action",
                  "Main window: F1: Contents", "Main window: F8: Next Problem",
                  "Main window: Ctrl+D or F12: Copy the message and its actions onto the insert date",
+                 "Main window: Ctrl+F: Find...", "Main window: F7: Spelling...",
                  "Message grid: Ctrl+Del: Remove the message and its actions",
                  "Action grid: Ctrl+Del: Remove the action", "Month Calendar: Esc: Close the calendar",
                  "Every dialog: F1: The help of the dialog" })
             QVERIFY2(rows.contains(row), qPrintable(row + QString(" not in:\n") + rows.join('\n')));
+        QVERIFY2(rows.filter("F11").isEmpty(), qPrintable(rows.join('\n')));
         // Every command with a key is there.
         for (const QAction* action : form().findChildren<QAction*>(Qt::FindDirectChildrenOnly))
             for (const QKeySequence& key : action->shortcuts())
@@ -152,7 +175,58 @@ private slots:
                                           + "( or .*)?: "))
                               .isEmpty(),
                     qPrintable(action->objectName()));
-        shortcuts->close();
+        QTest::keyClick(shortcuts, Qt::Key_Escape);
+        QVERIFY(!shortcuts->isVisible());
+    }
+
+    // The menus without a mnemonic before have one now, and Inspect News... within File.
+    void theMenusOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("menuKey");
+        QTest::addColumn<QString>("menuTitle");
+        QTest::newRow("Actions") << int(Qt::Key_A) << "&Actions";
+        QTest::newRow("Help") << int(Qt::Key_H) << "&Help";
+        QTest::newRow("View") << int(Qt::Key_V) << "&View";
+    }
+
+    void theMenusOpenFromTheKeyboard()
+    {
+        QFETCH(int, menuKey);
+        QFETCH(QString, menuTitle);
+        form().activateWindow();
+        QTRY_VERIFY(form().isActiveWindow());
+        messageGrid()->setFocus();
+        QTest::keyClick(form().windowHandle(), Qt::Key(menuKey), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), menuTitle);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    void altFThenIOpensInspectNews()
+    {
+        form().activateWindow();
+        QTRY_VERIFY(form().isActiveWindow());
+        messageGrid()->setFocus();
+        QSignalSpy inspections(command("InspectNews1"), &QAction::triggered);
+        // The dialog it opens is modal: answered at once, so that the test goes on.
+        QTimer::singleShot(0, &form(), [this] {
+            auto* poll = new QTimer(&form());
+            connect(poll, &QTimer::timeout, poll, [poll] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                    poll->deleteLater();
+                }
+            });
+            poll->start(10);
+        });
+        QTest::keyClick(form().windowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_I);
+        QTRY_COMPARE(inspections.count(), 1);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void ctrlUpKeepsActingOnTheGridThatHasTheFocus()
