@@ -7,10 +7,13 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace qb {
@@ -29,7 +32,6 @@ constexpr FixedKey controlKeys[] = {
     { "Message grid", "Enter", "Store the typed text" },
     { "Message grid", "Esc", "Drop the typed text" },
     { "Message grid", "Insert", "Begin a new row" },
-    { "Action grid", "Enter or double click", "Edit the action" },
     { "Problems list", "Enter or double click", "Go to the problem" },
     { "Month Calendar", "Left, Right, Up, Down", "Move a day, a week" },
     { "Month Calendar", "Page Up, Page Down", "Show the month before, after" },
@@ -127,7 +129,6 @@ KeyboardShortcutsDialog::KeyboardShortcutsDialog(QWidget* mainWindow)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(560, 560);
     giveDialogManners(this, MainWindowHelp);
 }
 
@@ -166,6 +167,24 @@ void KeyboardShortcutsDialog::fill()
         for (const auto& [key, what] : fixed[window])
             new QTreeWidgetItem(list_, { key, what });
     }
+    fitList();
+}
+
+// The dialog keeps the size its layout asks for: wide enough for every key and text, as tall as the
+// list within most of the screen.
+void KeyboardShortcutsDialog::fitList()
+{
+    list_->resizeColumnToContents(0);
+    list_->resizeColumnToContents(1);
+    const int frame = 2 * list_->frameWidth();
+    const int width = list_->columnWidth(0) + list_->columnWidth(1) + frame
+        + list_->verticalScrollBar()->sizeHint().width();
+    int rowsHeight = list_->header()->sizeHint().height() + frame;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        rowsHeight += list_->sizeHintForRow(i);
+    const QScreen* screen = mainWindow_->screen();
+    const QSize room = screen ? screen->availableGeometry().size() * 3 / 4 : QSize(800, 600);
+    list_->setMinimumSize(std::min(width, room.width()), std::min(rowsHeight, room.height()));
 }
 
 QStringList KeyboardShortcutsDialog::rows() const

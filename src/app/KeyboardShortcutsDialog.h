@@ -20,6 +20,7 @@ public:
 
 private:
     void fill();
+    void fitList();
 
     QWidget* mainWindow_;
     QTreeWidget* list_ = nullptr;

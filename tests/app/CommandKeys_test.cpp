@@ -10,10 +10,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace qb;
@@ -167,6 +170,22 @@ private slots:
                  "Every dialog: F1: The help of the dialog" })
             QVERIFY2(rows.contains(row), qPrintable(row + QString(" not in:\n") + rows.join('\n')));
         QVERIFY2(rows.filter("F11").isEmpty(), qPrintable(rows.join('\n')));
+        // Every key and text is shown whole, none cut short.
+        auto* list = shortcuts->findChild<QTreeWidget*>("ShortcutList");
+        QTRY_VERIFY(QTest::qWaitForWindowExposed(shortcuts));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            for (int column = 0; column < 2 && !item->isFirstColumnSpanned(); ++column) {
+                const QRect cell = list->visualItemRect(item);
+                const int room = list->columnWidth(column)
+                    - 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+                QVERIFY2(list->fontMetrics().horizontalAdvance(item->text(column)) < room
+                        && list->header()->sectionViewportPosition(column) + list->columnWidth(column)
+                            <= list->viewport()->width()
+                        && cell.isValid(),
+                    qPrintable(item->text(column)));
+            }
+        }
         // Every command with a key is there.
         for (const QAction* action : form().findChildren<QAction*>(Qt::FindDirectChildrenOnly))
             for (const QKeySequence& key : action->shortcuts())
