@@ -144,6 +144,20 @@ private slots:
                      ->text()
                      .startsWith(QString::fromUtf8("\"\xC5\x81\" (U+0141) cannot be typed")),
             qPrintable(statusLabel("InputNote")->text()));
+        // A character beyond U+FFFF is named in its turn, not left to the note before.
+        typeCharacter(editor, QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QCOMPARE(editor->text(), QString("Short"));
+        QVERIFY2(statusLabel("InputNote")
+                     ->text()
+                     .startsWith(QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600) cannot be typed")),
+            qPrintable(statusLabel("InputNote")->text()));
+        // e and a combining acute are the one letter the device has.
+        QTest::keyClicks(editor, " e");
+        typeCharacter(editor, QString::fromUtf8("\xCC\x81"));
+        QTest::keyClicks(editor, "clair");
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QCOMPARE(data().MessTable.asString(MessFields::Message), std::string("Short \xE9\x63lair"));
     }
 
     void aPasteKeepsWhatCanBeHeldAndSaysWhatNot()
