@@ -44,8 +44,24 @@ constexpr FixedKey controlKeys[] = {
     { "Menus", "Alt+the underlined letter", "Open the menu" },
 };
 
-QString windowOf(const QAction& action)
+// The other window of the program (a dialog) that `action` belongs to, if any.
+const QWidget* otherWindowOf(const QAction& action, const QWidget* mainWindow)
 {
+    for (const QObject* owner = action.parent(); owner && owner != mainWindow; owner = owner->parent())
+        if (owner->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(owner);
+            if (widget->isWindow() && widget->windowType() != Qt::Popup)
+                return widget;
+        }
+    return nullptr;
+}
+
+// The heading a key is listed under: the dialog it belongs to, the grid its command acts in, or the
+// main window.
+QString windowOf(const QAction& action, const QWidget* mainWindow)
+{
+    if (const QWidget* other = otherWindowOf(action, mainWindow))
+        return other->windowTitle().isEmpty() ? other->objectName() : other->windowTitle();
     const QString reach = action.property(KeyReachProperty).toString();
     if (reach.isEmpty())
         return QStringLiteral("Main window");
@@ -75,27 +91,14 @@ QString whatOf(const QAction& action)
     return what;
 }
 
-// Whether `action` belongs to another window of the program (a dialog's own keys are its business).
-bool ownedByAnotherWindow(const QAction& action, const QWidget* mainWindow)
-{
-    for (const QObject* owner = action.parent(); owner && owner != mainWindow; owner = owner->parent())
-        if (owner->isWidgetType()) {
-            const auto* widget = static_cast<const QWidget*>(owner);
-            if (widget->isWindow() && widget->windowType() != Qt::Popup)
-                return true;
-        }
-    return false;
-}
-
-// Every action with a key that acts in the main window, wherever it was made: the commands, and any
-// action given to the window or to one of its controls later on.
+// Every action with a key, wherever it was made: the commands, any action given to the window or to
+// one of its controls later on, and the dialogs' own.
 QList<const QAction*> keyedActionsOf(QWidget* mainWindow)
 {
     QList<const QAction*> found;
     QSet<const QAction*> seen;
     auto take = [&](const QAction* action) {
-        if (!action->shortcuts().isEmpty() && !seen.contains(action)
-            && !ownedByAnotherWindow(*action, mainWindow)) {
+        if (!action->shortcuts().isEmpty() && !seen.contains(action)) {
             seen.insert(action);
             found << action;
         }
@@ -105,9 +108,8 @@ QList<const QAction*> keyedActionsOf(QWidget* mainWindow)
     for (const QAction* action : mainWindow->actions())
         take(action);
     for (const QWidget* control : mainWindow->findChildren<QWidget*>())
-        if (control->window() == mainWindow)
-            for (const QAction* action : control->actions())
-                take(action);
+        for (const QAction* action : control->actions())
+            take(action);
     return found;
 }
 
@@ -144,7 +146,7 @@ void KeyboardShortcutsDialog::fill()
 {
     std::map<QString, std::multimap<QString, QString>> byWindow;
     for (const QAction* action : keyedActionsOf(mainWindow_))
-        byWindow[windowOf(*action)].emplace(keysOf(*action), whatOf(*action));
+        byWindow[windowOf(*action, mainWindow_)].emplace(keysOf(*action), whatOf(*action));
     QStringList windows { QStringLiteral("Main window") };
     for (const auto& [window, keys] : byWindow)
         if (!windows.contains(window))

@@ -6,8 +6,9 @@ class QTreeWidget;
 
 namespace qb {
 
-// Help, "Keyboard Shortcuts": every key of the program by window. The main window's keys are read
-// from its commands each time the list is shown, so a command given a key anywhere is listed with it.
+// Help, "Keyboard Shortcuts": every key of the program by window. The keys are read from the actions
+// of the main window and its dialogs each time the list is shown, so a command given a key anywhere,
+// or added later, is listed with it; the keys of the controls themselves come from a table.
 class KeyboardShortcutsDialog : public QDialog {
     Q_OBJECT
 public:

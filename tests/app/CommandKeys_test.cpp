@@ -135,7 +135,7 @@ private slots:
 
     // Help, "Keyboard Shortcuts" (Alt+H, K) lists the keys as the commands have them, by window, with
     // the keys of the grids, the calendar and the dialogs; a key given to a command later, or to an
-    // action another part of the window makes, is listed too, and a dialog's own keys are not.
+    // action another part of the window makes, is listed too, and a dialog's own under its title.
     void theKeyboardShortcutsListEveryKeyByWindow()
     {
         command("ActionCopy")
@@ -169,7 +169,8 @@ private slots:
                  "Action grid: Ctrl+Del: Remove the action", "Month Calendar: Esc: Close the calendar",
                  "Every dialog: F1: The help of the dialog" })
             QVERIFY2(rows.contains(row), qPrintable(row + QString(" not in:\n") + rows.join('\n')));
-        QVERIFY2(rows.filter("F11").isEmpty(), qPrintable(rows.join('\n')));
+        QVERIFY2(rows.filter("F11") == QStringList({ "Publication Period: F11: A dialog's own" }),
+            qPrintable(rows.join('\n')));
         // Every key and text is shown whole, none cut short.
         auto* list = shortcuts->findChild<QTreeWidget*>("ShortcutList");
         QTRY_VERIFY(QTest::qWaitForWindowExposed(shortcuts));
