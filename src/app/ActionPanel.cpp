@@ -69,10 +69,11 @@ void ActionPanel::buildActionBar(QWidget* bar)
     down->setFixedSize(34, 32);
     down->setCommand(commands_["ActionActDown"]);
     // "Insert..." and "Edit..." run their handlers without being linked to a command.
-    ShapedButton* insert = toolButton(bar, "IAeverButton10", "Insert...", QColor(255, 128, 0), "insert.png");
-    connect(insert, &QAbstractButton::clicked, commands_["ActIns"], &QAction::trigger);
-    ShapedButton* edit = toolButton(bar, "IAeverButton7", "Edit...", Qt::yellow, "edit.png");
-    connect(edit, &QAbstractButton::clicked, commands_["ActEdit"], &QAction::trigger);
+    ShapedButton* insert
+        = runOnClick(toolButton(bar, "IAeverButton10", "Insert...", QColor(255, 128, 0), "insert.png"),
+            commands_["ActIns"]);
+    ShapedButton* edit = runOnClick(
+        toolButton(bar, "IAeverButton7", "Edit...", Qt::yellow, "edit.png"), commands_["ActEdit"]);
     ShapedButton* remove
         = toolButton(bar, "IAeverButton12", "Remove", QColor(255, 128, 192), "remove_action.png");
     remove->setCommand(commands_["RemActAction"]);

@@ -1,6 +1,7 @@
 #include "app/CommandKeys.h"
 
 #include "app/CommandList.h"
+#include "app/KeyboardShortcutsDialog.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -23,13 +24,13 @@ struct CommandKey {
     const char* describes; // the tooltip's words for what the command does
 };
 
-QString reachText(Reach reach)
+QString reachName(Reach reach)
 {
     switch (reach) {
     case Reach::MessageGrid:
-        return QStringLiteral(" in the message grid");
+        return QStringLiteral("the message grid");
     case Reach::ActionGrid:
-        return QStringLiteral(" in the action grid");
+        return QStringLiteral("the action grid");
     case Reach::Window:
         break;
     }
@@ -72,7 +73,10 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];
         action->setShortcut(entry.key);
-        const QString keyText = entry.key.toString(QKeySequence::NativeText) + reachText(entry.reach);
+        const QString reach = reachName(entry.reach);
+        action->setProperty(KeyReachProperty, reach);
+        const QString keyText
+            = entry.key.toString(QKeySequence::NativeText) + (reach.isEmpty() ? QString() : " in " + reach);
         action->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(entry.describes), keyText));
         if (entry.reach == Reach::Window) {
             // Commands that no menu holds still answer their key anywhere in the window.

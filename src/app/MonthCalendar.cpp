@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -65,12 +66,12 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     previous->setObjectName("PreviousMonth");
     previous->setArrowType(Qt::LeftArrow);
     previous->setFocusPolicy(Qt::NoFocus);
-    previous->setToolTip("Previous month (Left, Page Up)");
+    previous->setToolTip("Previous month (Page Up)");
     auto* next = new QToolButton(this);
     next->setObjectName("NextMonth");
     next->setArrowType(Qt::RightArrow);
     next->setFocusPolicy(Qt::NoFocus);
-    next->setToolTip("Next month (Right, Page Down)");
+    next->setToolTip("Next month (Page Down)");
     title_ = new QLabel(this);
     title_->setObjectName("MonthTitle");
     title_->setAlignment(Qt::AlignCenter);
@@ -94,17 +95,29 @@ MonthCalendar::MonthCalendar(QWidget* parent)
     for (int i = 0; i < Cells; ++i) {
         auto* cell = new QToolButton(this);
         cell->setFocusPolicy(Qt::NoFocus);
-        cell->setMinimumSize(64, 40);
-        cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // Small enough for the calendar to sit beside the message grid on a laptop's screen.
+        cell->setMinimumSize(50, 36);
+        cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         grid->addWidget(cell, 1 + i / 7, i % 7);
         connect(cell, &QToolButton::clicked, this, [this, i] {
             const int day = i - firstColumn_;
-            if (day >= 0 && day < static_cast<int>(daysInMonth_))
+            if (day >= 0 && day < static_cast<int>(daysInMonth_)) {
+                setCurrentDay(static_cast<unsigned>(day) + 1);
                 emit dayChosen(firstDay_ + day);
+            }
         });
         cells_[i] = cell;
     }
     layout->addLayout(grid, 1);
+    auto* legend = new QLabel(this);
+    legend->setObjectName("CalendarLegend");
+    legend->setWordWrap(true);
+    legend->setText(QStringLiteral(
+        "H the day has its hint, - it has none, H! its hint is too wide for the device; E economic and "
+        "Z Zimbits messages of the day; ! and red: a problem (see View, Problems). Shaded days are in "
+        "the period.\nArrows: a day; Page Up/Page Down: a month; Enter: the day's first message; Esc: "
+        "close."));
+    layout->addWidget(legend);
     showMonth(2000, 1);
 }
 
@@ -125,6 +138,7 @@ void MonthCalendar::showMonthOf(double day)
 {
     const std::chrono::year_month_day date = toCalendarDay(day);
     showMonth(static_cast<int>(date.year()), static_cast<unsigned>(date.month()));
+    setCurrentDay(static_cast<unsigned>(date.day()));
 }
 
 void MonthCalendar::showMonth(int year, unsigned month)
@@ -138,7 +152,36 @@ void MonthCalendar::showMonth(int year, unsigned month)
     // Monday first; 30.12.1899, day 0, was a Saturday.
     firstColumn_ = static_cast<int>(((static_cast<long long>(std::floor(firstDay_)) + 5) % 7 + 7) % 7);
     title_->setText(QStringLiteral("%1 %2").arg(MonthNames[month - 1]).arg(year));
+    currentDay_ = std::min(currentDay_, daysInMonth_);
     refresh();
+}
+
+void MonthCalendar::setCurrentDay(unsigned day)
+{
+    currentDay_ = std::clamp(day, 1u, daysInMonth_);
+    frameCurrentDay();
+}
+
+void MonthCalendar::moveCurrentDay(int days)
+{
+    const double target = firstDay_ + currentDay_ - 1 + days;
+    if (target < firstDay_ || target >= firstDay_ + daysInMonth_) {
+        showMonthOf(target);
+        return;
+    }
+    setCurrentDay(static_cast<unsigned>(target - firstDay_) + 1);
+}
+
+// The current day's cell is framed; the others keep their own look.
+void MonthCalendar::frameCurrentDay()
+{
+    for (unsigned day = 1; day <= daysInMonth_; ++day) {
+        QToolButton* cell = dayCell(day);
+        QString style = cell->property("dayStyle").toString();
+        if (day == currentDay_)
+            style += QStringLiteral("border: 2px solid palette(highlight);");
+        cell->setStyleSheet(style.isEmpty() ? QString() : QStringLiteral("QToolButton { %1 }").arg(style));
+    }
 }
 
 void MonthCalendar::nextMonth()
@@ -178,6 +221,7 @@ void MonthCalendar::refresh()
             cell->setToolTip(QString());
             cell->setEnabled(false);
             cell->setStyleSheet(QString());
+            cell->setProperty("dayStyle", QString());
             continue;
         }
         const double date = firstDay_ + day;
@@ -208,20 +252,38 @@ void MonthCalendar::refresh()
             style += QStringLiteral("background-color: rgb(255, 246, 192);");
         if (facts.problems > 0 || facts.hint == HintState::TooWide)
             style += QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;");
-        cell->setStyleSheet(style.isEmpty() ? QString() : QStringLiteral("QToolButton { %1 }").arg(style));
+        cell->setProperty("dayStyle", style);
     }
+    frameCurrentDay();
 }
 
 void MonthCalendar::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
+        moveCurrentDay(-1);
+        return;
+    case Qt::Key_Right:
+        moveCurrentDay(1);
+        return;
+    case Qt::Key_Up:
+        moveCurrentDay(-7);
+        return;
+    case Qt::Key_Down:
+        moveCurrentDay(7);
+        return;
     case Qt::Key_PageUp:
         previousMonth();
         return;
-    case Qt::Key_Right:
     case Qt::Key_PageDown:
         nextMonth();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit dayChosen(firstDay_ + currentDay_ - 1);
+        return;
+    case Qt::Key_Escape:
+        emit closeRequested();
         return;
     default:
         QWidget::keyPressEvent(event);

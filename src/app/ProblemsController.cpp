@@ -4,14 +4,16 @@
 #include "app/MonthCalendar.h"
 #include "app/ProblemsPanel.h"
 #include "data/DateValue.h"
+#include "data/ScopeGuard.h"
 #include "editing/Preview.h"
 #include "widgets/Cp1252.h"
 #include "widgets/DbGrid.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -176,19 +178,16 @@ void ProblemsController::goToNextMisspelling()
     panel_->goToNextOf(ProblemKind::Misspelling);
 }
 
+// Docked beside the grid it navigates, so the message a day leads to stays in sight.
 void ProblemsController::showCalendar()
 {
-    const bool wasShown = calendarWindow_ != nullptr;
     if (!calendarWindow_) {
-        auto* window = new QWidget(window_, Qt::Window);
-        window->setObjectName("MonthCalendarWindow");
-        window->setWindowTitle("Month Calendar");
-        auto* layout = new QVBoxLayout(window);
-        calendar_ = new MonthCalendar(window);
-        layout->addWidget(calendar_);
+        auto* dock = new QDockWidget(QStringLiteral("Month Calendar"), window_);
+        dock->setObjectName("MonthCalendarWindow");
+        calendar_ = new MonthCalendar(dock);
+        dock->setWidget(calendar_);
         calendar_->setOverviewSource(
             [this](double from, double to) { return overviewOfDays(data_, from, to); });
-        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
         calendar_->showMonthOf(data_.PeriodFrom());
         connect(calendar_, &MonthCalendar::dayChosen, this, [this](double day) {
             if (day < std::floor(data_.PeriodFrom()) || day > data_.PeriodTo())
@@ -196,33 +195,84 @@ void ProblemsController::showCalendar()
             else
                 goToDay(day);
         });
+        connect(calendar_, &MonthCalendar::closeRequested, dock, &QWidget::hide);
+        // Closed with Esc or its close button, it gives the keys back to the grid.
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (!visible)
+                messages_.messageGrid()->setFocus();
+        });
+        if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
+            main->addDockWidget(Qt::RightDockWidgetArea, dock);
+            main->resizeDocks({ dock }, { calendar_->minimumSizeHint().width() }, Qt::Horizontal);
+        } else
+            dock->setFloating(true);
+        calendarWindow_ = dock;
         connect(calendar_, &MonthCalendar::messagesDropped, this,
             [this](const std::vector<std::int32_t>& keys, double day, bool copy) {
                 if (onMessagesDropped)
                     onMessagesDropped(keys, day, copy);
             });
-        calendarWindow_ = window;
     }
-    if (wasShown)
-        calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+    calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
     calendarWindow_->show();
     calendarWindow_->raise();
-    calendarWindow_->activateWindow();
+    calendar_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProblemsController::goToNext()
 {
-    // F8 right after a change goes by the problems as they are now, not as last checked.
-    if (refreshPending_)
-        refreshNow();
-    panel_->goToNext();
+    goFromHere(true);
 }
 
 void ProblemsController::goToPrevious()
 {
+    goFromHere(false);
+}
+
+// F8 goes on through the list while the editor stays on the problem it went to, and otherwise from
+// the current message: to the first problem after it (Shift+F8: before it), wrapping round.
+void ProblemsController::goFromHere(bool forwards)
+{
+    // F8 right after a change goes by the problems as they are now, not as last checked.
     if (refreshPending_)
         refreshNow();
-    panel_->goToPrevious();
+    const std::vector<Problem>& all = problems();
+    const std::optional<std::size_t> cursor = data_.MessTable.cursorPosition();
+    if (all.empty())
+        return;
+    if (panel_->currentProblem() >= 0 && cursor == visitedPosition_) {
+        forwards ? panel_->goToNext() : panel_->goToPrevious();
+        return;
+    }
+    const GridPlace here { cursor.value_or(0), cursor ? 1 : 0 };
+    // The list is in grid order, so the problems after here follow all those before.
+    const auto after = std::partition_point(
+        all.begin(), all.end(), [&](const Problem& problem) { return !(here < placeOf(problem)); });
+    const auto atOrAfter = std::partition_point(
+        all.begin(), all.end(), [&](const Problem& problem) { return placeOf(problem) < here; });
+    const auto count = static_cast<int>(all.size());
+    const int index = forwards ? static_cast<int>(after - all.begin()) % count
+                               : (static_cast<int>(atOrAfter - all.begin()) + count - 1) % count;
+    panel_->goToProblem(index);
+}
+
+// A message's problem sits at its row; a day's problem just before the first row of its day.
+ProblemsController::GridPlace ProblemsController::placeOf(const Problem& problem) const
+{
+    const Table& messages = data_.MessTable;
+    if (problem.messagePK)
+        if (const auto position = messages.findVisible(MessFields::PK, Value { *problem.messagePK }))
+            return { *position, 1 };
+    const double day = std::floor(problem.day);
+    if (messages.currentOrderIsAscendingBy(MessFields::Date))
+        return { messages.lowerBoundInCurrentOrder(Value { DateValue { day } }), 0 };
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    std::size_t position = 0;
+    while (position < messages.rowCount()
+        && (!messages.passesFilterAt(position) || isNull(messages.valueAt(position, dateField))
+            || asDate(messages.valueAt(position, dateField)) < day))
+        ++position;
+    return { position, 0 };
 }
 
 void ProblemsController::goTo(const Problem& problem)
@@ -236,6 +286,7 @@ void ProblemsController::goTo(const Problem& problem)
     if (!position)
         return;
     messages.moveTo(*position);
+    visitedPosition_ = messages.cursorPosition();
     QWidget* focus = messages_.messageGrid();
     if (problem.actionPK) {
         Table& actions = data_.ActionTable;
@@ -252,6 +303,7 @@ void ProblemsController::goTo(const Problem& problem)
 void ProblemsController::goToDay(double day)
 {
     Table& messages = data_.MessTable;
+    const ScopeGuard visited([this] { visitedPosition_ = data_.MessTable.cursorPosition(); });
     const int dateField = messages.fieldIndex(MessFields::Date);
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
         if (!messages.passesFilterAt(position))

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -72,6 +73,10 @@ private:
     void tableChanged(Table& table, TableChange change) override;
     void refreshSoon();
     void goToDay(double day);
+    // A place in the grid's order: a row, and 0 before its messages or 1 at its message.
+    using GridPlace = std::pair<std::size_t, int>;
+    void goFromHere(bool forwards);
+    GridPlace placeOf(const Problem& problem) const;
     void tell(const QString& note);
     void showPanel();
     void listProblems(std::vector<Problem> found);
@@ -102,6 +107,8 @@ private:
     std::optional<CheckedState> checked_;
 
     std::unordered_set<std::int32_t> marked_;
+    // Where the last problem gone to left the cursor.
+    std::optional<std::size_t> visitedPosition_;
     std::vector<Problem> misspellings_;
     std::unordered_set<std::int32_t> misspelt_;
     bool misspellingsShown_ = true;

@@ -27,9 +27,11 @@ public:
     const std::vector<Problem>& problems() const { return problems_; }
     int currentProblem() const; // -1 when none is selected
 
-    // F8 and Shift+F8: select the next or previous problem, wrapping round, and go to it.
+    // The next or previous problem of the list, wrapping round: selected and gone to.
     void goToNext();
     void goToPrevious();
+    // Selects the problem at this index of problems() and goes to it.
+    void goToProblem(int index) { choose(index); }
     // The next problem of this kind after the selected one, wrapping round, and goes to it.
     void goToNextOf(ProblemKind kind);
     // Selects the first problem of a message, without going to it.

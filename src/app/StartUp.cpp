@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TypingJournal.h"
+#include "app/WindowLayout.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
 #include "data/Table.h"
@@ -15,6 +16,7 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdlib>
 #include <exception>
@@ -279,8 +281,15 @@ int runQuillbox(QApplication& app, EditorUi& ui)
 #ifndef QT_NO_SESSIONMANAGER
     QObject::connect(&app, &QGuiApplication::commitDataRequest, main, [main] { main->Exit1Click(); });
 #endif
-    main->showMaximized();
+    // Per user, in the desktop's configuration folder ($XDG_CONFIG_HOME/quillbox/window.ini).
+    QSettings layoutSettings(QSettings::IniFormat, QSettings::UserScope, "quillbox", "window");
+    WindowLayout layout(layoutSettings);
+    if (layout.restore(*main))
+        main->showMaximized();
+    else
+        main->show();
     app.exec();
+    layout.save(*main);
     run.finish(defaultRecoveryFolders());
     return 0;
 }

@@ -152,10 +152,11 @@ void TForm2::buildControls()
     Button2->setAutoDefault(false);
 }
 
-// The panels take no focus; Panel1 passes it on to its edit.
+// The boxes in reading order, then OK, then Cancel; the panels take no focus, Panel1 passes it on to
+// its edit.
 void TForm2::orderTabs()
 {
-    QWidget* const chain[] = { DBLookupComboBox1, DBLookupComboBox2, Button1, DBEdit1, Button2 };
+    QWidget* const chain[] = { DBLookupComboBox1, DBLookupComboBox2, DBEdit1, Button1, Button2 };
     for (std::size_t i = 1; i < std::size(chain); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

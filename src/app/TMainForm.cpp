@@ -5,6 +5,8 @@
 #include "app/CopyDaysDialog.h"
 #include "app/DateConversion.h"
 #include "app/HelpViewer.h"
+#include "app/KeyboardHome.h"
+#include "app/KeyboardShortcutsDialog.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
 #include "app/MoveToDayDialog.h"
@@ -151,7 +153,7 @@ void TMainForm::createCommands()
         { "ActIns", "Insert...", actions(&ActionCommands::ActIns) },
         { "ActEdit", "Edit...", actions(&ActionCommands::ActEdit) },
         // The menu items of their own (the others show commands of the list).
-        { "InspectNews1", "Inspect News...", [this] { InspectNews1Click(); } },
+        { "InspectNews1", "&Inspect News...", [this] { InspectNews1Click(); } },
         { "Save1", "&Save",
             [this] {
                 if (workKeeper_)
@@ -189,7 +191,8 @@ void TMainForm::createCommands()
                 spelling_->finishChecking();
                 problems_->goToNextMisspelling();
             } },
-        { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
+        { "HelpKey", "&Contents", [this] { showHelp(this, MainWindowHelp); } },
+        { "KeyboardShortcuts1", "&Keyboard Shortcuts", [this] { keyboardShortcuts_->showKeys(); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
     };
@@ -358,6 +361,7 @@ void TMainForm::buildWindow()
 
     buildStatusBar();
     buildMenus();
+    keyboardHome_ = new KeyboardHome(this, menuBar(), messagePanel_->grid());
     auto* typing = new QLabel(statusBar());
     typing->setObjectName("TypingStatus");
     auto* note = new QLabel(statusBar());
@@ -434,13 +438,13 @@ void TMainForm::buildMenus()
     menu("File1", "&File", { "Save1", "RecoverSetAside1", nullptr, "InspectNews1", nullptr, "Exit1" });
     menu("Edit1", "&Edit", { "Undo1", "Redo1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1", "Spelling1" });
-    menu("Actions1", "Actions",
+    menu("Actions1", "Ac&tions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2", nullptr, "MoveToDay1", "CopyDays1" });
     menu("View1", "&View",
         { "ViewProblems", "ViewMisspellings", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem",
             "NextMisspelling" });
-    menu("Help1", "Help", { "About1" });
+    menu("Help1", "&Help", { "HelpKey", "KeyboardShortcuts1", nullptr, "About1" });
 }
 
 // The dialogs in their order, after the tables are open.
@@ -453,6 +457,7 @@ void TMainForm::createDialogs()
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
+    keyboardShortcuts_ = new KeyboardShortcutsDialog(this);
     moveToDay_ = new MoveToDayDialog(this);
     copyDays_ = new CopyDaysDialog(
         [this](const CopyDaysDialog::Days& days) {
@@ -473,6 +478,7 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     FormShow();
+    keyboardHome_->goHome();
 }
 
 void TMainForm::FormShow()

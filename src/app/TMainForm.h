@@ -29,6 +29,8 @@ class ActionPanel;
 class CopyDaysDialog;
 class LocalPreviewRun;
 class MessageCommands;
+class KeyboardHome;
+class KeyboardShortcutsDialog;
 class MessagePanel;
 class MessagePreview;
 class MoveToDayDialog;
@@ -176,6 +178,7 @@ private:
     PreviewPanel* previewPanel_ = nullptr;
     ProblemsController* problems_ = nullptr;
     SpellingController* spelling_ = nullptr;
+    KeyboardHome* keyboardHome_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes
@@ -190,6 +193,7 @@ private:
     MoveToDayDialog* moveToDay_ = nullptr;
     CopyDaysDialog* copyDays_ = nullptr;
     SpellingDialog* spellingForm_ = nullptr;
+    KeyboardShortcutsDialog* keyboardShortcuts_ = nullptr;
 
     double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;

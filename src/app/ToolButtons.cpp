@@ -2,9 +2,19 @@
 
 #include "widgets/ShapedButton.h"
 
+#include <QAction>
 #include <QPixmap>
 
 namespace qb {
+
+ShapedButton* runOnClick(ShapedButton* button, QAction* command)
+{
+    QObject::connect(button, &QAbstractButton::clicked, command, &QAction::trigger);
+    button->setToolTip(command->toolTip());
+    QObject::connect(
+        command, &QAction::changed, button, [button, command] { button->setToolTip(command->toolTip()); });
+    return button;
+}
 
 ShapedButton* toolButton(
     QWidget* parent, const char* name, const QString& caption, const QColor& color1, const char* picture)

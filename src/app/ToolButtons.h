@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace qb {
@@ -13,6 +14,9 @@ class ShapedButton;
 // as given, focus staying in the grids.
 ShapedButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QColor& color1,
     const char* picture = nullptr);
+// A button with a caption of its own that runs `command` on a click, showing the command's tooltip
+// (what it does and its key).
+ShapedButton* runOnClick(ShapedButton* button, QAction* command);
 // The UP and DN triangles; a DN triangle is turned by 180 degrees.
 ShapedButton* triangleButton(QWidget* parent, const char* name, bool down);
 

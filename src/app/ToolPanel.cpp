@@ -22,9 +22,7 @@ ToolPanel::ToolPanel(const CommandList& commands, QWidget* parent)
     // The buttons with a caption of their own run their command on a click; the others are linked
     // to it and take its caption.
     auto runs = [&commands](ShapedButton* button, const char* command) {
-        QAction* action = commands[command];
-        connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
-        return button;
+        return runOnClick(button, commands[command]);
     };
 
     ShapedButton* create = runs(toolButton(this, "IAeverButton1", "CREATE", Qt::red), "Create1");

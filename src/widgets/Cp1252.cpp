@@ -39,9 +39,11 @@ std::optional<unsigned char> Cp1252::byteOf(QChar c)
 
 std::optional<std::string> Cp1252::fromQString(const QString& text)
 {
+    // A letter written as base and combining mark (e + U+0301) is the one byte of its composed form.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
+    bytes.reserve(static_cast<std::size_t>(composed.size()));
+    for (QChar c : composed) {
         const auto byte = byteOf(c);
         if (!byte)
             return std::nullopt;

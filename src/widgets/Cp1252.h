@@ -12,7 +12,8 @@ namespace qb {
 class Cp1252 {
 public:
     static QString toQString(const std::string& bytes);
-    // nullopt when a character has no Windows-1252 byte, so nothing is silently replaced.
+    // The text composed (NFC) first; nullopt when a character has no Windows-1252 byte, so nothing is
+    // silently replaced.
     static std::optional<std::string> fromQString(const QString& text);
     static bool canEncode(QChar c);
     static bool canEncode(const QString& text);

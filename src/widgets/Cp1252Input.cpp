@@ -40,13 +40,27 @@ constexpr Plain plainLetters[] = {
     { u'\u0149', "n" },
 };
 
-QString named(QChar c)
+// "\"Ł\" (U+0141)", whatever the plane of the character.
+QString named(char32_t codePoint)
 {
     return QStringLiteral("\"%1\" (U+%2)")
-        .arg(c)
-        .arg(c.unicode(), 4, 16, QChar('0'))
-        .toUpper()
-        .replace("U+", "U+");
+        .arg(QString::fromUcs4(&codePoint, 1))
+        .arg(QString::number(codePoint, 16).toUpper().rightJustified(4, QChar('0')));
+}
+
+// Control characters come with Ctrl keys and are the line editor's business, not text.
+bool isTypedText(char32_t codePoint)
+{
+    return QChar::category(codePoint) != QChar::Other_Control;
+}
+
+// The first character of `text` that Windows-1252 cannot hold, if any.
+std::optional<char32_t> firstRefused(const QString& text)
+{
+    for (const char32_t codePoint : text.toUcs4())
+        if (isTypedText(codePoint) && !Cp1252::canEncode(QString::fromUcs4(&codePoint, 1)))
+            return codePoint;
+    return std::nullopt;
 }
 
 } // namespace
@@ -65,34 +79,48 @@ std::optional<QString> plainLetterFor(QChar c)
     return base;
 }
 
-QString refusedKeystrokeText(QChar c)
+QString refusedKeystrokeText(char32_t codePoint)
 {
     QString text = QStringLiteral(
         "%1 cannot be typed: the device's character set (Windows-1252) has no such character")
-                       .arg(named(c));
-    if (const auto plain = plainLetterFor(c))
+                       .arg(named(codePoint));
+    if (const auto plain = codePoint <= 0xFFFF ? plainLetterFor(QChar(codePoint)) : std::nullopt)
         text += QStringLiteral("; type %1 instead").arg(*plain);
     return text + '.';
+}
+
+ComposedInput composeInput(const QString& before, const QString& typed)
+{
+    // A combining mark joins the letter before it when the two make one Windows-1252 letter (e + U+0301).
+    if (!before.isEmpty() && !typed.isEmpty() && typed.at(0).isMark()) {
+        const int tail = before.size() >= 2 && before.back().isLowSurrogate() ? 2 : 1;
+        const QString joined = (before.right(tail) + typed).normalized(QString::NormalizationForm_C);
+        if (Cp1252::canEncode(joined))
+            return { tail, joined };
+    }
+    return { 0, typed.normalized(QString::NormalizationForm_C) };
 }
 
 FittedPaste fitPaste(const QString& pasted, int room)
 {
     FittedPaste fitted;
     QString held;
-    for (QChar c : pasted) {
-        if (c == '\n' || c == '\r' || c == '\t') {
+    for (const char32_t codePoint : pasted.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (codePoint == '\n' || codePoint == '\r' || codePoint == '\t') {
             held += ' '; // a message is one line
             continue;
         }
-        if (Cp1252::canEncode(c)) {
-            held += c;
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (Cp1252::canEncode(character)) {
+            held += character;
             continue;
         }
-        if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && !fitted.dropped.contains(QStringLiteral("a character beyond U+FFFF")))
-                fitted.dropped << QStringLiteral("a character beyond U+FFFF");
+        if (codePoint > 0xFFFF) {
+            if (!fitted.dropped.contains(character))
+                fitted.dropped << character;
             continue;
         }
+        const QChar c(codePoint);
         if (const auto plain = plainLetterFor(c)) {
             held += *plain;
             const QString note = QStringLiteral("%1 as %2").arg(c).arg(*plain);
@@ -137,10 +165,11 @@ void Cp1252LineEdit::pasteText(const QString& text)
 {
     if (isReadOnly())
         return;
-    const int room = maxLength() - (this->text().size() - selectedText().size());
-    const FittedPaste fitted = fitPaste(text, room);
-    if (!fitted.text.isEmpty() || hasSelectedText())
-        insert(fitted.text);
+    const ComposedInput composed = composeInput(textBeforeInput(), text);
+    const int room = maxLength() - (this->text().size() - selectedText().size()) + composed.takesBack;
+    const FittedPaste fitted = fitPaste(composed.text, room);
+    if (!fitted.text.isEmpty() || hasSelectedText() || composed.takesBack > 0)
+        insertComposed(composed.takesBack, fitted.text);
     const QString note = pasteNote(fitted, maxLength());
     if (!note.isEmpty()) {
         QApplication::beep();
@@ -156,13 +185,9 @@ void Cp1252LineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString typed = event->text();
-    for (QChar c : typed) {
-        if (c.isPrint() && !Cp1252::canEncode(c)) {
-            QApplication::beep();
-            emit inputNote(refusedKeystrokeText(c));
-            event->accept();
-            return;
-        }
+    if (typeComposed(typed)) {
+        event->accept();
+        return;
     }
     if (!typed.isEmpty() && typed.at(0).isPrint() && text().size() - selectedText().size() >= maxLength()) {
         QApplication::beep();
@@ -172,18 +197,44 @@ void Cp1252LineEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-// A composed character (dead keys, input methods) is refused like a typed one.
+// A composed character (dead keys, input methods) is composed and refused like a typed one.
 void Cp1252LineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    for (QChar c : event->commitString()) {
-        if (c.isPrint() && !Cp1252::canEncode(c)) {
-            QApplication::beep();
-            emit inputNote(refusedKeystrokeText(c));
-            event->accept();
-            return;
-        }
+    if (typeComposed(event->commitString())) {
+        event->accept();
+        return;
     }
     QLineEdit::inputMethodEvent(event);
+}
+
+QString Cp1252LineEdit::textBeforeInput() const
+{
+    return text().left(hasSelectedText() ? selectionStart() : cursorPosition());
+}
+
+void Cp1252LineEdit::insertComposed(int takesBack, const QString& text)
+{
+    if (takesBack > 0) {
+        const int end = hasSelectedText() ? selectionEnd() : cursorPosition();
+        setSelection(end - selectedText().size() - takesBack, selectedText().size() + takesBack);
+    }
+    insert(text);
+}
+
+bool Cp1252LineEdit::typeComposed(const QString& typed)
+{
+    if (typed.isEmpty() || Cp1252::canEncode(typed))
+        return false; // the line editor's own typing
+    const ComposedInput composed = composeInput(textBeforeInput(), typed);
+    if (const auto refused = firstRefused(composed.text)) {
+        QApplication::beep();
+        emit inputNote(refusedKeystrokeText(*refused));
+        return true;
+    }
+    if (firstRefused(typed) == std::nullopt)
+        return false; // only control characters, for the line editor's keys
+    insertComposed(composed.takesBack, composed.text);
+    return true;
 }
 
 void Cp1252LineEdit::contextMenuEvent(QContextMenuEvent* event)

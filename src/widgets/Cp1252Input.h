@@ -14,7 +14,15 @@ namespace qb {
 std::optional<QString> plainLetterFor(QChar c);
 
 // Why a typed character is refused, naming it and offering its plain letter.
-QString refusedKeystrokeText(QChar c);
+QString refusedKeystrokeText(char32_t codePoint);
+
+// What typed or pasted text becomes once composed (NFC): `text` replaces the last `takesBack`
+// characters of `before`, as a combining mark joins the letter it follows.
+struct ComposedInput {
+    int takesBack = 0;
+    QString text;
+};
+ComposedInput composeInput(const QString& before, const QString& typed);
 
 // What of a paste goes into a text with `room` characters left.
 struct FittedPaste {
@@ -28,9 +36,10 @@ FittedPaste fitPaste(const QString& pasted, int room);
 // What the editor is told of a paste that was not taken as it came; empty when it was.
 QString pasteNote(const FittedPaste& paste, int maxLength);
 
-// A line editor for Windows-1252 text. A keystroke it cannot hold is refused with a beep and a
-// note; a paste keeps what can be held, takes plain letters for the rest where they exist, is cut
-// at the maximum length, and says what it changed.
+// A line editor for Windows-1252 text. Typed and pasted text is composed (NFC) first; a keystroke
+// it still cannot hold is refused with a beep and a note naming the character, whatever its plane; a paste
+// keeps what can be held, takes plain letters for the rest where they exist, is cut at the maximum length,
+// and says what it changed.
 class Cp1252LineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -55,6 +64,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // What comes before the cursor, or before the selection that typing replaces.
+    QString textBeforeInput() const;
+    // Inserts `text` in place of the selection and of the `takesBack` characters before it.
+    void insertComposed(int takesBack, const QString& text);
+    // Types what a line editor would refuse or mangle: composed, or refused with a note. False leaves
+    // the keystroke to the line editor.
+    bool typeComposed(const QString& typed);
     MenuAdditions menuAdditions_;
 };
 

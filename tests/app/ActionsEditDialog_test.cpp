@@ -261,7 +261,7 @@ void ActionsEditDialogTest::tabOrderFollowsTheBoxes()
             }
         });
     QCOMPARE(
-        focused, QStringList({ "DBLookupComboBox2", "Button1", "DBEdit1", "Button2", "DBLookupComboBox1" }));
+        focused, QStringList({ "DBLookupComboBox2", "DBEdit1", "Button1", "Button2", "DBLookupComboBox1" }));
 }
 
 void ActionsEditDialogTest::insertThenOkAddsOneAction()

@@ -128,6 +128,7 @@ public:
         environment.remove("QT_QPA_PLATFORM");
         environment.insert("DISPLAY", display_);
         environment.insert("XDG_STATE_HOME", state);
+        environment.insert("XDG_CONFIG_HOME", state); // the window's layout, kept per user
         if (!temporary.isEmpty())
             environment.insert("TMPDIR", temporary);
         program_.setProcessEnvironment(environment);
@@ -290,6 +291,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_STATE_HOME", folders.state.path());
+        environment.insert("XDG_CONFIG_HOME", folders.state.path());
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(folders.work.path());
         second.start(QUILLBOX_BINARY, QStringList());

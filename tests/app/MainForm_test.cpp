@@ -184,28 +184,30 @@ private slots:
         QStringList titles;
         for (QAction* action : form.menuBar()->actions())
             titles << action->text();
-        QCOMPARE(titles, QStringList({ "&File", "&Edit", "&Options", "Actions", "&View", "Help" }));
+        QCOMPARE(titles, QStringList({ "&File", "&Edit", "&Options", "Ac&tions", "&View", "&Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")),
-            QStringList({ "&Save", "Recover Set-Aside Work...", "-", "Inspect News...", "-", "E&xit" }));
+            QStringList({ "&Save", "Recover Set-Aside Work...", "-", "&Inspect News...", "-", "E&xit" }));
         const QStringList edit = menuItems(menuTitled(form, "&Edit"));
         QCOMPARE(edit.size(), 2);
         QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database...", "Spelling..." }));
-        QCOMPARE(menuItems(menuTitled(form, "Actions")),
+        QCOMPARE(menuItems(menuTitled(form, "Ac&tions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)", "-",
                 "Move to Day...", "Copy Days..." }));
         QCOMPARE(menuItems(menuTitled(form, "&View")),
             QStringList({ "&Problems", "&Misspellings", "Month &Calendar", "-", "&Next Problem",
                 "P&revious Problem", "Ne&xt Misspelling" }));
-        QCOMPARE(menuItems(menuTitled(form, "Help")), QStringList({ "About" }));
+        QCOMPARE(menuItems(menuTitled(form, "&Help")),
+            QStringList({ "&Contents", "&Keyboard Shortcuts", "-", "About" }));
+        QCOMPARE(command("HelpKey")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void bothCopyMessageItemsRunTheCopyCommand()
     {
         QSignalSpy copies(command("ActionCopy"), &QAction::triggered);
-        const QList<QAction*> items = menuTitled(form(), "Actions")->actions();
+        const QList<QAction*> items = menuTitled(form(), "&Actions")->actions();
         items[0]->trigger();
         items[3]->trigger();
         QCOMPARE(copies.count(), 2);

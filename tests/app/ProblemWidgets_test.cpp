@@ -136,12 +136,13 @@ private slots:
         QCOMPARE(std::make_pair(calendar.year(), calendar.month()), std::make_pair(2002, 1u));
         QTest::keyClick(&calendar, Qt::Key_PageUp);
         QCOMPARE(std::make_pair(calendar.year(), calendar.month()), std::make_pair(2001, 12u));
+        // Left and Right move a day, into the month before from its first day.
         QTest::keyClick(&calendar, Qt::Key_Left);
         QTest::keyClick(&calendar, Qt::Key_Left);
-        QCOMPARE(calendar.month(), 10u);
+        QCOMPARE(std::make_pair(calendar.month(), calendar.currentDay()), std::make_pair(11u, 29u));
         QTest::keyClick(&calendar, Qt::Key_Right);
         calendar.findChild<QToolButton*>("PreviousMonth")->click();
-        QCOMPARE(calendar.month(), 10u);
+        QCOMPARE(std::make_pair(calendar.month(), calendar.currentDay()), std::make_pair(10u, 30u));
         // 01.10.2001 was a Monday: the first cell of the grid.
         QCOMPARE(calendar.dayCell(1)->text().left(2), QString("1\n"));
     }

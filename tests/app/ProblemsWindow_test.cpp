@@ -15,9 +15,11 @@
 #include "widgets/DbGrid.h"
 #include "widgets/TableModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -142,6 +144,20 @@ private slots:
                      ->text()
                      .startsWith(QString::fromUtf8("\"\xC5\x81\" (U+0141) cannot be typed")),
             qPrintable(statusLabel("InputNote")->text()));
+        // A character beyond U+FFFF is named in its turn, not left to the note before.
+        typeCharacter(editor, QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QCOMPARE(editor->text(), QString("Short"));
+        QVERIFY2(statusLabel("InputNote")
+                     ->text()
+                     .startsWith(QString::fromUtf8("\"\xF0\x9F\x98\x80\" (U+1F600) cannot be typed")),
+            qPrintable(statusLabel("InputNote")->text()));
+        // e and a combining acute are the one letter the device has.
+        QTest::keyClicks(editor, " e");
+        typeCharacter(editor, QString::fromUtf8("\xCC\x81"));
+        QTest::keyClicks(editor, "clair");
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        QCOMPARE(data().MessTable.asString(MessFields::Message), std::string("Short \xE9\x63lair"));
     }
 
     void aPasteKeepsWhatCanBeHeldAndSaysWhatNot()
@@ -220,6 +236,96 @@ private slots:
         QCOMPARE(calendar->dayCell(2)->text(), QString("2 !\nH E0 Z1"));
         QTest::keyClick(calendar, Qt::Key_PageDown);
         QCOMPARE(calendar->month(), 10u);
+    }
+
+    // F8 goes from the current message: to the first problem after it, Shift+F8 to the last before
+    // it; staying on the problem gone to, F8 goes on through the list.
+    void f8GoesToTheNextProblemAfterTheCurrentMessage()
+    {
+        data().setPeriod(Sep1, Sep1 + 3);
+        addMessage(data().MessTable, Sep1 + 2, HintOfTheDay, "Sunny");
+        const std::int32_t rain = addMessage(data().MessTable, Sep1 + 2, EconomicMessage, "Rain");
+        settle();
+        ProblemsPanel* panel = part<ProblemsPanel>("ProblemsPanel");
+        QStringList found;
+        for (const Problem& problem : panel->problems())
+            found << QString::fromStdString(displayDate(problem.day) + " " + problem.excerpt);
+        // 02.09 has no hint and the census value; 04.09 has no message.
+        QCOMPARE(found, QStringList({ "02.09.2000 ", "02.09.2000 Census", "04.09.2000 " }));
+
+        goToMessage(rain); // 03.09, between the problems
+        messageGrid()->setFocus();
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QCOMPARE(panel->currentProblem(), 2);
+        goToMessage(rain);
+        QTest::keyClick(messageGrid(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(panel->currentProblem(), 1);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ShiftModifier); // still there
+        QCOMPARE(panel->currentProblem(), 0);
+
+        goToMessage(economic1_); // before every problem
+        QTest::keyClick(messageGrid(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(panel->currentProblem(), 2); // round from the end
+        goToMessage(economic1_);
+        QTest::keyClick(messageGrid(), Qt::Key_F8);
+        QCOMPARE(panel->currentProblem(), 0);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_); // the day's first message
+    }
+
+    // Docked beside the grid, with the keyboard: a day per arrow, a month per page, Enter to the day's
+    // first message, Esc to close and give the keys back to the grid.
+    void theCalendarBesideTheGridTakesItsOwnKeys()
+    {
+        QTRY_VERIFY(form().isActiveWindow() || (form().activateWindow(), false));
+        trigger("ViewCalendar");
+        auto* dock = form().findChild<QDockWidget*>("MonthCalendarWindow");
+        QVERIFY(dock && dock->isVisible() && !dock->isFloating());
+        QCOMPARE(form().dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        const QRect grid(messageGrid()->mapTo(&form(), QPoint(0, 0)), messageGrid()->size());
+        QVERIFY(!grid.intersects(QRect(dock->mapTo(&form(), QPoint(0, 0)), dock->size())));
+        MonthCalendar* calendar = dock->findChild<MonthCalendar*>("MonthCalendar");
+        QTRY_COMPARE(QApplication::focusWidget(), calendar);
+        QVERIFY(calendar->findChild<QLabel*>("CalendarLegend")->text().contains("H! its hint is too wide"));
+
+        QCOMPARE(calendar->currentDay(), 1u); // the period's first day
+        QTest::keyClick(calendar, Qt::Key_Right);
+        QTest::keyClick(calendar, Qt::Key_Down);
+        QCOMPARE(calendar->currentDay(), 9u);
+        QCOMPARE(calendar->month(), 9u);
+        QTest::keyClick(calendar, Qt::Key_Up);
+        QTest::keyClick(calendar, Qt::Key_Left);
+        QTest::keyClick(calendar, Qt::Key_Left); // over the month's start
+        QCOMPARE(calendar->month(), 8u);
+        QCOMPARE(calendar->currentDay(), 31u);
+        QTest::keyClick(calendar, Qt::Key_PageDown);
+        QCOMPARE(calendar->month(), 9u);
+        QCOMPARE(calendar->currentDay(), 30u);
+        QTest::keyClick(calendar, Qt::Key_PageUp);
+        QCOMPARE(calendar->currentDay(), 30u);
+        for (int day = 0; day < 3; ++day) // 31.08, 01.09, 02.09
+            QTest::keyClick(calendar, Qt::Key_Right);
+        QCOMPARE(calendar->month(), 9u);
+        QCOMPARE(calendar->currentDay(), 2u);
+
+        goToMessage(economic1_);
+        QTest::keyClick(calendar, Qt::Key_Return);
+        QCOMPARE(data().MessTable.asInteger(MessFields::PK), census_);
+        QCOMPARE(QApplication::focusWidget(), messageGrid());
+
+        calendar->setFocus();
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QVERIFY(!dock->isVisible());
+        QCOMPARE(QApplication::focusWidget(), messageGrid());
+
+        // Closed by the dock's close button, it gives the keys back to the grid as well.
+        trigger("ViewCalendar");
+        QTRY_COMPARE(QApplication::focusWidget(), calendar);
+        auto* closeButton = dock->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+        QVERIFY(closeButton && closeButton->isVisible());
+        QTest::mouseClick(closeButton, Qt::LeftButton);
+        QVERIFY(!dock->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), messageGrid());
     }
 
     void theValBoxSaysAtOnceWhatTheNewsFileGets()
