@@ -14,6 +14,7 @@ enum class Reach {
     Window, // a shortcut of the whole window
     MessageGrid, // handled by the message grid's own keys
     ActionGrid, // handled by the action grid's own keys
+    FindBar, // while the find bar has the focus
 };
 
 struct CommandKey {
@@ -30,6 +31,8 @@ QString reachText(Reach reach)
         return QStringLiteral(" in the message grid");
     case Reach::ActionGrid:
         return QStringLiteral(" in the action grid");
+    case Reach::FindBar:
+        return QStringLiteral(" in the find bar");
     case Reach::Window:
         break;
     }
@@ -60,6 +63,14 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "ActEdit", QKeySequence(Qt::CTRL | Qt::Key_E), Reach::Window, "Edit the action" },
         { "RemActAction", QKeySequence(Qt::CTRL | Qt::Key_Delete), Reach::ActionGrid, "Remove the action" },
         { "Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q), Reach::Window, "Save and leave" },
+        { "Find1", QKeySequence(Qt::CTRL | Qt::Key_F), Reach::Window, "Find text in the messages" },
+        { "Replace1", QKeySequence(Qt::CTRL | Qt::Key_H), Reach::Window, "Replace text in the messages" },
+        { "FindNext1", QKeySequence(Qt::Key_F3), Reach::Window, "Go to the next match" },
+        { "FindPrevious1", QKeySequence(Qt::SHIFT | Qt::Key_F3), Reach::Window, "Go to the previous match" },
+        { "ReplaceAll1", QKeySequence(Qt::ALT | Qt::Key_A), Reach::FindBar,
+            "Replace every match, after a list of the changes" },
+        { "ClearFilter1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), Reach::Window,
+            "Show every message of the period again" },
     };
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];
@@ -70,6 +81,8 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
             // Commands that no menu holds still answer their key anywhere in the window.
             action->setShortcutContext(Qt::WindowShortcut);
             window->addAction(action);
+        } else if (entry.reach == Reach::FindBar) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         } else {
             // Shown in the menu; only its grid acts on the key, so the other grid keeps its own.
             action->setShortcutContext(Qt::WidgetShortcut);

@@ -34,6 +34,12 @@ public:
     // Marks the rows of messages with a problem: a red corner in the Message cell.
     void setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem);
     DbGrid* messageGrid() const { return MessGrid; }
+    TableModel* model() const { return model_; }
+    // A bar or list shown under the grid (the find bar).
+    void addBelowGrid(QWidget* widget);
+    // Narrows the rows the grid shows within the period; none shows them all. Re-applied when the
+    // problem marks change, as a filter may ask for messages with a problem.
+    void setRowNarrowing(std::function<bool(std::size_t position)> accepts);
 
     bool MessGridKeyDown(QKeyEvent* event);
     bool MessGridDrawColumnCell(
@@ -47,6 +53,7 @@ private:
     DbGrid* MessGrid = nullptr;
     TableModel* model_ = nullptr;
     std::function<bool(std::int32_t)> hasProblem_;
+    std::function<bool(std::size_t)> narrowing_;
     QStyledItemDelegate* standardCells_ = nullptr;
 };
 

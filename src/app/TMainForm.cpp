@@ -3,6 +3,7 @@
 #include "app/ActionPanel.h"
 #include "app/CommandKeys.h"
 #include "app/DateConversion.h"
+#include "app/FindController.h"
 #include "app/HelpViewer.h"
 #include "app/LocalPreviewRun.h"
 #include "app/MessagePanel.h"
@@ -92,6 +93,7 @@ void TMainForm::tearDown()
     // What watches the tables, or another part, goes before what it watches.
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
+    delete std::exchange(finder_, nullptr);
     delete std::exchange(problems_, nullptr);
     preview_.reset();
     previewRun_.reset();
@@ -154,6 +156,15 @@ void TMainForm::createCommands()
         { "HelpKey", "", [this] { showHelp(this, MainWindowHelp); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
+        // Find and replace in the Edit menu, the filter in View; the find bar runs the rest.
+        { "Find1", "Find...", [this] { finder_->showFind(); } },
+        { "Replace1", "Replace...", [this] { finder_->showReplace(); } },
+        { "FindNext1", "Find Next", [this] { finder_->findNext(); } },
+        { "FindPrevious1", "Find Previous", [this] { finder_->findPrevious(); } },
+        { "ReplaceOne1", "Replace", [this] { finder_->replaceOne(); } },
+        { "ReplaceAll1", "Replace All", [this] { finder_->replaceAll(); } },
+        { "Filter1", "Filter...", [this] { finder_->chooseFilter(); } },
+        { "ClearFilter1", "Clear Filter", [this] { finder_->clearFilter(); } },
     };
     for (const auto& command : commands) {
         std::function<void()> handler;
@@ -242,6 +253,9 @@ void TMainForm::buildWindow()
     problems_ = new ProblemsController(data_, *this, *messagePanel_, this);
     problems_->setPanelAction(commands_["ViewProblems"]);
     splitter->addWidget(problems_->panel());
+    finder_ = new FindController(
+        data_, *this, *messagePanel_, boxes_, commands_,
+        [this](std::int32_t key) { return problems_->hasProblem(key); }, statusBar(), this);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
     layout->addWidget(splitter, 1);
@@ -319,12 +333,14 @@ void TMainForm::buildMenus()
               }
           };
     menu("File1", "&File", { "InspectNews1", nullptr, "Exit1" });
-    menu("Edit1", "&Edit", { "Undo1", "Redo1" });
+    menu("Edit1", "&Edit", { "Undo1", "Redo1", nullptr, "Find1", "Replace1", "FindNext1", "FindPrevious1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1" });
     menu("Actions1", "Actions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2" });
-    menu("View1", "&View", { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem" });
+    menu("View1", "&View",
+        { "ViewProblems", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem", nullptr, "Filter1",
+            "ClearFilter1" });
     menu("Help1", "Help", { "About1" });
 }
 
@@ -447,9 +463,11 @@ void TMainForm::SetOutFolder()
 }
 
 // Before a publishing command writes anything: the summary, answered with the boxes' script in tests.
-bool TMainForm::mayPublish(const PublishSummary& summary)
+bool TMainForm::mayPublish(PublishSummary summary)
 {
     PostPendingEdits();
+    if (const std::optional<std::string> filter = finder_->filterDescription())
+        summary.facts.push_back("The grid shows a filter (" + *filter + "); the whole period is published.");
     return publishGate_.mayPublish(summary, this, boxes_.isScripted());
 }
 

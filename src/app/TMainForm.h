@@ -25,6 +25,7 @@ namespace qb {
 
 class ActionCommands;
 class ActionPanel;
+class FindController;
 class LocalPreviewRun;
 class MessageCommands;
 class MessagePanel;
@@ -73,6 +74,7 @@ public:
     // What Create and Make Local Preview ask before writing; scripted along with the boxes.
     PublishGate& publishGate() { return publishGate_; }
     ProblemsController* problems() const { return problems_; }
+    FindController* finder() const { return finder_; }
 
     // Handlers of the window.
     void FormShow();
@@ -131,7 +133,7 @@ private:
     // Runs a command handler; what it does not catch is shown in an error box and the program goes on.
     void run(const std::function<void()>& handler);
     void insertDayPicked(const QDate& day);
-    bool mayPublish(const PublishSummary& summary);
+    bool mayPublish(PublishSummary summary);
     void showUndoSteps();
     void takeStep(bool forwards);
 
@@ -149,6 +151,7 @@ private:
     ActionPanel* actionPanel_ = nullptr;
     PreviewPanel* previewPanel_ = nullptr;
     ProblemsController* problems_ = nullptr;
+    FindController* finder_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes

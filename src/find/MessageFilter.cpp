@@ -31,8 +31,8 @@ std::string MessageFilter::description() const
     if (withProblems)
         text += " with problems";
     if (!this->text.pattern.empty())
-        text += std::string(this->text.regularExpression ? " matching \"" : " containing \"") + this->text.pattern
-            + "\"";
+        text += std::string(this->text.regularExpression ? " matching \"" : " containing \"")
+            + this->text.pattern + "\"";
     return text;
 }
 
@@ -60,10 +60,13 @@ MessageNarrowing::~MessageNarrowing() = default;
 bool MessageNarrowing::accepts(std::size_t position) const
 {
     const int type = asInteger(messages_.valueAt(position, typeField_));
-    const bool kindShown = type == HintOfTheDay ? filter_.hints : type == ZimbitsMessage ? filter_.zimbits : filter_.economic;
+    const bool kindShown = type == HintOfTheDay ? filter_.hints
+        : type == ZimbitsMessage                ? filter_.zimbits
+                                                : filter_.economic;
     if (!kindShown)
         return false;
-    if (filter_.withProblems && !(hasProblem_ && hasProblem_(asInteger(messages_.valueAt(position, keyField_)))))
+    if (filter_.withProblems
+        && !(hasProblem_ && hasProblem_(asInteger(messages_.valueAt(position, keyField_)))))
         return false;
     if (!matcher_)
         return true;

@@ -34,7 +34,8 @@ std::string filterStatusText(const MessageFilter& filter, std::size_t shown, std
 class MessageNarrowing {
 public:
     // Throws PatternError for a text that is no regular expression.
-    MessageNarrowing(const Table& messages, MessageFilter filter, std::function<bool(std::int32_t pk)> hasProblem);
+    MessageNarrowing(
+        const Table& messages, MessageFilter filter, std::function<bool(std::int32_t pk)> hasProblem);
     ~MessageNarrowing();
 
     const MessageFilter& filter() const { return filter_; }

@@ -61,11 +61,11 @@ Pcre2Matcher::Pcre2Matcher(const FindOptions& options)
         flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorAt = 0;
-    compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
-        &errorAt, nullptr);
+    compiled_->code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &errorAt, nullptr);
     if (!compiled_->code)
-        throw PatternError("The regular expression \"" + options.pattern + "\" cannot be used: " + errorText(error)
-            + " (at character " + std::to_string(errorAt) + ")");
+        throw PatternError("The regular expression \"" + options.pattern
+            + "\" cannot be used: " + errorText(error) + " (at character " + std::to_string(errorAt) + ")");
     pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE); // without JIT it still matches, only slower
     compiled_->match = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
 }
@@ -79,7 +79,8 @@ bool Pcre2Matcher::matches(std::string_view text) const
         >= 0;
 }
 
-std::string Pcre2Matcher::replaced(std::string_view text, std::string_view replacement, std::size_t& count) const
+std::string Pcre2Matcher::replaced(
+    std::string_view text, std::string_view replacement, std::size_t& count) const
 {
     count = 0;
     std::string result;
@@ -87,7 +88,8 @@ std::string Pcre2Matcher::replaced(std::string_view text, std::string_view repla
     std::size_t from = 0;
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     while (from <= text.size()) {
-        const int groups = pcre2_match(compiled_->code, subject, text.size(), from, 0, compiled_->match, nullptr);
+        const int groups
+            = pcre2_match(compiled_->code, subject, text.size(), from, 0, compiled_->match, nullptr);
         if (groups < 0)
             break;
         const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(compiled_->match);

@@ -26,7 +26,8 @@ public:
     Pcre2Matcher& operator=(const Pcre2Matcher&) = delete;
 
     bool matches(std::string_view text) const override;
-    std::string replaced(std::string_view text, std::string_view replacement, std::size_t& count) const override;
+    std::string replaced(
+        std::string_view text, std::string_view replacement, std::size_t& count) const override;
 
 private:
     struct Compiled;

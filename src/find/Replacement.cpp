@@ -14,8 +14,8 @@ std::string PlannedReplacement::deviceEffects() const
     if (characterNotHeld)
         effects.push_back("not changed: the new text has a character Windows-1252 cannot hold");
     if (hintTooWide)
-        effects.push_back("the hint becomes too wide: " + std::to_string(newWidth) + " units, a device line holds less than "
-            + std::to_string(DeviceLineWidth));
+        effects.push_back("the hint becomes too wide: " + std::to_string(newWidth)
+            + " units, a device line holds less than " + std::to_string(DeviceLineWidth));
     if (cut)
         effects.push_back("cut at " + std::to_string(MaxMessageLength) + " characters");
     std::string text;
@@ -82,7 +82,8 @@ std::size_t storeReplacements(NewsData& data, const std::vector<PlannedReplaceme
         for (const PlannedReplacement& planned : plan) {
             if (!planned.changes())
                 continue;
-            const std::optional<std::size_t> position = messages.findByKey(MessFields::PK, Value { planned.message.pk });
+            const std::optional<std::size_t> position
+                = messages.findByKey(MessFields::PK, Value { planned.message.pk });
             if (!position)
                 continue;
             messages.moveTo(*position);

@@ -8,7 +8,8 @@ namespace qb {
 
 std::string_view utf8Of(const std::string& cp1252, std::string& buffer)
 {
-    if (std::all_of(cp1252.begin(), cp1252.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (std::all_of(
+            cp1252.begin(), cp1252.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return cp1252;
     buffer = utf16ToUtf8(cp1252ToUtf16(cp1252));
     return buffer;

@@ -14,8 +14,8 @@ public:
     virtual bool matches(std::string_view text) const = 0;
     // `text` with every match replaced by `replacement`, and how many matches there were. For a regular
     // expression \1 to \9 are its groups, \0 the whole match and \\ a backslash; otherwise it is plain.
-    virtual std::string replaced(std::string_view text, std::string_view replacement, std::size_t& count) const
-        = 0;
+    virtual std::string replaced(
+        std::string_view text, std::string_view replacement, std::size_t& count) const = 0;
 };
 
 } // namespace qb

@@ -37,6 +37,16 @@ TableModel::Shape TableModel::currentShape() const
         return shape;
     Table& t = table();
     shape.visible = t.viewRows();
+    if (narrowing_) {
+        ViewRows narrowed;
+        for (std::size_t row = 0; row < shape.visible.size(); ++row)
+            if (narrowing_(shape.visible.at(row)))
+                narrowed.positions.push_back(shape.visible.at(row));
+        shape.viewSize = shape.visible.size();
+        shape.visible = std::move(narrowed);
+    } else {
+        shape.viewSize = shape.visible.size();
+    }
     if (t.state() == TableState::Insert) {
         const ViewRows& rows = shape.visible;
         const std::size_t anchor = t.insertPosition();
@@ -73,8 +83,16 @@ void TableModel::tableChanged(Table&, TableChange change)
     }
 }
 
+void TableModel::setRowNarrowing(std::function<bool(std::size_t position)> accepts)
+{
+    narrowing_ = std::move(accepts);
+    takeShape(currentShape());
+    emit currentRowChanged(currentRow());
+}
+
 void TableModel::takeShape(Shape shape)
 {
+
     if (shape.visible.size() == shape_.visible.size() && shape.newRowAt == shape_.newRowAt) {
         // Same rows count: refresh the texts and keep the grid's current cell and open editor.
         shape_ = std::move(shape);

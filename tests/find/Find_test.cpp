@@ -49,7 +49,8 @@ TEST(Pcre2MatcherTest, EachOptionNarrowsTheMatchAsTheEditorExpects)
         { regex("a.c"), "abc", true },
         { regex("^Grain"), "Sale of Grain", false },
         { plain("caf\xC3\xA9"), "CAF\xC3\x89 open", true }, // case folds beyond ASCII
-        { { "caf\xC3\xA9", false, true, false }, "the caf\xC3\xA9s", false }, // \xC3\xA9 is a letter of the word
+        { { "caf\xC3\xA9", false, true, false }, "the caf\xC3\xA9s",
+            false }, // \xC3\xA9 is a letter of the word
         { { "\\d+ gold", false, false, true }, "Pay 15 gold", true },
     };
     for (const MatchCase& c : cases)
@@ -64,7 +65,8 @@ TEST(Pcre2MatcherTest, ARegularExpressionThatIsNoneIsRefusedWithItsReason)
         FAIL() << "compiled";
     } catch (const PatternError& error) {
         EXPECT_NE(std::string(error.what()).find("(unclosed"), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("missing closing parenthesis"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("missing closing parenthesis"), std::string::npos)
+            << error.what();
     }
 }
 
@@ -150,7 +152,8 @@ TEST_F(ScheduleTest, ReplaceAllIsOneStepWhoseUndoGivesTheOriginalBytes)
 {
     const std::string before = savedMessages();
     const Pcre2Matcher matcher(regex("(\\w+)gate"));
-    const std::vector<PlannedReplacement> plan = planReplaceAll(data, matcher, "\\1field", SearchScope::WholeSchedule);
+    const std::vector<PlannedReplacement> plan
+        = planReplaceAll(data, matcher, "\\1field", SearchScope::WholeSchedule);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[0].newText, "Rain over Harrowfield");
     EXPECT_EQ(plan[1].newText, "Grain is cheap in harrowfield");
@@ -167,11 +170,13 @@ TEST_F(ScheduleTest, AReplacementListsWhatChangesForTheDevice)
 {
     const FoundMessage rain = messageAt(data, *data.MessTable.findByKey(MessFields::PK, Value { hint }));
     // A hint that fitted grows past a device line.
-    const PlannedReplacement wide = planReplacement(rain, Pcre2Matcher(plain("Rain")), "Heavy thunderstorms and rain");
+    const PlannedReplacement wide
+        = planReplacement(rain, Pcre2Matcher(plain("Rain")), "Heavy thunderstorms and rain");
     ASSERT_LT(TextWidth(rain.text), DeviceLineWidth);
     EXPECT_TRUE(wide.hintTooWide);
     EXPECT_TRUE(wide.changes());
-    EXPECT_NE(wide.deviceEffects().find("the hint becomes too wide"), std::string::npos) << wide.deviceEffects();
+    EXPECT_NE(wide.deviceEffects().find("the hint becomes too wide"), std::string::npos)
+        << wide.deviceEffects();
     // A character the code page has not: the message is listed and kept as it is.
     const PlannedReplacement snow = planReplacement(rain, Pcre2Matcher(plain("Rain")), "Snow \xE2\x98\x83");
     EXPECT_TRUE(snow.characterNotHeld);
@@ -185,7 +190,8 @@ TEST_F(ScheduleTest, AReplacementListsWhatChangesForTheDevice)
     EXPECT_TRUE(cut.cut);
     EXPECT_EQ(cut.newText.size(), static_cast<std::size_t>(MaxMessageLength));
     // Planned is not stored.
-    EXPECT_EQ(data.MessTable.Lookup(MessFields::PK, Value { hint }, MessFields::Message), Value { rain.text });
+    EXPECT_EQ(
+        data.MessTable.Lookup(MessFields::PK, Value { hint }, MessFields::Message), Value { rain.text });
 }
 
 TEST_F(ScheduleTest, TheFilterNarrowsByTypeProblemAndTextAndSaysSo)
@@ -194,12 +200,14 @@ TEST_F(ScheduleTest, TheFilterNarrowsByTypeProblemAndTextAndSaysSo)
     EXPECT_FALSE(filter.narrows());
     filter.hints = filter.economic = false;
     filter.withProblems = true;
-    EXPECT_EQ(filterStatusText(filter, 12, 340),
-        "Filter: Zimbits with problems \xE2\x80\x94 12 of 340 messages");
+    EXPECT_EQ(
+        filterStatusText(filter, 12, 340), "Filter: Zimbits with problems \xE2\x80\x94 12 of 340 messages");
     const Table& messages = data.MessTable;
-    const auto position = [&](std::int32_t key) { return *messages.findByKey(MessFields::PK, Value { key }); };
+    const auto position
+        = [&](std::int32_t key) { return *messages.findByKey(MessFields::PK, Value { key }); };
     {
-        const MessageNarrowing narrowing(messages, filter, [this](std::int32_t key) { return key == zimbit; });
+        const MessageNarrowing narrowing(
+            messages, filter, [this](std::int32_t key) { return key == zimbit; });
         EXPECT_TRUE(narrowing.accepts(position(zimbit)));
         EXPECT_FALSE(narrowing.accepts(position(grain)));
     }
