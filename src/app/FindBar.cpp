@@ -42,13 +42,15 @@ FindBar::FindBar(QWidget* parent)
     wholeSchedule_->setToolTip("Look in every day of the schedule, not only in the period");
     count_ = new QLabel(this);
     count_->setObjectName("FindCount");
+    // A longer count must not push the boxes and buttons about under the editor's mouse.
+    count_->setFixedWidth(230);
     auto* close = new QPushButton("Close", this);
     close->setObjectName("FindClose");
     close->setToolTip("Close the find bar (Esc)");
     for (QWidget* widget : std::initializer_list<QWidget*> { findLabel, findBox_, replaceLabel_, replaceBox_,
              previous, next, replaceOne_, replaceAll_, matchCase_, wholeWords_, regex_, wholeSchedule_ })
         layout->addWidget(widget);
-    layout->addWidget(count_, 1);
+    layout->addWidget(count_);
     layout->addWidget(close);
     for (QPushButton* button : { previous, next, replaceOne_, replaceAll_, close })
         button->setAutoDefault(false);
@@ -71,7 +73,8 @@ QCheckBox* FindBar::option(const char* name, const QString& text)
 
 void FindBar::open(bool replacing)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*> { replaceLabel_, replaceBox_, replaceOne_, replaceAll_ })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { replaceLabel_, replaceBox_, replaceOne_, replaceAll_ })
         widget->setVisible(replacing);
     show();
     findBox_->setFocus(Qt::ShortcutFocusReason);
@@ -102,6 +105,7 @@ std::string FindBar::replacement() const
 void FindBar::showCount(const QString& text, bool failed)
 {
     count_->setText(text);
+    count_->setToolTip(text);
     count_->setStyleSheet(failed ? "color: rgb(192, 0, 0);" : QString());
 }
 

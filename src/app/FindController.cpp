@@ -86,8 +86,8 @@ bool FindController::refresh()
 {
     const FindOptions options = bar_->options();
     const SearchedState state { data_.MessTable.changeCount(), data_.PeriodFrom(), data_.PeriodTo(),
-        options.pattern, options.matchCase, options.wholeWords, options.regularExpression, bar_->wholeSchedule(),
-        filterGeneration_ };
+        options.pattern, options.matchCase, options.wholeWords, options.regularExpression,
+        bar_->wholeSchedule(), filterGeneration_ };
     if (searched_ == state)
         return matcher_ != nullptr;
     searched_ = state;
@@ -180,12 +180,13 @@ void FindController::showCount()
         const std::optional<std::size_t> cursor = data_.MessTable.cursorPosition();
         const auto current = std::find_if(found_.begin(), found_.end(),
             [&](const FoundMessage& found) { return cursor && found.position == *cursor; });
-        QString text = found_.empty()   ? QStringLiteral("No match in the period")
-            : current != found_.end()   ? QString("%1 of %2").arg(current - found_.begin() + 1).arg(found_.size())
+        QString text = found_.empty() ? QStringLiteral("No match in the period")
+            : current != found_.end()
+            ? QString("%1 of %2").arg(current - found_.begin() + 1).arg(found_.size())
             : found_.size() == 1 ? QStringLiteral("1 match")
                                  : QString("%1 matches").arg(found_.size());
         if (!outside_.empty())
-            text += QString(" (%1 outside the period, listed below)").arg(outside_.size());
+            text += QString(", %1 outside the period").arg(outside_.size());
         bar_->showCount(text, found_.empty() && outside_.empty());
     }
     showResults();
@@ -256,7 +257,8 @@ void FindController::replaceAll()
         return;
     }
     std::vector<PlannedReplacement> plan = planReplaceAll(data_, *matcher_, bar_->replacement(), scope());
-    std::erase_if(plan, [this](const PlannedReplacement& p) { return p.message.inPeriod && !reachable(p.message); });
+    std::erase_if(
+        plan, [this](const PlannedReplacement& p) { return p.message.inPeriod && !reachable(p.message); });
     if (plan.empty()) {
         boxes_.information("No message would change.");
         return;
@@ -326,9 +328,8 @@ void FindController::showFilterStatus()
         return;
     }
     const TableModel* model = messages_.model();
-    filterStatus_->setText(QString::fromStdString(filterStatusText(
-        narrowing_->filter(), static_cast<std::size_t>(model->rowCount()) - (model->hasNewRow() ? 1 : 0),
-        model->viewSize())));
+    filterStatus_->setText(QString::fromStdString(filterStatusText(narrowing_->filter(),
+        static_cast<std::size_t>(model->rowCount()) - (model->hasNewRow() ? 1 : 0), model->viewSize())));
     filterStatus_->show();
 }
 

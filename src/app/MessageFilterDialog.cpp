@@ -67,8 +67,8 @@ MessageFilter MessageFilterDialog::filter() const
     filter.economic = economic_->isChecked();
     filter.zimbits = zimbits_->isChecked();
     filter.withProblems = withProblems_->isChecked();
-    filter.text = FindOptions { text_->text().toStdString(), matchCase_->isChecked(), wholeWords_->isChecked(),
-        regex_->isChecked() };
+    filter.text = FindOptions { text_->text().toStdString(), matchCase_->isChecked(),
+        wholeWords_->isChecked(), regex_->isChecked() };
     return filter;
 }
 

@@ -19,10 +19,11 @@ ReplaceAllDialog::ReplaceAllDialog(const std::vector<PlannedReplacement>& plan, 
 {
     setObjectName("ReplaceAllDialog");
     setWindowTitle("Replace All");
-    const auto changing = std::count_if(plan.begin(), plan.end(), [](const PlannedReplacement& p) { return p.changes(); });
+    const auto changing
+        = std::count_if(plan.begin(), plan.end(), [](const PlannedReplacement& p) { return p.changes(); });
     auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(
-        QString("%1 of %2 messages will change:").arg(changing).arg(plan.size()), this);
+    auto* caption
+        = new QLabel(QString("%1 of %2 messages will change:").arg(changing).arg(plan.size()), this);
     caption->setObjectName("ReplaceAllCaption");
     layout->addWidget(caption);
     list_ = new QTreeWidget(this);
@@ -31,9 +32,10 @@ ReplaceAllDialog::ReplaceAllDialog(const std::vector<PlannedReplacement>& plan, 
     list_->setHeaderLabels({ "Date", "Now", "New text", "On the device" });
     QList<QTreeWidgetItem*> items;
     for (const PlannedReplacement& planned : plan) {
-        auto* item = new QTreeWidgetItem(QStringList {
-            QString::fromStdString(displayDate(planned.message.date)), Cp1252::toQString(planned.message.text),
-            Cp1252::toQString(planned.newText), QString::fromStdString(planned.deviceEffects()) });
+        auto* item
+            = new QTreeWidgetItem(QStringList { QString::fromStdString(displayDate(planned.message.date)),
+                Cp1252::toQString(planned.message.text), Cp1252::toQString(planned.newText),
+                QString::fromStdString(planned.deviceEffects()) });
         if (!planned.deviceEffects().empty())
             item->setForeground(3, QColor(192, 0, 0));
         items << item;
