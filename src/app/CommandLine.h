@@ -23,7 +23,7 @@ inline constexpr const char* PreviewPasswordVariable = "QUILLBOX_PREVIEW_PASSWOR
 
 // What the command line asks for.
 struct ProgramRequest {
-    enum class Mode { Window, Version, Help, Publish, Inspect };
+    enum class Mode { Window, Version, Help, Publish, Inspect, Find };
     Mode mode = Mode::Window;
 
     // Window: the working folder, the current folder when none is given. Publish: the folder.
@@ -43,6 +43,12 @@ struct ProgramRequest {
     // Inspect: the "news" file or packed output file, and whether to compare it with the period.
     std::filesystem::path file;
     bool compare = false;
+
+    // Find: the pattern (UTF-8), read as a regular expression or as plain text, in the period of
+    // "range" or the whole schedule.
+    std::string pattern;
+    bool regularExpression = false;
+    bool wholeSchedule = false;
 };
 
 // Reads the arguments after the program name. Never throws; a wrong command line gives the
@@ -62,6 +68,7 @@ private:
     bool parseWindow(ProgramRequest& request);
     bool parsePublish(ProgramRequest& request);
     bool parseInspect(ProgramRequest& request);
+    bool parseFind(ProgramRequest& request);
     // --from and --to, which come together.
     bool parsePeriodOption(const std::string& option, ProgramRequest& request);
     bool fail(std::string reason);

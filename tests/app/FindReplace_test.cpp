@@ -42,7 +42,10 @@ class FindReplaceTest : public MainWindowTest {
 
     QLineEdit* findBox() const { return part<QLineEdit>("FindText"); }
     QString count() const { return part<QLabel>("FindCount")->text(); }
-    QString currentText() const { return QString::fromStdString(data().MessTable.asString(MessFields::Message)); }
+    QString currentText() const
+    {
+        return QString::fromStdString(data().MessTable.asString(MessFields::Message));
+    }
     void tick(const char* option) const { QTest::mouseClick(part<QCheckBox>(option), Qt::LeftButton); }
 
     // The window active again after a dialog, so that its shortcuts answer.
@@ -209,7 +212,8 @@ private slots:
         auto* status = part<QPushButton>("FilterStatus");
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(),
-            QString::fromUtf8("Filter: Economic messages and Zimbits containing \"harrowgate\" \u2014 2 of 4 messages"));
+            QString::fromUtf8(
+                "Filter: Economic messages and Zimbits containing \"harrowgate\" \u2014 2 of 4 messages"));
         // The period filter is as it was.
         QCOMPARE(data().MessTable.GetRecordCount(), 4);
         QVERIFY(activated());
