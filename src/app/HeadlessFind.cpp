@@ -30,7 +30,8 @@ int headlessFind(const ProgramRequest& request, std::ostream& out, std::ostream&
 {
     std::unique_ptr<Pcre2Matcher> matcher;
     try {
-        matcher = std::make_unique<Pcre2Matcher>(FindOptions { request.pattern, false, false, request.regularExpression });
+        matcher = std::make_unique<Pcre2Matcher>(
+            FindOptions { request.pattern, false, false, request.regularExpression });
     } catch (const PatternError& error) {
         err << "quillbox: " << error.what() << '\n';
         return ExitUsage;
@@ -50,7 +51,8 @@ int headlessFind(const ProgramRequest& request, std::ostream& out, std::ostream&
     }
     const SearchScope scope = request.wholeSchedule ? SearchScope::WholeSchedule : SearchScope::Period;
     for (const FoundMessage& found : findMessages(data, *matcher, scope))
-        out << displayDate(found.date) << '\t' << typeName(found.type) << '\t' << printableUtf8(found.text) << '\n';
+        out << displayDate(found.date) << '\t' << typeName(found.type) << '\t' << printableUtf8(found.text)
+            << '\n';
     return ExitDone;
 }
 
