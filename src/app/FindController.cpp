@@ -297,6 +297,10 @@ void FindController::setFilter(const MessageFilter& filter)
     narrowing_ = std::move(narrowing);
     ++filterGeneration_;
     messages_.setRowNarrowing([this](std::size_t position) { return narrowing_->accepts(position); });
+    // The current message hidden: the first one shown becomes current.
+    TableModel* model = messages_.model();
+    if (model->currentRow() < 0 && model->rowCount() > 0)
+        model->setCurrentRow(0);
     showFilterStatus();
     if (bar_->isVisible())
         showCount();

@@ -253,9 +253,6 @@ void TMainForm::buildWindow()
     problems_ = new ProblemsController(data_, *this, *messagePanel_, this);
     problems_->setPanelAction(commands_["ViewProblems"]);
     splitter->addWidget(problems_->panel());
-    finder_ = new FindController(
-        data_, *this, *messagePanel_, boxes_, commands_,
-        [this](std::int32_t key) { return problems_->hasProblem(key); }, statusBar(), this);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 286, 720 - 43 - 286 });
     layout->addWidget(splitter, 1);
@@ -263,6 +260,9 @@ void TMainForm::buildWindow()
     boxes_.setMessageGrid(messagePanel_->grid());
 
     buildStatusBar();
+    finder_ = new FindController(
+        data_, *this, *messagePanel_, boxes_, commands_,
+        [this](std::int32_t key) { return problems_->hasProblem(key); }, statusBar(), this);
     buildMenus();
     auto* typing = new QLabel(statusBar());
     typing->setObjectName("TypingStatus");

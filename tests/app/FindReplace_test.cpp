@@ -209,6 +209,9 @@ private slots:
         });
         trigger("Filter1");
         QCOMPARE(gridMessages(), QStringList({ "Zimbits of harrowgate dance", "Harrowgate market day" }));
+        // The hint that was current is hidden: the first message shown takes its place.
+        QCOMPARE(messageModel()->currentRow(), 0);
+        QCOMPARE(currentText(), QString("Zimbits of harrowgate dance"));
         auto* status = part<QPushButton>("FilterStatus");
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(),
