@@ -1,5 +1,7 @@
 #include "app/FindBar.h"
 
+#include "app/FindOptionBoxes.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,10 +37,11 @@ FindBar::FindBar(QWidget* parent)
     replaceOne_->setObjectName("ReplaceButton");
     replaceAll_ = new QPushButton("Replace All", this);
     replaceAll_->setObjectName("ReplaceAllButton");
-    matchCase_ = option("FindMatchCase", "Match case");
-    wholeWords_ = option("FindWholeWords", "Whole words");
-    regex_ = option("FindRegularExpression", "Regular expression");
-    wholeSchedule_ = option("FindWholeSchedule", "Whole schedule");
+    options_ = new FindOptionBoxes("Find", false, this);
+    connect(options_, &FindOptionBoxes::changed, this, &FindBar::optionsChanged);
+    wholeSchedule_ = new QCheckBox("Whole schedule", this);
+    wholeSchedule_->setObjectName("FindWholeSchedule");
+    connect(wholeSchedule_, &QCheckBox::toggled, this, &FindBar::optionsChanged);
     wholeSchedule_->setToolTip("Look in every day of the schedule, not only in the period");
     count_ = new QLabel(this);
     count_->setObjectName("FindCount");
@@ -48,7 +51,7 @@ FindBar::FindBar(QWidget* parent)
     close->setObjectName("FindClose");
     close->setToolTip("Close the find bar (Esc)");
     for (QWidget* widget : std::initializer_list<QWidget*> { findLabel, findBox_, replaceLabel_, replaceBox_,
-             previous, next, replaceOne_, replaceAll_, matchCase_, wholeWords_, regex_, wholeSchedule_ })
+             previous, next, replaceOne_, replaceAll_, options_, wholeSchedule_ })
         layout->addWidget(widget);
     layout->addWidget(count_);
     layout->addWidget(close);
@@ -61,14 +64,6 @@ FindBar::FindBar(QWidget* parent)
     connect(replaceAll_, &QPushButton::clicked, this, &FindBar::replaceAllWanted);
     connect(close, &QPushButton::clicked, this, &FindBar::closed);
     hide();
-}
-
-QCheckBox* FindBar::option(const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, this);
-    box->setObjectName(name);
-    connect(box, &QCheckBox::toggled, this, &FindBar::optionsChanged);
-    return box;
 }
 
 void FindBar::open(bool replacing)
@@ -88,8 +83,7 @@ bool FindBar::replacing() const
 
 FindOptions FindBar::options() const
 {
-    return FindOptions { findBox_->text().toStdString(), matchCase_->isChecked(), wholeWords_->isChecked(),
-        regex_->isChecked() };
+    return options_->options(findBox_->text().toStdString());
 }
 
 bool FindBar::wholeSchedule() const

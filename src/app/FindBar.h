@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace qb {
 
+class FindOptionBoxes;
+
 // The bar under the message grid: what to find, what to put instead, the options, and how many
 // messages match. Enter and Shift+Enter in a box go to the next and previous match; Esc closes it.
 class FindBar : public QWidget {
@@ -46,16 +48,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QCheckBox* option(const char* name, const QString& text);
-
     QLineEdit* findBox_ = nullptr;
     QLabel* replaceLabel_ = nullptr;
     QLineEdit* replaceBox_ = nullptr;
     QPushButton* replaceOne_ = nullptr;
     QPushButton* replaceAll_ = nullptr;
-    QCheckBox* matchCase_ = nullptr;
-    QCheckBox* wholeWords_ = nullptr;
-    QCheckBox* regex_ = nullptr;
+    FindOptionBoxes* options_ = nullptr;
     QCheckBox* wholeSchedule_ = nullptr;
     QLabel* count_ = nullptr;
 };

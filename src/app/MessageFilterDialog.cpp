@@ -1,5 +1,7 @@
 #include "app/MessageFilterDialog.h"
 
+#include "app/FindOptionBoxes.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -27,13 +29,8 @@ MessageFilterDialog::MessageFilterDialog(QWidget* parent)
     text_ = new QLineEdit(this);
     text_->setObjectName("FilterText");
     layout->addRow("&Text:", text_);
-    auto* options = new QHBoxLayout;
-    matchCase_ = box("FilterMatchCase", "Match &case");
-    wholeWords_ = box("FilterWholeWords", "&Whole words");
-    regex_ = box("FilterRegularExpression", "&Regular expression");
-    for (QCheckBox* option : { matchCase_, wholeWords_, regex_ })
-        options->addWidget(option);
-    layout->addRow(options);
+    options_ = new FindOptionBoxes("Filter", true, this);
+    layout->addRow(options_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -55,9 +52,7 @@ void MessageFilterDialog::showFilter(const MessageFilter& filter)
     zimbits_->setChecked(filter.zimbits);
     withProblems_->setChecked(filter.withProblems);
     text_->setText(QString::fromStdString(filter.text.pattern));
-    matchCase_->setChecked(filter.text.matchCase);
-    wholeWords_->setChecked(filter.text.wholeWords);
-    regex_->setChecked(filter.text.regularExpression);
+    options_->showOptions(filter.text);
 }
 
 MessageFilter MessageFilterDialog::filter() const
@@ -67,8 +62,7 @@ MessageFilter MessageFilterDialog::filter() const
     filter.economic = economic_->isChecked();
     filter.zimbits = zimbits_->isChecked();
     filter.withProblems = withProblems_->isChecked();
-    filter.text = FindOptions { text_->text().toStdString(), matchCase_->isChecked(),
-        wholeWords_->isChecked(), regex_->isChecked() };
+    filter.text = options_->options(text_->text().toStdString());
     return filter;
 }
 

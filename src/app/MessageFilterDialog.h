@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace qb {
 
+class FindOptionBoxes;
+
 // View, "Filter...": which messages of the period the grid shows.
 class MessageFilterDialog : public QDialog {
     Q_OBJECT
@@ -29,9 +31,7 @@ private:
     QCheckBox* zimbits_ = nullptr;
     QCheckBox* withProblems_ = nullptr;
     QLineEdit* text_ = nullptr;
-    QCheckBox* matchCase_ = nullptr;
-    QCheckBox* wholeWords_ = nullptr;
-    QCheckBox* regex_ = nullptr;
+    FindOptionBoxes* options_ = nullptr;
 };
 
 } // namespace qb

@@ -187,15 +187,17 @@ private slots:
         QCOMPARE(titles, QStringList({ "&File", "&Edit", "&Options", "Actions", "&View", "Help" }));
         QCOMPARE(menuItems(menuTitled(form, "&File")), QStringList({ "Inspect News...", "-", "E&xit" }));
         const QStringList edit = menuItems(menuTitled(form, "&Edit"));
-        QCOMPARE(edit.size(), 2);
+        QCOMPARE(edit.size(), 7);
         QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));
+        QCOMPARE(edit.mid(2), QStringList({ "-", "Find...", "Replace...", "Find Next", "Find Previous" }));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database..." }));
         QCOMPARE(menuItems(menuTitled(form, "Actions")),
             QStringList({ "Copy Message", "Ins. Economic Message", "Ins. Zimbits Message", "Copy Message",
                 "Remove Action", "Remove Message", "-", "Make Local Preview", "Update Site (disabled)" }));
         QCOMPARE(menuItems(menuTitled(form, "&View")),
-            QStringList({ "&Problems", "Month &Calendar", "-", "&Next Problem", "P&revious Problem" }));
+            QStringList({ "&Problems", "Month &Calendar", "-", "&Next Problem", "P&revious Problem", "-",
+                "Filter...", "Clear Filter" }));
         QCOMPARE(menuItems(menuTitled(form, "Help")), QStringList({ "About" }));
     }
 
