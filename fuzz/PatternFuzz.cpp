@@ -3,6 +3,7 @@
 // pattern PCRE2 refuses must be refused with a PatternError; a replacement of a text without a
 // match must give the text back.
 
+#include "data/Cp1252Text.h"
 #include "find/Pcre2Matcher.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.regularExpression = flags & 4;
     options.pattern = take();
     const std::string replacement = take();
-    const std::string text(rest);
+    // Texts reach the matcher as valid UTF-8, made so from Windows-1252.
+    const std::string text = qb::utf16ToUtf8(qb::utf8ToUtf16(rest));
     try {
         const qb::Pcre2Matcher matcher(options);
         std::size_t count = 0;

@@ -19,6 +19,9 @@ struct Pcre2Matcher::Compiled {
 
 namespace {
 
+// Texts come valid (TextMatcher's promise), so PCRE2 does not check each one again.
+constexpr std::uint32_t TextsAreChecked = PCRE2_NO_UTF_CHECK;
+
 // Plain text as a pattern: quoted whole, so that whole words may still wrap it in word boundaries.
 std::string quoted(std::string_view text)
 {
@@ -74,8 +77,8 @@ Pcre2Matcher::~Pcre2Matcher() = default;
 
 bool Pcre2Matcher::matches(std::string_view text) const
 {
-    return pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
-               compiled_->match, nullptr)
+    return pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
+               TextsAreChecked, compiled_->match, nullptr)
         >= 0;
 }
 
@@ -88,8 +91,8 @@ std::string Pcre2Matcher::replaced(
     std::size_t from = 0;
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     while (from <= text.size()) {
-        const int groups
-            = pcre2_match(compiled_->code, subject, text.size(), from, 0, compiled_->match, nullptr);
+        const int groups = pcre2_match(
+            compiled_->code, subject, text.size(), from, TextsAreChecked, compiled_->match, nullptr);
         if (groups < 0)
             break;
         const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(compiled_->match);

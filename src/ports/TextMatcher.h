@@ -6,7 +6,8 @@
 
 namespace qb {
 
-// What the search asks of a text pattern; texts are UTF-8. The program fills it with PCRE2.
+// What the search asks of a text pattern. Texts must be valid UTF-8 (utf8Of gives them so); the
+// program fills it with PCRE2.
 class TextMatcher {
 public:
     virtual ~TextMatcher() = default;
