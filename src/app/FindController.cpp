@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -67,6 +68,20 @@ FindController::FindController(NewsData& data, PeriodHost& host, MessagePanel& m
     connect(filterStatus_, &QPushButton::clicked, this, [&commands] { commands.trigger("ClearFilter1"); });
     connect(messages.model(), &QAbstractItemModel::modelReset, this, [this] { showFilterStatus(); });
     connect(messages.model(), &QAbstractItemModel::dataChanged, this, [this] { showFilterStatus(); });
+    // The count follows the grid: at once for a move, once edits pause for a change of the rows.
+    countTimer_ = new QTimer(this);
+    countTimer_->setSingleShot(true);
+    connect(countTimer_, &QTimer::timeout, this, [this] {
+        if (bar_->isVisible())
+            showCount();
+    });
+    const auto countSoon = [this] { countTimer_->start(250); };
+    connect(messages.model(), &QAbstractItemModel::modelReset, countTimer_, countSoon);
+    connect(messages.model(), &QAbstractItemModel::dataChanged, countTimer_, countSoon);
+    connect(messages.model(), &TableModel::currentRowChanged, this, [this] {
+        if (bar_->isVisible() && searched_ && searched_->changes == data_.MessTable.changeCount())
+            showCount();
+    });
     // Alt+A only while the bar has the focus.
     bar_->addAction(commands["ReplaceAll1"]);
 }

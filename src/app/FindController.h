@@ -19,6 +19,7 @@
 
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -78,6 +79,7 @@ private:
     FindBar* bar_ = nullptr;
     QTreeWidget* results_ = nullptr;
     QPushButton* filterStatus_ = nullptr;
+    QTimer* countTimer_ = nullptr;
 
     std::unique_ptr<TextMatcher> matcher_;
     std::string patternError_;

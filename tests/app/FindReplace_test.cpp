@@ -118,6 +118,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), messageGrid());
     }
 
+    void theCountFollowsTheGridsCursorAndItsEdits()
+    {
+        QTest::keyClick(messageGrid(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(findBox(), "harrowgate");
+        QCOMPARE(count(), QString("1 of 3"));
+        data().MessTable.next(); // "Grain is cheap"
+        QCOMPARE(count(), QString("3 matches"));
+        Table& messages = data().MessTable;
+        messages.edit();
+        messages.setString(MessFields::Message, "Grain is cheap in Harrowgate");
+        messages.post();
+        QTRY_COMPARE(count(), QString("2 of 4"));
+    }
+
     void aMatchOutsideThePeriodIsListedAndGoingToItWidensThePeriod()
     {
         QTest::keyClick(messageGrid(), Qt::Key_F, Qt::ControlModifier);
