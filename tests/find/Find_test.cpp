@@ -148,8 +148,18 @@ TEST_F(ScheduleTest, TheSearchGoesOverThePeriodOrTheWholeScheduleInGridOrder)
         (std::vector { accented }));
 }
 
-TEST_F(ScheduleTest, ReplaceAllIsOneStepWhoseUndoGivesTheOriginalBytes)
+// Counts what reaches the journal: each command ends with one commit.
+struct CountingJournal : ChangeSink {
+    std::size_t changes = 0;
+    std::size_t commits = 0;
+    void changeStored(std::uint8_t, const RowChange&) override { ++changes; }
+    void commit() override { ++commits; }
+};
+
+TEST_F(ScheduleTest, ReplaceAllIsOneStepAndOneJournalCommandWhoseUndoGivesTheOriginalBytes)
 {
+    CountingJournal journal;
+    data.history.setJournal(&journal);
     const std::string before = savedMessages();
     const Pcre2Matcher matcher(regex("(\\w+)gate"));
     const std::vector<PlannedReplacement> plan
@@ -161,9 +171,12 @@ TEST_F(ScheduleTest, ReplaceAllIsOneStepWhoseUndoGivesTheOriginalBytes)
     EXPECT_EQ(storeReplacements(data, plan), 3u);
     EXPECT_EQ(data.history.undoCount(), undoSteps + 1);
     EXPECT_EQ(data.history.undoName(), "Replace All (3 messages)");
+    EXPECT_EQ(journal.changes, 3u);
+    EXPECT_EQ(journal.commits, 1u);
     EXPECT_NE(savedMessages(), before);
     data.history.undo();
     EXPECT_EQ(savedMessages(), before);
+    data.history.setJournal(nullptr);
 }
 
 TEST_F(ScheduleTest, AReplacementListsWhatChangesForTheDevice)
