@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(command("Undo1")->text(), QString("Undo Replace"));
     }
 
-    void theFilterNarrowsTheGridSaysSoAndCtrlShiftFClearsIt()
+    void theFilterNarrowsTheGridSaysSoAndCtrlShiftFOrAClickOnItClearsIt()
     {
         QTimer::singleShot(0, this, [&] {
             auto* filter = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -235,6 +235,15 @@ private slots:
         QCOMPARE(data().MessTable.GetRecordCount(), 4);
         QVERIFY(activated());
         QTest::keyClick(messageGrid(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(gridMessages().size(), 4);
+        QVERIFY(!status->isVisible());
+        // One click on the status clears it too.
+        MessageFilter zimbitsOnly;
+        zimbitsOnly.hints = zimbitsOnly.economic = false;
+        form().finder()->setFilter(zimbitsOnly);
+        QCOMPARE(gridMessages(), QStringList({ "Zimbits of harrowgate dance" }));
+        QVERIFY(status->isVisible());
+        QTest::mouseClick(status, Qt::LeftButton);
         QCOMPARE(gridMessages().size(), 4);
         QVERIFY(!status->isVisible());
     }

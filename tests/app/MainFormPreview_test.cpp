@@ -1,5 +1,6 @@
 // "Preview Database..." and "Make Local Preview" reached through the real window's Options and Actions menus.
 #include "../publish/PreviewTestDatabase.h"
+#include "app/FindController.h"
 #include "app/LocalPreviewRun.h"
 #include "app/TMainForm.h"
 #include "app/TPreviewForm.h"
@@ -34,13 +35,10 @@ int rowsOf(PreviewTestDatabase& database, const char* table)
 class MainFormPreviewTest : public MainWindowTest {
     Q_OBJECT
 
-private slots:
-    void cleanup() { closeWindow(); }
-
-    void makeLocalPreviewWritesThePeriodThroughTheMenu()
+    // A window over a fresh folder whose "preview" names the test database, with two messages in its period.
+    void openWithTwoMessages(PreviewTestDatabase& database)
     {
         enterFreshFolder();
-        PreviewTestDatabase database(Backend::SQLite);
         const PreviewSettings settings = database.settings();
         QFile preview("preview");
         QVERIFY(preview.open(QIODevice::WriteOnly));
@@ -59,7 +57,15 @@ private slots:
         }
         data().setPeriod(Sep1, Sep1);
         messages.refresh();
+    }
 
+private slots:
+    void cleanup() { closeWindow(); }
+
+    void makeLocalPreviewWritesThePeriodThroughTheMenu()
+    {
+        PreviewTestDatabase database(Backend::SQLite);
+        openWithTwoMessages(database);
         QVERIFY(command("PreviewDatabase1"));
         QVERIFY(form().previewRun()->previewForm());
         trigger("UpdateSite1");
@@ -69,6 +75,22 @@ private slots:
             QStringLiteral("Site Updated complete.\n2 rows written to OrvaniaNewsStrings and ")));
         QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
         QVERIFY(part<PieGauge>("SiteGauge")->isHidden());
+    }
+
+    void makeLocalPreviewWithAFilterOnWritesTheWholePeriodAndItsSummarySaysSo()
+    {
+        PreviewTestDatabase database(Backend::SQLite);
+        openWithTwoMessages(database);
+        MessageFilter hintsOnly;
+        hintsOnly.economic = hintsOnly.zimbits = false;
+        form().finder()->setFilter(hintsOnly);
+        QCOMPARE(gridMessages().size(), 1);
+        QVERIFY(command("PreviewDatabase1"));
+        trigger("UpdateSite1");
+        QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
+        const std::vector<std::string>& facts = form().publishGate().asked().back().facts;
+        QCOMPARE(QString::fromStdString(facts.back()),
+            QString("The grid shows a filter (Hints); the whole period is published."));
     }
 };
 
