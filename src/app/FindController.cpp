@@ -271,9 +271,7 @@ void FindController::replaceAll()
         showCount();
         return;
     }
-    std::vector<PlannedReplacement> plan = planReplaceAll(data_, *matcher_, bar_->replacement(), scope());
-    std::erase_if(
-        plan, [this](const PlannedReplacement& p) { return p.message.inPeriod && !reachable(p.message); });
+    const std::vector<PlannedReplacement> plan = planAll();
     if (plan.empty()) {
         boxes_.information("No message would change.");
         return;
@@ -289,7 +287,18 @@ std::size_t FindController::replaceAllNow()
 {
     if (!refresh())
         return 0;
-    return storeReplacements(data_, planReplaceAll(data_, *matcher_, bar_->replacement(), scope()));
+    const std::size_t stored = storeReplacements(data_, planAll());
+    showCount();
+    return stored;
+}
+
+// Every match the bar reaches: the filter's hidden messages of the period are left alone.
+std::vector<PlannedReplacement> FindController::planAll() const
+{
+    std::vector<PlannedReplacement> plan = planReplaceAll(data_, *matcher_, bar_->replacement(), scope());
+    std::erase_if(
+        plan, [this](const PlannedReplacement& p) { return p.message.inPeriod && !reachable(p.message); });
+    return plan;
 }
 
 void FindController::chooseFilter()

@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "app/PeriodHost.h"
 #include "find/MessageFilter.h"
+#include "find/Replacement.h"
 #include "find/ScheduleSearch.h"
 #endif
 
@@ -66,6 +67,7 @@ private:
     void showCount();
     void showResults();
     void closeBar();
+    std::vector<PlannedReplacement> planAll() const;
     void offerWidening(const FoundMessage& found);
     void showFilterStatus();
     SearchScope scope() const;
