@@ -1,9 +1,19 @@
-// Finding and replacing in the big schedule, through the code the find bar runs, with the grid's
-// model bound as the window binds it: a word and a regular expression over 200,000 messages, and a
-// Replace All of 10,000 messages with its undo.
+// Finding and replacing in the big schedule through the window's own code, on the offscreen
+// platform: the program starts on 200,000 messages, the find bar is typed into as the editor types
+// (a word, then a regular expression, over the whole period), and a Replace All of 10,000 messages
+// runs from the bar with its undo from the Edit menu.
+#include "BigSchedule.h"
 #include "ScheduleFixture.h"
-#include "find/Pcre2Matcher.h"
-#include "find/Replacement.h"
+#include "app/FindBar.h"
+#include "app/FindController.h"
+#include "app/StartUp.h"
+#include "app/TMainForm.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -17,65 +27,117 @@ using namespace qb::bench;
 constexpr int BigMessages = 200000;
 constexpr int ReplacedMessages = 10000;
 
-OpenSchedule& schedule()
-{
-    static std::unique_ptr<OpenSchedule> opened;
-    if (!opened) {
+// The program started once on a working copy of the big schedule, its window on screen.
+struct Program {
+    Program()
+        : folder("quillbox-find-bench")
+    {
         ScheduleSize size;
         size.messages = BigMessages;
-        opened = std::make_unique<OpenSchedule>(size);
+        writeBigSchedule(folder.path(), size);
+        inside = std::make_unique<InFolder>(folder.path());
+        boxes.setScriptedAnswers({});
+        if (!startUp.start())
+            throw std::runtime_error("start-up refused the schedule");
+        window()->show();
+        // The problem check that follows a pause of the editor, brought on now, so that it does not
+        // fall inside a measured search.
+        window()->findChild<QAction*>("NextProblem")->trigger();
+        QApplication::processEvents();
     }
-    return *opened;
+    ~Program() { startUp.finish(folder.path() / "recovery"); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TMainForm* window() const { return startUp.mainForm(); }
+    FindController& finder() const { return *window()->finder(); }
+    QLineEdit* findBox() const { return finder().bar()->findBox(); }
+    QLineEdit* replaceBox() const { return finder().bar()->findChild<QLineEdit*>("ReplaceText"); }
+    void setRegularExpression(bool on) const
+    {
+        finder().bar()->findChild<QCheckBox*>("FindRegularExpression")->setChecked(on);
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<InFolder> inside;
+    MessageBoxes boxes;
+    StartUp startUp { boxes };
+};
+
+std::unique_ptr<Program> started;
+
+Program& program()
+{
+    if (!started)
+        started = std::make_unique<Program>();
+    return *started;
 }
 
-void find(benchmark::State& state, const FindOptions& options)
+// One search as a keystroke in the find box brings it on: the pattern compiled, the period gone
+// over, the count shown in the bar.
+void find(benchmark::State& state, const char* pattern, bool regularExpression)
 {
-    OpenSchedule& s = schedule();
+    Program& p = program();
+    p.finder().showFind();
+    p.setRegularExpression(regularExpression);
+    QApplication::processEvents();
     std::size_t found = 0;
     for (auto _ : state) {
+        p.findBox()->clear();
+        QApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
-        // What the bar does on each keystroke: compile, then go over the period.
-        const Pcre2Matcher matcher(options);
-        found = findMessages(s.data, matcher, SearchScope::Period).size();
+        p.findBox()->setText(QString::fromUtf8(pattern));
+        QApplication::processEvents();
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
+        found = p.finder().matches().size();
     }
-    state.counters["messages"] = static_cast<double>(s.data.MessTable.rowCount());
+    p.findBox()->clear();
+    state.counters["messages"] = static_cast<double>(p.window()->newsData().MessTable.GetRecordCount());
     state.counters["found"] = static_cast<double>(found);
 }
 
 void BM_FindWord(benchmark::State& state)
 {
-    find(state, FindOptions { "harrowgate", false, true, false });
+    find(state, "harrowgate", false);
 }
 
 void BM_FindRegularExpression(benchmark::State& state)
 {
-    find(state, FindOptions { "rose to 1[0-9]{2} crowns", false, false, true });
+    find(state, "rose to 1[0-9]{2} crowns", true);
 }
 
-// Every message of a period of 10,000 messages gets "!" for its full stop; the undo follows.
+// Every message of a period of 10,000 messages gets "!" for its full stop, as Replace All does once
+// its list is confirmed; the Edit menu's Undo follows.
 void BM_ReplaceAllAndUndo(benchmark::State& state)
 {
-    OpenSchedule& s = schedule();
-    NewsData& data = s.data;
+    Program& p = program();
+    NewsData& data = p.window()->newsData();
     const double from = data.PeriodFrom();
     const double to = data.PeriodTo();
     data.setPeriod(BigScheduleFirstDay, BigScheduleFirstDay + ReplacedMessages / MessagesPerDay - 1);
-    const Pcre2Matcher matcher(FindOptions { "\\.$", false, false, true });
+    p.finder().showReplace();
+    p.setRegularExpression(true);
+    p.findBox()->setText("\\.$");
+    p.replaceBox()->setText("!");
+    QApplication::processEvents();
+    auto* undo = p.window()->findChild<QAction*>("Undo1");
     double replaceSeconds = 0.0;
     double undoSeconds = 0.0;
     std::size_t changed = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        changed = storeReplacements(data, planReplaceAll(data, matcher, "!", SearchScope::Period));
+        changed = p.finder().replaceAllNow();
+        QApplication::processEvents();
         const double replaced = seconds(std::chrono::steady_clock::now() - start);
         start = std::chrono::steady_clock::now();
-        data.history.undo();
+        undo->trigger();
+        QApplication::processEvents();
         const double undone = seconds(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(replaced + undone);
         replaceSeconds = std::max(replaceSeconds, replaced);
         undoSeconds = std::max(undoSeconds, undone);
     }
+    p.findBox()->clear();
     data.setPeriod(from, to);
     state.counters["changed"] = static_cast<double>(changed);
     state.counters["ms_replace_worst"] = replaceSeconds * 1e3;
@@ -88,4 +150,19 @@ BENCHMARK(BM_ReplaceAllAndUndo)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run's journal and recovery copies stay out of the user's own state folder.
+    const ScratchFolder state("quillbox-find-bench-state");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window goes before the application.
+    started.reset();
+    return 0;
+}
