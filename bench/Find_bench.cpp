@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,8 +123,8 @@ void BM_ReplaceAllAndUndo(benchmark::State& state)
     p.replaceBox()->setText("!");
     QApplication::processEvents();
     auto* undo = p.window()->findChild<QAction*>("Undo1");
-    double replaceSeconds = 0.0;
-    double undoSeconds = 0.0;
+    std::vector<double> replaceSeconds;
+    std::vector<double> undoSeconds;
     std::size_t changed = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -134,14 +136,18 @@ void BM_ReplaceAllAndUndo(benchmark::State& state)
         QApplication::processEvents();
         const double undone = seconds(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(replaced + undone);
-        replaceSeconds = std::max(replaceSeconds, replaced);
-        undoSeconds = std::max(undoSeconds, undone);
+        replaceSeconds.push_back(replaced);
+        undoSeconds.push_back(undone);
     }
     p.findBox()->clear();
     data.setPeriod(from, to);
     state.counters["changed"] = static_cast<double>(changed);
-    state.counters["ms_replace_worst"] = replaceSeconds * 1e3;
-    state.counters["ms_undo_worst"] = undoSeconds * 1e3;
+    std::sort(replaceSeconds.begin(), replaceSeconds.end());
+    std::sort(undoSeconds.begin(), undoSeconds.end());
+    state.counters["ms_replace_median"] = replaceSeconds[replaceSeconds.size() / 2] * 1e3;
+    state.counters["ms_replace_worst"] = replaceSeconds.back() * 1e3;
+    state.counters["ms_undo_median"] = undoSeconds[undoSeconds.size() / 2] * 1e3;
+    state.counters["ms_undo_worst"] = undoSeconds.back() * 1e3;
 }
 
 BENCHMARK(BM_FindWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
