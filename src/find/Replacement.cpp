@@ -97,9 +97,10 @@ std::size_t storeReplacements(NewsData& data, const std::vector<PlannedReplaceme
             }
             ++stored;
         }
-        if (cursor)
-            messages.moveTo(*cursor);
     }
+    // Back on the editor's message once the controls follow again, so the preview shows its new text.
+    if (cursor)
+        messages.moveTo(*cursor);
     return stored;
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -182,7 +183,13 @@ private slots:
             QVERIFY(preview->findChild<QPushButton*>("ReplaceAllConfirm")->isDefault());
             QTest::keyClick(preview, Qt::Key_Return);
         });
+        messageModel()->setCurrentRow(2); // the Zimbits, whose text the preview shows
+        auto* memo = part<QPlainTextEdit>("OvMemo");
+        QCOMPARE(memo->toPlainText().simplified(), QString("Zimbits of harrowgate dance"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        // The preview follows the new text of the message it shows.
+        QCOMPARE(memo->toPlainText().simplified(),
+            QString("Zimbits of Great harrowfield by the long winding river road dance"));
         QCOMPARE(listed,
             QStringList({ "Rain in Great Harrowfield by the long winding river road",
                 "Zimbits of Great harrowfield by the long winding river road dance",
