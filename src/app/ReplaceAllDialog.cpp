@@ -38,10 +38,18 @@ ReplaceAllDialog::ReplaceAllDialog(const std::vector<PlannedReplacement>& plan, 
                 QString::fromStdString(planned.deviceEffects()) });
         if (!planned.deviceEffects().empty())
             item->setForeground(3, QColor(192, 0, 0));
+        for (int column : { 1, 2 })
+            item->setToolTip(column, item->text(column));
         items << item;
     }
     list_->addTopLevelItems(items);
-    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The texts share the width and are cut short, so what changes for the device stays in sight.
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    for (int column : { 0, 3 })
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (int column : { 1, 2 })
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
     layout->addWidget(list_, 1);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* replace = buttons->addButton("Replace All", QDialogButtonBox::AcceptRole);
