@@ -172,6 +172,7 @@ private slots:
         QStringList listed;
         QString hintEffect;
         QString stateWhileListed;
+        bool confirmIsDefault = false;
         QTimer::singleShot(0, this, [&] {
             auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(preview && preview->objectName() == "ReplaceAllDialog");
@@ -180,13 +181,18 @@ private slots:
                 listed << list->topLevelItem(i)->text(2);
             hintEffect = list->topLevelItem(0)->text(3);
             stateWhileListed = savedState();
-            QVERIFY(preview->findChild<QPushButton*>("ReplaceAllConfirm")->isDefault());
+            // The confirmation stays the default button when the focus leaves it for the list.
+            auto* confirm = preview->findChild<QPushButton*>("ReplaceAllConfirm");
+            QFocusEvent focusLeaves(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(confirm, &focusLeaves);
+            confirmIsDefault = confirm->isDefault();
             QTest::keyClick(preview, Qt::Key_Return);
         });
         messageModel()->setCurrentRow(2); // the Zimbits, whose text the preview shows
         auto* memo = part<QPlainTextEdit>("OvMemo");
         QCOMPARE(memo->toPlainText().simplified(), QString("Zimbits of harrowgate dance"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(confirmIsDefault);
         // The preview follows the new text of the message it shows.
         QCOMPARE(memo->toPlainText().simplified(),
             QString("Zimbits of Great harrowfield by the long winding river road dance"));
