@@ -35,10 +35,13 @@ int rowsOf(PreviewTestDatabase& database, const char* table)
 class MainFormPreviewTest : public MainWindowTest {
     Q_OBJECT
 
-    // A window over a fresh folder whose "preview" names the test database, with two messages in its period.
-    void openWithTwoMessages(PreviewTestDatabase& database)
+private slots:
+    void cleanup() { closeWindow(); }
+
+    void makeLocalPreviewWritesThePeriodThroughTheMenu()
     {
         enterFreshFolder();
+        PreviewTestDatabase database(Backend::SQLite);
         const PreviewSettings settings = database.settings();
         QFile preview("preview");
         QVERIFY(preview.open(QIODevice::WriteOnly));
@@ -57,15 +60,7 @@ class MainFormPreviewTest : public MainWindowTest {
         }
         data().setPeriod(Sep1, Sep1);
         messages.refresh();
-    }
 
-private slots:
-    void cleanup() { closeWindow(); }
-
-    void makeLocalPreviewWritesThePeriodThroughTheMenu()
-    {
-        PreviewTestDatabase database(Backend::SQLite);
-        openWithTwoMessages(database);
         QVERIFY(command("PreviewDatabase1"));
         QVERIFY(form().previewRun()->previewForm());
         trigger("UpdateSite1");
@@ -79,8 +74,26 @@ private slots:
 
     void makeLocalPreviewWithAFilterOnWritesTheWholePeriodAndItsSummarySaysSo()
     {
+        enterFreshFolder();
         PreviewTestDatabase database(Backend::SQLite);
-        openWithTwoMessages(database);
+        const PreviewSettings settings = database.settings();
+        QFile preview("preview");
+        QVERIFY(preview.open(QIODevice::WriteOnly));
+        preview.write(QByteArray::fromStdString(
+            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
+        preview.close();
+        openWindow();
+        Table& messages = data().MessTable;
+        for (int type : { EconomicMessage, HintOfTheDay }) {
+            messages.insert();
+            messages.setDate("Date", Sep1);
+            messages.setInteger("Type", type);
+            messages.setString("Message", "News of the day");
+            messages.post();
+        }
+        data().setPeriod(Sep1, Sep1);
+        messages.refresh();
+
         MessageFilter hintsOnly;
         hintsOnly.economic = hintsOnly.zimbits = false;
         form().finder()->setFilter(hintsOnly);
