@@ -15,6 +15,7 @@ enum class Reach {
     Window, // a shortcut of the whole window
     MessageGrid, // handled by the message grid's own keys
     ActionGrid, // handled by the action grid's own keys
+    FindBar, // while the find bar has the focus
 };
 
 struct CommandKey {
@@ -31,6 +32,8 @@ QString reachName(Reach reach)
         return QStringLiteral("the message grid");
     case Reach::ActionGrid:
         return QStringLiteral("the action grid");
+    case Reach::FindBar:
+        return QStringLiteral("the find bar");
     case Reach::Window:
         break;
     }
@@ -69,6 +72,14 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
         { "RecoverSetAside1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), Reach::Window,
             "Bring back work set aside after a crash" },
         { "NextMisspelling", QKeySequence(Qt::Key_F7), Reach::Window, "Go to the next misspelt word" },
+        { "Find1", QKeySequence(Qt::CTRL | Qt::Key_F), Reach::Window, "Find text in the messages" },
+        { "Replace1", QKeySequence(Qt::CTRL | Qt::Key_H), Reach::Window, "Replace text in the messages" },
+        { "FindNext1", QKeySequence(Qt::Key_F3), Reach::Window, "Go to the next match" },
+        { "FindPrevious1", QKeySequence(Qt::SHIFT | Qt::Key_F3), Reach::Window, "Go to the previous match" },
+        { "ReplaceAll1", QKeySequence(Qt::ALT | Qt::Key_A), Reach::FindBar,
+            "Replace every match, after a list of the changes" },
+        { "ClearFilter1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), Reach::Window,
+            "Show every message of the period again" },
     };
     for (const CommandKey& entry : keys) {
         QAction* action = commands[entry.command];
@@ -82,6 +93,8 @@ void assignCommandKeys(const CommandList& commands, QWidget* window)
             // Commands that no menu holds still answer their key anywhere in the window.
             action->setShortcutContext(Qt::WindowShortcut);
             window->addAction(action);
+        } else if (entry.reach == Reach::FindBar) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         } else {
             // Shown in the menu; only its grid acts on the key, so the other grid keeps its own.
             action->setShortcutContext(Qt::WidgetShortcut);

@@ -71,6 +71,7 @@ std::string CommandLine::helpText()
            "       quillbox publish FOLDER [--from dd.mm.yyyy --to dd.mm.yyyy] [--create] [--preview]\n"
            "                               [--password-stdin] [--spelling]\n"
            "       quillbox inspect FILE [--folder FOLDER] [--compare] [--from dd.mm.yyyy --to dd.mm.yyyy]\n"
+           "       quillbox find FOLDER PATTERN [--regex] [--whole-schedule]\n"
            "       quillbox --version | --help\n"
            "\n"
            "Without a command, opens the main window on the working folder FOLDER (the current\n"
@@ -108,6 +109,12 @@ std::string CommandLine::helpText()
           "                   Create would write now for the period of FOLDER/range, including\n"
           "                   the changes a window working there has not saved yet\n"
           "  --from, --to     compare with this period instead\n"
+          "\n"
+          "find FOLDER PATTERN prints the messages whose text holds PATTERN, one a line: date, type\n"
+          "                   (hint, economic, Zimbits) and text, separated by tabs. Case is\n"
+          "                   ignored; the period is the one in FOLDER/range.\n"
+          "  --regex          PATTERN is a regular expression (PCRE2)\n"
+          "  --whole-schedule looks in every day of the schedule\n"
           "\n"
           "Exit codes:\n"
           "  0  done\n"
@@ -153,6 +160,10 @@ std::optional<ProgramRequest> CommandLine::parse()
         position_ = 1;
         request.mode = ProgramRequest::Mode::Inspect;
         parsed = parseInspect(request);
+    } else if (arguments_[0] == "find") {
+        position_ = 1;
+        request.mode = ProgramRequest::Mode::Find;
+        parsed = parseFind(request);
     } else {
         parsed = parseWindow(request);
     }
@@ -232,6 +243,26 @@ bool CommandLine::parsePublish(ProgramRequest& request)
     if (request.passwordFromInput && !request.preview)
         return fail("--password-stdin is for --preview");
     return true;
+}
+
+bool CommandLine::parseFind(ProgramRequest& request)
+{
+    std::vector<std::string> words;
+    while (const auto argument = next()) {
+        if (*argument == "--regex")
+            request.regularExpression = true;
+        else if (*argument == "--whole-schedule")
+            request.wholeSchedule = true;
+        else if (argument->rfind("--", 0) == 0) // a pattern may well start with one dash
+            return fail("unknown option '" + *argument + "' for find");
+        else
+            words.push_back(*argument);
+    }
+    if (words.size() != 2)
+        return fail("find needs the working folder and the pattern to look for");
+    request.folder = words[0];
+    request.pattern = words[1];
+    return !request.pattern.empty() || fail("find needs a pattern that is not empty");
 }
 
 bool CommandLine::parseInspect(ProgramRequest& request)

@@ -26,7 +26,7 @@ std::optional<std::string> takeFromEnvironment(const char* name);
 
 // What the command line asks for.
 struct ProgramRequest {
-    enum class Mode { Window, Version, Help, Publish, Inspect };
+    enum class Mode { Window, Version, Help, Publish, Inspect, Find };
     Mode mode = Mode::Window;
 
     // Window: the working folder, the current folder when none is given. Publish: the folder.
@@ -47,6 +47,12 @@ struct ProgramRequest {
     // Inspect: the "news" file or packed output file, and whether to compare it with the period.
     std::filesystem::path file;
     bool compare = false;
+
+    // Find: the pattern (UTF-8), read as a regular expression or as plain text, in the period of
+    // "range" or the whole schedule.
+    std::string pattern;
+    bool regularExpression = false;
+    bool wholeSchedule = false;
 };
 
 // Reads the arguments after the program name. Never throws; a wrong command line gives the
@@ -66,6 +72,7 @@ private:
     bool parseWindow(ProgramRequest& request);
     bool parsePublish(ProgramRequest& request);
     bool parseInspect(ProgramRequest& request);
+    bool parseFind(ProgramRequest& request);
     // --from and --to, which come together.
     bool parsePeriodOption(const std::string& option, ProgramRequest& request);
     bool fail(std::string reason);

@@ -351,9 +351,22 @@ bool MessagePanel::drawMarked(QPainter* painter, const QStyleOptionViewItem& opt
     return true;
 }
 
+void MessagePanel::addBelowGrid(QWidget* widget)
+{
+    layout()->addWidget(widget);
+}
+
+void MessagePanel::setRowNarrowing(std::function<bool(std::size_t position)> accepts)
+{
+    narrowing_ = std::move(accepts);
+    model_->setRowNarrowing(narrowing_);
+}
+
 void MessagePanel::setProblemMark(std::function<bool(std::int32_t messagePK)> hasProblem)
 {
     hasProblem_ = std::move(hasProblem);
+    if (narrowing_)
+        model_->setRowNarrowing(narrowing_);
     MessGrid->viewport()->update();
 }
 

@@ -41,6 +41,12 @@ public:
     // Marks the rows of messages with a misspelt word: a wavy orange line at the cell's far end.
     void setSpellingMark(std::function<bool(std::int32_t messagePK)> hasMisspelling);
     DbGrid* messageGrid() const { return MessGrid; }
+    TableModel* model() const { return model_; }
+    // A bar or list shown under the grid (the find bar).
+    void addBelowGrid(QWidget* widget);
+    // Narrows the rows the grid shows within the period; none shows them all. Re-applied when the
+    // problem marks change, as a filter may ask for messages with a problem.
+    void setRowNarrowing(std::function<bool(std::size_t position)> accepts);
 
     // The messages the commands act on: the marked rows when several are marked (Shift+click,
     // Ctrl+click, Shift+arrows), else the current row's alone.
@@ -75,6 +81,7 @@ private:
     TableModel* model_ = nullptr;
     std::function<bool(std::int32_t)> hasProblem_;
     std::function<bool(std::int32_t)> hasMisspelling_;
+    std::function<bool(std::size_t)> narrowing_;
     QStyledItemDelegate* standardCells_ = nullptr;
     std::set<std::int32_t> marks_;
     int anchorRow_ = -1; // where Shift+click and Shift+arrows extend from

@@ -1,6 +1,7 @@
 #include "app/ProgramRun.h"
 
 #include "app/CommandLine.h"
+#include "app/HeadlessFind.h"
 #include "app/HeadlessNewsReport.h"
 #include "app/HeadlessPublish.h"
 #include "app/StartUp.h"
@@ -99,6 +100,8 @@ int runProgram(int argc, char* argv[])
     }
     case ProgramRequest::Mode::Inspect:
         return HeadlessNewsReport(std::cout, std::cerr).run(*request);
+    case ProgramRequest::Mode::Find:
+        return headlessFind(*request, std::cout, std::cerr);
     case ProgramRequest::Mode::Window:
         break;
     }

@@ -4,6 +4,7 @@
 #include "app/CommandKeys.h"
 #include "app/CopyDaysDialog.h"
 #include "app/DateConversion.h"
+#include "app/FindController.h"
 #include "app/HelpViewer.h"
 #include "app/KeyboardHome.h"
 #include "app/KeyboardShortcutsDialog.h"
@@ -107,6 +108,7 @@ void TMainForm::tearDown()
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
     delete std::exchange(spelling_, nullptr);
+    delete std::exchange(finder_, nullptr);
     delete std::exchange(problems_, nullptr);
     preview_.reset();
     previewRun_.reset();
@@ -195,6 +197,15 @@ void TMainForm::createCommands()
         { "KeyboardShortcuts1", "&Keyboard Shortcuts", [this] { keyboardShortcuts_->showKeys(); } },
         { "Undo1", "Undo", [this] { takeStep(false); } },
         { "Redo1", "Redo", [this] { takeStep(true); } },
+        // Find and replace in the Edit menu, the filter in View; the find bar runs the rest.
+        { "Find1", "Find...", [this] { finder_->showFind(); } },
+        { "Replace1", "Replace...", [this] { finder_->showReplace(); } },
+        { "FindNext1", "Find Next", [this] { finder_->findNext(); } },
+        { "FindPrevious1", "Find Previous", [this] { finder_->findPrevious(); } },
+        { "ReplaceOne1", "Replace", [this] { finder_->replaceOne(); } },
+        { "ReplaceAll1", "Replace All", [this] { finder_->replaceAll(); } },
+        { "Filter1", "Filter...", [this] { finder_->chooseFilter(); } },
+        { "ClearFilter1", "Clear Filter", [this] { finder_->clearFilter(); } },
     };
     for (const auto& command : commands) {
         std::function<void()> handler;
@@ -360,6 +371,9 @@ void TMainForm::buildWindow()
     boxes_.setMessageGrid(messagePanel_->grid());
 
     buildStatusBar();
+    finder_ = new FindController(
+        data_, *this, *messagePanel_, boxes_, commands_,
+        [this](std::int32_t key) { return problems_->hasProblem(key); }, statusBar(), this);
     buildMenus();
     keyboardHome_ = new KeyboardHome(this, menuBar(), messagePanel_->grid());
     auto* typing = new QLabel(statusBar());
@@ -436,14 +450,14 @@ void TMainForm::buildMenus()
               }
           };
     menu("File1", "&File", { "Save1", "RecoverSetAside1", nullptr, "InspectNews1", nullptr, "Exit1" });
-    menu("Edit1", "&Edit", { "Undo1", "Redo1" });
+    menu("Edit1", "&Edit", { "Undo1", "Redo1", nullptr, "Find1", "Replace1", "FindNext1", "FindPrevious1" });
     menu("Options1", "&Options", { "Create1", "Period1", "Folder1", "PreviewDatabase1", "Spelling1" });
     menu("Actions1", "Ac&tions",
         { "ActionCopy", "ActionInsE", "ActionInsC", "CopyMessage2", "RemActAction", "RemAction", nullptr,
             "UpdateSite1", "UpdateSite2", nullptr, "MoveToDay1", "CopyDays1" });
     menu("View1", "&View",
         { "ViewProblems", "ViewMisspellings", "ViewCalendar", nullptr, "NextProblem", "PreviousProblem",
-            "NextMisspelling" });
+            "NextMisspelling", nullptr, "Filter1", "ClearFilter1" });
     menu("Help1", "&Help", { "HelpKey", "KeyboardShortcuts1", nullptr, "About1" });
 }
 
@@ -590,6 +604,8 @@ bool TMainForm::mayPublish(PublishSummary summary)
     PostPendingEdits();
     spelling_->finishChecking();
     addMisspellings(summary, problems_->misspellings());
+    if (const std::optional<std::string> filter = finder_->filterDescription())
+        summary.facts.push_back("The grid shows a filter (" + *filter + "); the whole period is published.");
     return publishGate_.mayPublish(summary, this, boxes_.isScripted());
 }
 

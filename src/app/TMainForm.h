@@ -27,6 +27,7 @@ namespace qb {
 class ActionCommands;
 class ActionPanel;
 class CopyDaysDialog;
+class FindController;
 class LocalPreviewRun;
 class MessageCommands;
 class KeyboardHome;
@@ -83,6 +84,7 @@ public:
     PublishGate& publishGate() { return publishGate_; }
     ProblemsController* problems() const { return problems_; }
     SpellingController* spelling() const { return spelling_; }
+    FindController* finder() const { return finder_; }
 
     // Handlers of the window.
     void FormShow();
@@ -179,6 +181,7 @@ private:
     ProblemsController* problems_ = nullptr;
     SpellingController* spelling_ = nullptr;
     KeyboardHome* keyboardHome_ = nullptr;
+    FindController* finder_ = nullptr;
     PublishGate publishGate_;
     QLabel* StatusPanel[3] = { nullptr, nullptr, nullptr };
     QLabel* NotePanel = nullptr; // start-up notes

@@ -1,5 +1,6 @@
 #include "data/Cp1252Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -102,6 +103,23 @@ std::u16string cp1252ToUtf16(std::string_view bytes)
         text.push_back(code >= 0x80 && code <= 0x9F ? highControls[code - 0x80] : char16_t { code });
     }
     return text;
+}
+
+std::optional<std::string> utf16ToCp1252(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const char16_t character : text) {
+        if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+            bytes.push_back(static_cast<char>(character));
+            continue;
+        }
+        const auto* found = std::find(highControls.begin(), highControls.end(), character);
+        if (found == highControls.end())
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(0x80 + (found - highControls.begin())));
+    }
+    return bytes;
 }
 
 std::string utf16ToUtf8(std::u16string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace qb {
 // The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // control characters of the same number, so every byte survives a round trip.
 std::u16string cp1252ToUtf16(std::string_view bytes);
+
+// The Windows-1252 bytes of a text; none when a character has no byte in the code page.
+std::optional<std::string> utf16ToCp1252(std::u16string_view text);
 
 // A lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);

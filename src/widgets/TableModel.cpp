@@ -38,6 +38,16 @@ TableModel::Shape TableModel::currentShape() const
         return shape;
     Table& t = table();
     shape.visible = t.viewRows();
+    if (narrowing_) {
+        ViewRows narrowed;
+        for (std::size_t row = 0; row < shape.visible.size(); ++row)
+            if (narrowing_(shape.visible.at(row)))
+                narrowed.positions.push_back(shape.visible.at(row));
+        shape.viewSize = shape.visible.size();
+        shape.visible = std::move(narrowed);
+    } else {
+        shape.viewSize = shape.visible.size();
+    }
     if (t.state() == TableState::Insert) {
         const ViewRows& rows = shape.visible;
         const std::size_t anchor = t.insertPosition();
@@ -85,6 +95,15 @@ void TableModel::moveRowMark()
         if (row >= 0 && row < rowCount())
             emit headerDataChanged(Qt::Vertical, row, row);
     }
+}
+
+void TableModel::setRowNarrowing(std::function<bool(std::size_t position)> accepts)
+{
+    narrowing_ = std::move(accepts);
+    takeShape(currentShape());
+    markedRow_ = currentRow();
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+    emit currentRowChanged(markedRow_);
 }
 
 void TableModel::takeShape(Shape shape)

@@ -64,6 +64,13 @@ public:
     // Stores a pending insertion or edit that holds changes; false (and reported) when it cannot be stored.
     bool postPending();
 
+    // An extra narrowing of the rows shown, by table position, on top of the table's own filter; none
+    // shows the whole view. The grid is re-read at once, and whenever the view changes.
+    void setRowNarrowing(std::function<bool(std::size_t position)> accepts);
+    bool isNarrowed() const { return static_cast<bool>(narrowing_); }
+    // The rows the table's own view holds, before the narrowing.
+    std::size_t viewSize() const { return shape_.viewSize; }
+
     // Where refusals of the table (a required field, a duplicate key) are told.
     void setErrorReporter(std::function<void(const std::string&)> reporter)
     {
@@ -81,6 +88,7 @@ private:
     struct Shape {
         ViewRows visible;
         int newRowAt = -1;
+        std::size_t viewSize = 0;
     };
     Shape currentShape() const;
     void takeShape(Shape shape);
@@ -97,6 +105,7 @@ private:
     Shape shape_;
     int markedRow_ = -1; // the row whose header shows the indicator
     std::function<void(const std::string&)> reportError_;
+    std::function<bool(std::size_t)> narrowing_;
 };
 
 } // namespace qb

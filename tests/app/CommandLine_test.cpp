@@ -179,6 +179,11 @@ private slots:
             "--from", "01.09.2000", "--to", "02.09.2000" }
                                           << int(Mode::Inspect) << "w"
                                           << "01.09.2000-02.09.2000 compare file news";
+        QTest::newRow("find") << QStringList { "find", "w", "gate" } << int(Mode::Find) << "w"
+                              << "pattern gate";
+        QTest::newRow("find everywhere by a regular expression")
+            << QStringList { "find", "--regex", "w", "-?\\d+", "--whole-schedule" } << int(Mode::Find) << "w"
+            << "regex whole pattern -?\\d+";
     }
 
     void readsWhatIsAsked()
@@ -212,6 +217,12 @@ private slots:
             parts << "compare";
         if (!request->file.empty())
             parts << "file " + QString::fromStdString(request->file.string());
+        if (request->regularExpression)
+            parts << "regex";
+        if (request->wholeSchedule)
+            parts << "whole";
+        if (!request->pattern.empty())
+            parts << "pattern " + QString::fromStdString(request->pattern);
         QCOMPARE(parts.join(' '), summary);
     }
 
@@ -238,6 +249,10 @@ private slots:
         QTest::newRow("password stdin alone")
             << QStringList { "publish", "w", "--password-stdin" } << "--password-stdin is for --preview";
         QTest::newRow("inspect nothing") << QStringList { "inspect" } << "needs the news file";
+        QTest::newRow("find without pattern")
+            << QStringList { "find", "w" } << "needs the working folder and the pattern";
+        QTest::newRow("find with an unknown option")
+            << QStringList { "find", "w", "x", "--case" } << "unknown option '--case' for find";
         QTest::newRow("version and more") << QStringList { "--version", "x" } << "cannot follow --version";
     }
 
@@ -446,6 +461,30 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err.count("No spelling dictionary \"xx_XX\" is installed"), 1);
         QVERIFY(!run.err.contains("spelling:"));
+    }
+
+    void findPrintsTheMatchesOfThePeriodOrOfTheWholeSchedule()
+    {
+        Scratch scratch;
+        const auto before = scratch.keptFiles();
+        const Run period = scratch.run({ "find", "work", "harrowGATE" });
+        QCOMPARE(period.exitCode, 0);
+        QCOMPARE(period.out.split('\n', Qt::SkipEmptyParts),
+            QStringList({ "01.09.2000\teconomic\tThe harvest has begun in Harrowgate. Grain sells at 90 "
+                          "crowns a sack.",
+                "06.09.2000\tZimbits\tThe Zimbits of Harrowgate are breeding fast: double the usual number.",
+                "07.09.2000\teconomic\tMarket day in Harrowgate. The \"Golden Sack\" inn offers free "
+                "soup." }));
+        const Run whole = scratch.run(
+            { "find", "work", "^(Harvest|Zimbits) \\w+ in Harrowgate", "--regex", "--whole-schedule" });
+        QCOMPARE(whole.exitCode, 0);
+        QCOMPARE(whole.out.split('\n', Qt::SkipEmptyParts),
+            QStringList({ "18.09.2000\teconomic\tHarvest festival in Harrowgate: grain output is unchanged.",
+                "18.09.2000\tZimbits\tZimbits gather in Harrowgate for the festival." }));
+        const Run wrong = scratch.run({ "find", "work", "(open", "--regex" });
+        QCOMPARE(wrong.exitCode, int(ExitUsage));
+        QVERIFY2(wrong.err.contains("missing closing parenthesis"), qPrintable(wrong.err));
+        QCOMPARE(scratch.keptFiles(), before);
     }
 
     void publishTakesThePeriodGiven()

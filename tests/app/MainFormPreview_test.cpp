@@ -1,5 +1,6 @@
 // "Preview Database..." and "Make Local Preview" reached through the real window's Options and Actions menus.
 #include "../publish/PreviewTestDatabase.h"
+#include "app/FindController.h"
 #include "app/LocalPreviewRun.h"
 #include "app/TMainForm.h"
 #include "app/TPreviewForm.h"
@@ -185,6 +186,40 @@ private slots:
                      + "] section of odbc.ini in the working folder or of ~/.odbc.ini")),
             qPrintable(verdict));
         QVERIFY(boxes().shown().empty());
+    }
+
+    void makeLocalPreviewWithAFilterOnWritesTheWholePeriodAndItsSummarySaysSo()
+    {
+        enterFreshFolder();
+        PreviewTestDatabase database(Backend::SQLite);
+        const PreviewSettings settings = database.settings();
+        QFile preview("preview");
+        QVERIFY(preview.open(QIODevice::WriteOnly));
+        preview.write(QByteArray::fromStdString(
+            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
+        preview.close();
+        openWindow();
+        Table& messages = data().MessTable;
+        for (int type : { EconomicMessage, HintOfTheDay }) {
+            messages.insert();
+            messages.setDate("Date", Sep1);
+            messages.setInteger("Type", type);
+            messages.setString("Message", "News of the day");
+            messages.post();
+        }
+        data().setPeriod(Sep1, Sep1);
+        messages.refresh();
+
+        MessageFilter hintsOnly;
+        hintsOnly.economic = hintsOnly.zimbits = false;
+        form().finder()->setFilter(hintsOnly);
+        QCOMPARE(gridMessages().size(), 1);
+        QVERIFY(command("PreviewDatabase1"));
+        trigger("UpdateSite1");
+        QCOMPARE(rowsOf(database, "OrvaniaNewsStrings"), 2);
+        const std::vector<std::string>& facts = form().publishGate().asked().back().facts;
+        QCOMPARE(QString::fromStdString(facts.back()),
+            QString("The grid shows a filter (Hints); the whole period is published."));
     }
 };
 

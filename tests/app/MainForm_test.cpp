@@ -188,8 +188,9 @@ private slots:
         QCOMPARE(menuItems(menuTitled(form, "&File")),
             QStringList({ "&Save", "Recover Set-Aside Work...", "-", "&Inspect News...", "-", "E&xit" }));
         const QStringList edit = menuItems(menuTitled(form, "&Edit"));
-        QCOMPARE(edit.size(), 2);
+        QCOMPARE(edit.size(), 7);
         QVERIFY(edit[0].startsWith("Undo") && edit[1].startsWith("Redo"));
+        QCOMPARE(edit.mid(2), QStringList({ "-", "Find...", "Replace...", "Find Next", "Find Previous" }));
         QCOMPARE(menuItems(menuTitled(form, "&Options")),
             QStringList({ "Create", "Period...", "Folder...", "Preview Database...", "Spelling..." }));
         QCOMPARE(menuItems(menuTitled(form, "Ac&tions")),
@@ -198,7 +199,7 @@ private slots:
                 "Move to Day...", "Copy Days..." }));
         QCOMPARE(menuItems(menuTitled(form, "&View")),
             QStringList({ "&Problems", "&Misspellings", "Month &Calendar", "-", "&Next Problem",
-                "P&revious Problem", "Ne&xt Misspelling" }));
+                "P&revious Problem", "Ne&xt Misspelling", "-", "Filter...", "Clear Filter" }));
         QCOMPARE(menuItems(menuTitled(form, "&Help")),
             QStringList({ "&Contents", "&Keyboard Shortcuts", "-", "About" }));
         QCOMPARE(command("HelpKey")->shortcut(), QKeySequence(Qt::Key_F1));

@@ -80,3 +80,14 @@ TEST(Cp1252TextTest, PrintableTextEscapesControlCharactersAndKeepsEveryOther)
 }
 
 } // namespace
+
+TEST(Cp1252TextTest, EveryByteComesBackFromItsCharacterAndOtherCharactersHaveNone)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string bytes(1, static_cast<char>(byte));
+        EXPECT_EQ(utf16ToCp1252(cp1252ToUtf16(bytes)), bytes) << std::hex << byte;
+    }
+    EXPECT_EQ(utf16ToCp1252(u"Caf\u00E9 \u20AC"), std::string("Caf\xE9 \x80"));
+    EXPECT_EQ(utf16ToCp1252(u"\u0100"), std::nullopt); // A with macron
+    EXPECT_EQ(utf16ToCp1252(u"snow \u2603"), std::nullopt);
+}
