@@ -376,11 +376,12 @@ public:
         report(name + "_freeze_ms", settle(start).longest * 1e3);
     }
     // A key that opens a window of its own: seconds until it is on screen, which is given back.
-    std::optional<Window> timeWindowKey(const std::string& name, KeySym symbol, std::vector<KeySym> modifiers)
+    std::optional<Window> timeWindowKey(
+        const std::string& name, KeySym symbol, std::vector<KeySym> modifiers, double limit = GiveUpSeconds)
     {
         const auto start = Clock::now();
         x_.press(symbol, std::move(modifiers));
-        auto window = newWindow(true, GiveUpSeconds);
+        auto window = newWindow(true, limit);
         report(name + "_s", window ? since(start) : -1.0);
         return window;
     }
@@ -491,13 +492,20 @@ void calendar(Program& run, XSession& x)
     }
 }
 
-void create(Program& run, XSession& x)
+// Whether the program is still usable: at the largest sizes the summary may not come in reasonable
+// time, and the program is then ended by force.
+constexpr double CreateLimitSeconds = 90.0;
+bool create(Program& run, XSession& x)
 {
-    if (auto summary = run.timeWindowKey("create_f9_summary", XK_F9, {})) {
-        pause(0.3);
-        x.press(XK_Escape);
-        pause(0.5);
+    if (!run.timeWindowKey("create_f9_summary", XK_F9, {}, CreateLimitSeconds)) {
+        run.kill9();
+        return false;
     }
+    pause(0.3);
+    x.press(XK_Escape);
+    pause(0.5);
+    run.settle(Clock::now());
+    return true;
 }
 
 void mainRun(Bench& bench)
@@ -522,8 +530,9 @@ void mainRun(Bench& bench)
     run.timeHeldKey("held_down", XK_Down, 60);
     run.timeKey("next_problem_f8", XK_F8);
     calendar(run, bench.x);
-    create(run, bench.x);
-    report("memory_peak_before_exit_MB", run.peakMegabytes());
+    report("memory_peak_before_create_MB", run.peakMegabytes());
+    if (!create(run, bench.x))
+        return;
     const auto exiting = Clock::now();
     bench.x.press(XK_q, { XK_Control_L });
     report("file_exit_ctrl_q_s", run.untilEnded(exiting));
