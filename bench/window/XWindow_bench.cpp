@@ -449,7 +449,8 @@ struct Bench {
     {
         const auto shown = run.mapped(boxShownAt);
         if (!shown)
-            throw std::runtime_error("the main window never appeared (see program.log)");
+            throw std::runtime_error(
+                "the main window never appeared (see program.log in " + scratch.string() + ", kept)");
         report(prefix + "mapped_s", *shown);
         const double answering = run.settle(run.started()).answeredAt;
         report(prefix + "answering_s", answering);
