@@ -15,11 +15,16 @@
 
 namespace qb::bench {
 
+// What the problem check finds in a schedule: every hint too wide for a device line (a problem for
+// one message in five), that and a value cut in one action of every other message, or nothing.
+enum class ScheduleProblems { WideHints, OneAMessage, None };
+
 struct ScheduleSize {
     int messages = 200000; // five a day: one hint, two economic, two Zimbits messages
     int actionsPerMessage = 4; // of every economic and Zimbits message: 3.2 a message in all
     int catalogue = 300; // half for each of the two message types that take actions
     int parameters = 3000;
+    ScheduleProblems problems = ScheduleProblems::WideHints;
 };
 
 inline constexpr double BigScheduleFirstDay = 36770.0; // 01.09.2000
@@ -41,13 +46,15 @@ inline std::string quoted(long long number)
 }
 
 // Texts of typical lengths, varied so that no two neighbours are alike.
-inline std::string messageText(int n, int type)
+inline std::string messageText(int n, int type, ScheduleProblems problems = ScheduleProblems::WideHints)
 {
     static const char* const subjects[]
         = { "Grain", "Ore", "Timber", "Salt", "Wool", "Moss cakes", "Glowberries" };
     static const char* const places[] = { "Harrowgate", "Kelt Ford", "Mirefen", "Ashby", "Northwatch" };
     const std::string subject = subjects[n % 7];
     const std::string place = places[(n / 7) % 5];
+    if (type == 2 && problems == ScheduleProblems::None)
+        return "Feed them by day " + std::to_string(n % 97) + ".";
     if (type == 2)
         return "Feed your Zimbits before " + place + " market day " + std::to_string(n % 97) + ".";
     if (type == 1)
@@ -99,8 +106,8 @@ inline void writeBigSchedule(const std::filesystem::path& folder, const Schedule
         const int rank = type == 2 ? 0 : type + 1;
         const long long sortX = static_cast<long long>(day) * 64 + rank * 16;
         const int startPK = slot == 2 || slot == 4 ? 1 : 0;
-        messages->line(quoted(pk) + ',' + quoted(startPK) + ',' + quoted(messageText(pk, type)) + ','
-            + quoted(fileDate(day)) + ',' + quoted(type) + ',' + quoted(sortX) + ',' + quoted(0) + ',');
+        messages->line(quoted(pk) + ',' + quoted(startPK) + ',' + quoted(messageText(pk, type, size.problems))
+            + ',' + quoted(fileDate(day)) + ',' + quoted(type) + ',' + quoted(sortX) + ',' + quoted(0) + ',');
         if (type != 2)
             owners.push_back({ pk, type });
     }
@@ -114,9 +121,15 @@ inline void writeBigSchedule(const std::filesystem::path& folder, const Schedule
             R"("PK","PKMess","PKAct","PKParam","Param","Action Param","Action","LookMasterParam",)");
         for (long long pk = actionCount; pk >= 1; --pk) {
             const Owner& owner = owners[static_cast<std::size_t>((pk - 1) / size.actionsPerMessage)];
-            const int entry = owner.type * perType + static_cast<int>(pk * 7 % perType) + 1;
+            // The first action of a message, in the schedule with a problem a message, names an entry
+            // of catalogue group 0 (one that takes its own value) with a value over 255.
+            const bool cut
+                = size.problems == ScheduleProblems::OneAMessage && (pk - 1) % size.actionsPerMessage == 0;
+            const int ownValueEntry = (owner.type * perType / 4 + 1) * 4 + static_cast<int>(pk % 36) * 4;
+            const int entry
+                = cut ? ownValueEntry : owner.type * perType + static_cast<int>(pk * 7 % perType) + 1;
             const int parameter = static_cast<int>(pk * 13 % size.parameters) + 1;
-            const int param = static_cast<int>(pk % 200);
+            const int param = static_cast<int>(pk % 200) + (cut ? 256 : 0);
             const std::string shown
                 = pk % 5 == 0 ? "Grain Price = " + std::to_string(param) : std::to_string(param);
             actions.line(quoted(pk) + ',' + quoted(owner.pk) + ',' + quoted(entry) + ',' + quoted(parameter)
