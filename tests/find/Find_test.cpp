@@ -152,6 +152,7 @@ TEST_F(ScheduleTest, TheSearchGoesOverThePeriodOrTheWholeScheduleInGridOrder)
 struct CountingJournal : ChangeSink {
     std::size_t changes = 0;
     std::size_t commits = 0;
+    void beginCommand(const std::string&) override { }
     void changeStored(std::uint8_t, const RowChange&) override { ++changes; }
     void commit() override { ++commits; }
 };
