@@ -204,7 +204,7 @@ private slots:
     {
         QTest::addColumn<int>("menuKey");
         QTest::addColumn<QString>("menuTitle");
-        QTest::newRow("Actions") << int(Qt::Key_A) << "&Actions";
+        QTest::newRow("Actions") << int(Qt::Key_T) << "Ac&tions";
         QTest::newRow("Help") << int(Qt::Key_H) << "&Help";
         QTest::newRow("View") << int(Qt::Key_V) << "&View";
     }

@@ -208,7 +208,7 @@ private slots:
     void bothCopyMessageItemsRunTheCopyCommand()
     {
         QSignalSpy copies(command("ActionCopy"), &QAction::triggered);
-        const QList<QAction*> items = menuTitled(form(), "&Actions")->actions();
+        const QList<QAction*> items = menuTitled(form(), "Ac&tions")->actions();
         items[0]->trigger();
         items[3]->trigger();
         QCOMPARE(copies.count(), 2);
