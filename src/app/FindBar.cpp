@@ -3,7 +3,7 @@
 #include "app/FindOptionBoxes.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +15,9 @@ FindBar::FindBar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName("FindBar");
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    layout->setVerticalSpacing(2);
     auto* findLabel = new QLabel("Find:", this);
     findBox_ = new QLineEdit(this);
     findBox_->setObjectName("FindText");
@@ -50,11 +51,16 @@ FindBar::FindBar(QWidget* parent)
     auto* close = new QPushButton("Close", this);
     close->setObjectName("FindClose");
     close->setToolTip("Close the find bar (Esc)");
-    for (QWidget* widget : std::initializer_list<QWidget*> { findLabel, findBox_, replaceLabel_, replaceBox_,
-             previous, next, replaceOne_, replaceAll_, options_, wholeSchedule_ })
-        layout->addWidget(widget);
-    layout->addWidget(count_);
-    layout->addWidget(close);
+    // Replacing takes a second row, as in Qt Creator, so that both boxes keep a width to type in.
+    int column = 0;
+    for (QWidget* widget : std::initializer_list<QWidget*> {
+             findLabel, findBox_, previous, next, options_, wholeSchedule_, count_, close })
+        layout->addWidget(widget, 0, column++);
+    column = 0;
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { replaceLabel_, replaceBox_, replaceOne_, replaceAll_ })
+        layout->addWidget(widget, 1, column++);
+    layout->setColumnStretch(1, 1);
     for (QPushButton* button : { previous, next, replaceOne_, replaceAll_, close })
         button->setAutoDefault(false);
     connect(findBox_, &QLineEdit::textChanged, this, &FindBar::optionsChanged);
