@@ -34,11 +34,13 @@ int rowsOf(PreviewTestDatabase& database, const char* table)
     return count.fetch() ? count.getInt(1) : -1;
 }
 
-void writePreviewFile(const std::string& dataSource)
+// The folder's "preview" file: data source, catalog and user, one a line.
+void writePreviewFile(
+    const std::string& dataSource, const std::string& catalog = {}, const std::string& user = "orvan")
 {
     QFile preview("preview");
     preview.open(QIODevice::WriteOnly);
-    preview.write(QByteArray::fromStdString(dataSource + "\r\n\r\norvan\r\n"));
+    preview.write(QByteArray::fromStdString(dataSource + "\r\n" + catalog + "\r\n" + user + "\r\n"));
 }
 
 std::string sqliteSchema()
@@ -85,11 +87,7 @@ private slots:
         enterFreshFolder();
         PreviewTestDatabase database(Backend::SQLite);
         const PreviewSettings settings = database.settings();
-        QFile preview("preview");
-        QVERIFY(preview.open(QIODevice::WriteOnly));
-        preview.write(QByteArray::fromStdString(
-            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
-        preview.close();
+        writePreviewFile(settings.dataSource, settings.catalog, settings.user);
         openWindow(); // reads "preview"
 
         Table& messages = data().MessTable;
@@ -193,11 +191,7 @@ private slots:
         enterFreshFolder();
         PreviewTestDatabase database(Backend::SQLite);
         const PreviewSettings settings = database.settings();
-        QFile preview("preview");
-        QVERIFY(preview.open(QIODevice::WriteOnly));
-        preview.write(QByteArray::fromStdString(
-            settings.dataSource + "\r\n" + settings.catalog + "\r\n" + settings.user + "\r\n"));
-        preview.close();
+        writePreviewFile(settings.dataSource, settings.catalog, settings.user);
         openWindow();
         Table& messages = data().MessTable;
         for (int type : { EconomicMessage, HintOfTheDay }) {
