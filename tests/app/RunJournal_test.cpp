@@ -74,6 +74,16 @@ public:
         messages.setString("Message", text);
         messages.post();
     }
+    // Text typed into message 3 (01.09.2000) and not yet stored, as the cell editor journals it.
+    void typeWithoutStoring(const std::string& text)
+    {
+        JournalDraft draft;
+        draft.key = Value { 3 };
+        draft.field = "Message";
+        draft.text = text;
+        draft.where = "the message of 01.09.2000";
+        journal().journal()->draftTyped(draft);
+    }
     std::vector<std::string> asked;
     std::vector<std::string> told;
 
@@ -133,12 +143,7 @@ private slots:
         {
             Run killed(place, true);
             killed.retype(2, "The harvest is late.");
-            JournalDraft draft;
-            draft.key = Value { 3 };
-            draft.field = "Message";
-            draft.text = "half typed";
-            draft.where = "the message of 01.09.2000";
-            killed.journal().journal()->draftTyped(draft);
+            killed.typeWithoutStoring("half typed");
         }
         {
             Run next(place, false);
@@ -197,12 +202,7 @@ private slots:
             Run killed(place, true);
             if (withCommands)
                 killed.retype(2, "The harvest is late.");
-            JournalDraft draft;
-            draft.key = Value { 3 };
-            draft.field = "Message";
-            draft.text = "half typed when the power went";
-            draft.where = "the message of 01.09.2000";
-            killed.journal().journal()->draftTyped(draft);
+            killed.typeWithoutStoring("half typed when the power went");
         }
         {
             Run next(place, true);
