@@ -25,7 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace qb;
@@ -193,9 +193,9 @@ private slots:
 
         // Enter in the list goes to the problem chosen there; the last is an empty day, which
         // takes the insert date along.
-        auto* list = part<QTreeWidget>("ProblemsList");
+        auto* list = part<QTreeView>("ProblemsList");
         list->setFocus();
-        list->setCurrentItem(list->topLevelItem(2));
+        list->setCurrentIndex(list->model()->index(2, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(std::floor(form().insertDateValue()), Sep1 + 2);
 
