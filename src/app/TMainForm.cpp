@@ -360,6 +360,11 @@ void TMainForm::buildWindow()
         messagesDropped(keys, day, copy);
     };
     splitter->addWidget(problems_->panel());
+    // The summary lists the first problems only; its button leads to the panel, which lists them all.
+    publishGate_.setShowProblemsPanel([this] {
+        problems_->panelChosen(true);
+        problems_->panel()->focusList();
+    });
     spelling_ = new SpellingController(data_, *problems_, boxes_, this);
     connect(messagePanel_->messageGrid(), &DbGrid::cellEditorOpened, spelling_,
         [this](Cp1252LineEdit* editor) { spelling_->attach(editor); });

@@ -187,6 +187,56 @@ private slots:
         QCOMPARE(problems->item(0)->foreground().color(), QColor(192, 0, 0));
     }
 
+    // A big period's summary counts every kind, lists the first problems and leads to the panel for
+    // the rest; what stops the command is red among the counts too.
+    void summaryCountsTheKindsAndOffersThePanelForTheRest()
+    {
+        PublishSummary summary;
+        summary.title = "Create";
+        summary.problems = { problemOn(Nov1, 1, "the text is empty") };
+        summary.kinds = { { ProblemKind::EmptyText, 1 }, { ProblemKind::MissingParameterRow, 239900 } };
+        {
+            PublishSummaryDialog small(summary);
+            QCOMPARE(small.problemsPanelButton(), nullptr);
+            QVERIFY(!small.findChild<QLabel*>("SummaryUnlisted"));
+        }
+        summary.unlisted = 239900;
+        PublishSummaryDialog dialog(summary);
+        const QString kinds = dialog.findChild<QLabel*>("SummaryKinds")->text();
+        QCOMPARE(kinds,
+            QString(
+                "1 empty text<br><span style=\"color: rgb(192, 0, 0);\">239,900 actions naming a parameter "
+                "row that does not exist</span>"));
+        QCOMPARE(dialog.findChild<QLabel*>("SummaryUnlisted")->text(),
+            QString::fromUtf8("\xE2\x80\xA6 and 239,900 more: see the Problems panel"));
+        QCOMPARE(dialog.findChild<QListWidget*>("SummaryProblems")->count(), 1);
+        QPushButton* panel = dialog.problemsPanelButton();
+        QVERIFY(panel && !panel->isDefault());
+        QTimer::singleShot(0, panel, &QPushButton::click);
+        QCOMPARE(dialog.exec(), PublishSummaryDialog::ShowProblemsPanel);
+    }
+
+    void theGateShowsThePanelWhenAskedAndPublishesNothing()
+    {
+        PublishSummary summary;
+        summary.title = "Create";
+        summary.problems = { problemOn(Nov1, 1, "the text is empty") };
+        summary.unlisted = 5;
+        PublishGate gate;
+        int shown = 0;
+        gate.setShowProblemsPanel([&shown] { ++shown; });
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<PublishSummaryDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->problemsPanelButton()->click();
+        });
+        QVERIFY(!gate.mayPublish(summary, nullptr));
+        QCOMPARE(shown, 1);
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        QVERIFY(!gate.mayPublish(summary, nullptr));
+        QCOMPARE(shown, 1); // closed: nothing more
+    }
+
     void summaryDefaultButtonFollowsWhatItLists_data()
     {
         QTest::addColumn<bool>("warnings");
