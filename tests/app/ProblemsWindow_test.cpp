@@ -425,7 +425,8 @@ private slots:
         QVERIFY(panel->isVisible());
         QVERIFY(command("ViewProblems")->isChecked());
         QCOMPARE(panel->problems().size(), std::size_t(200));
-        // The window's keys go there once it is active again.
+        // The window's keys go there once it is active again, not home to the grid as after another box.
+        settle();
         QCOMPARE(form().focusWidget(), part<QTreeView>("ProblemsList"));
     }
 
