@@ -1,59 +1,24 @@
 #include "app/ProblemsPanel.h"
 
-#include "data/DateValue.h"
+#include "app/ProblemsModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace qb {
 
 namespace {
 
-enum Column { DateColumn, TextColumn, ProblemColumn };
-
 bool sameProblem(const Problem& a, const Problem& b)
 {
     return a.kind == b.kind && a.day == b.day && a.messagePK == b.messagePK && a.actionPK == b.actionPK;
 }
-
-// A row of the list that makes its texts when they are shown from the panel's problems, rather than
-// holding three strings of its own: a period of years may have tens of thousands of problems.
-class ProblemItem : public QTreeWidgetItem {
-public:
-    ProblemItem(const std::vector<Problem>& problems, std::size_t index)
-        : problems_(problems)
-        , index_(index)
-    {
-    }
-
-    QVariant data(int column, int role) const override
-    {
-        const Problem& problem = problems_[index_];
-        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && column == ProblemColumn)) {
-            switch (column) {
-            case DateColumn:
-                return QString::fromStdString(displayDate(problem.day));
-            case TextColumn:
-                return QString::fromStdString(problem.excerpt);
-            case ProblemColumn:
-                return QString::fromStdString(problem.description);
-            default:
-                return {};
-            }
-        }
-        if (role == Qt::ForegroundRole && column == ProblemColumn
-            && (stopsCreate(problem.kind) || stopsLocalPreview(problem.kind)))
-            return QBrush(QColor(192, 0, 0));
-        return QTreeWidgetItem::data(column, role);
-    }
-
-private:
-    const std::vector<Problem>& problems_;
-    std::size_t index_;
-};
 
 QString captionFor(const std::vector<Problem>& problems)
 {
@@ -86,20 +51,21 @@ ProblemsPanel::ProblemsPanel(QWidget* parent)
     caption_ = new QLabel(captionFor({}), this);
     caption_->setObjectName("ProblemsCaption");
     layout->addWidget(caption_);
-    list_ = new QTreeWidget(this);
+    model_ = new ProblemsModel(this);
+    list_ = new QTreeView(this);
     list_->setObjectName("ProblemsList");
-    list_->setColumnCount(3);
-    list_->setHeaderLabels({ "Date", "Message", "Problem" });
+    list_->setModel(model_);
     list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
-    list_->header()->resizeSection(DateColumn, 80);
-    list_->header()->resizeSection(TextColumn, 280);
+    list_->header()->resizeSection(ProblemsModel::DateColumn, 80);
+    list_->header()->resizeSection(ProblemsModel::TextColumn, 280);
     list_->header()->setStretchLastSection(true);
     list_->installEventFilter(this);
     layout->addWidget(list_);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this,
-        [this](QTreeWidgetItem* item, int) { choose(list_->indexOfTopLevelItem(item)); });
+    connect(
+        list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { choose(index.row()); });
 }
 
 void ProblemsPanel::setProblems(std::vector<Problem> problems)
@@ -107,56 +73,60 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
     const int selected = currentProblem();
     std::optional<Problem> kept;
     if (selected >= 0)
-        kept = problems_[static_cast<std::size_t>(selected)];
-    // The rows read the problems they show: they go before the problems do.
-    list_->clear();
-    problems_ = std::move(problems);
-    caption_->setText(captionFor(problems_));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(problems_.size()));
-    int reselect = -1;
-    for (std::size_t i = 0; i < problems_.size(); ++i) {
-        const Problem& problem = problems_[i];
-        items.push_back(new ProblemItem(problems_, i));
-        if (kept && reselect < 0 && sameProblem(*kept, problem))
-            reselect = static_cast<int>(i);
-    }
-    list_->addTopLevelItems(items);
-    if (reselect >= 0)
-        list_->setCurrentItem(list_->topLevelItem(reselect));
+        kept = model_->problems()[static_cast<std::size_t>(selected)];
+    caption_->setText(captionFor(problems));
+    model_->setProblems(std::move(problems));
+    if (!kept)
+        return;
+    const std::vector<Problem>& listed = model_->problems();
+    const auto same = std::find_if(listed.begin(), listed.end(),
+        [&kept](const Problem& problem) { return sameProblem(*kept, problem); });
+    if (same != listed.end())
+        select(static_cast<int>(same - listed.begin()));
+}
+
+const std::vector<Problem>& ProblemsPanel::problems() const
+{
+    return model_->problems();
 }
 
 int ProblemsPanel::currentProblem() const
 {
-    QTreeWidgetItem* item = list_->currentItem();
-    return item ? list_->indexOfTopLevelItem(item) : -1;
+    const QModelIndex current = list_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ProblemsPanel::focusList()
+{
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProblemsPanel::goToNext()
 {
-    if (problems_.empty())
+    if (problems().empty())
         return;
-    const int count = static_cast<int>(problems_.size());
+    const int count = static_cast<int>(problems().size());
     const int current = currentProblem();
     choose(current < 0 ? 0 : (current + 1) % count);
 }
 
 void ProblemsPanel::goToPrevious()
 {
-    if (problems_.empty())
+    if (problems().empty())
         return;
-    const int count = static_cast<int>(problems_.size());
+    const int count = static_cast<int>(problems().size());
     const int current = currentProblem();
     choose(current < 0 ? count - 1 : (current + count - 1) % count);
 }
 
 void ProblemsPanel::goToNextOf(ProblemKind kind)
 {
-    const int count = static_cast<int>(problems_.size());
+    const std::vector<Problem>& listed = problems();
+    const int count = static_cast<int>(listed.size());
     const int current = currentProblem();
     for (int step = 1; step <= count; ++step) {
         const int index = (current + step + count) % count;
-        if (problems_[static_cast<std::size_t>(index)].kind == kind) {
+        if (listed[static_cast<std::size_t>(index)].kind == kind) {
             choose(index);
             return;
         }
@@ -165,19 +135,25 @@ void ProblemsPanel::goToNextOf(ProblemKind kind)
 
 void ProblemsPanel::selectMessage(std::int32_t messagePK)
 {
-    for (std::size_t i = 0; i < problems_.size(); ++i)
-        if (problems_[i].messagePK == messagePK) {
-            list_->setCurrentItem(list_->topLevelItem(static_cast<int>(i)));
+    const std::vector<Problem>& listed = problems();
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].messagePK == messagePK) {
+            select(static_cast<int>(i));
             return;
         }
 }
 
 void ProblemsPanel::choose(int index)
 {
-    if (index < 0 || index >= static_cast<int>(problems_.size()))
+    if (index < 0 || index >= static_cast<int>(problems().size()))
         return;
-    list_->setCurrentItem(list_->topLevelItem(index));
+    select(index);
     emit problemChosen(index);
+}
+
+void ProblemsPanel::select(int index)
+{
+    list_->setCurrentIndex(model_->index(index, ProblemsModel::DateColumn));
 }
 
 bool ProblemsPanel::eventFilter(QObject* watched, QEvent* event)

@@ -10,13 +10,15 @@
 #include <vector>
 
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace qb {
 
+class ProblemsModel;
+
 // The list of every problem of the period: date, start of the text, what is wrong. Enter or a double
-// click asks the window to go to the problem's message (and action).
+// click asks the window to go to the problem's message (and action). The list is a view of the
+// problems themselves, however many there are.
 class ProblemsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +26,10 @@ public:
 
     // Keeps the selection on the same problem where it still exists.
     void setProblems(std::vector<Problem> problems);
-    const std::vector<Problem>& problems() const { return problems_; }
+    const std::vector<Problem>& problems() const;
     int currentProblem() const; // -1 when none is selected
+    // The keys go to the list, on the problem selected.
+    void focusList();
 
     // The next or previous problem of the list, wrapping round: selected and gone to.
     void goToNext();
@@ -46,10 +50,11 @@ protected:
 
 private:
     void choose(int index);
+    void select(int index);
 
     QLabel* caption_ = nullptr;
-    QTreeWidget* list_ = nullptr;
-    std::vector<Problem> problems_;
+    ProblemsModel* model_ = nullptr;
+    QTreeView* list_ = nullptr;
 };
 
 } // namespace qb

@@ -4,6 +4,7 @@
 #include "app/HelpViewer.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,18 +36,47 @@ PublishSummaryDialog::PublishSummaryDialog(const PublishSummary& summary, QWidge
         verdict->setStyleSheet("color: rgb(192, 0, 0);");
     layout->addWidget(verdict);
 
+    const auto stops = [&summary](ProblemKind kind) {
+        return summary.title == "Create" ? stopsCreate(kind) : stopsLocalPreview(kind);
+    };
+    if (!summary.kinds.empty()) {
+        QStringList lines;
+        for (const KindCount& count : summary.kinds) {
+            const QString line = QString::fromStdString(kindCountLine(count)).toHtmlEscaped();
+            lines << (stops(count.kind) ? "<span style=\"color: rgb(192, 0, 0);\">" + line + "</span>"
+                                        : line);
+        }
+        auto* kinds = new QLabel(lines.join("<br>"), this);
+        kinds->setObjectName("SummaryKinds");
+        kinds->setTextFormat(Qt::RichText);
+        kinds->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(kinds);
+    }
+
     if (!summary.problems.empty()) {
         auto* problems = new QListWidget(this);
         problems->setObjectName("SummaryProblems");
+        problems->setUniformItemSizes(true);
         for (const Problem& problem : summary.problems) {
             auto* item = new QListWidgetItem(QString::fromStdString(problemLine(problem)), problems);
-            const bool stops
-                = summary.title == "Create" ? stopsCreate(problem.kind) : stopsLocalPreview(problem.kind);
-            if (stops)
+            if (stops(problem.kind))
                 item->setForeground(QColor(192, 0, 0));
         }
         problems->setMinimumSize(640, 200);
         layout->addWidget(problems, 1);
+    }
+
+    if (summary.unlisted > 0) {
+        auto* rest = new QHBoxLayout;
+        auto* unlisted = new QLabel(QString::fromStdString(unlistedLine(summary.unlisted)), this);
+        unlisted->setObjectName("SummaryUnlisted");
+        rest->addWidget(unlisted, 1);
+        problemsPanel_ = new QPushButton("&Open the Problems Panel", this);
+        problemsPanel_->setObjectName("ProblemsPanelButton");
+        problemsPanel_->setAutoDefault(false);
+        connect(problemsPanel_, &QPushButton::clicked, this, [this] { done(ShowProblemsPanel); });
+        rest->addWidget(problemsPanel_);
+        layout->addLayout(rest);
     }
 
     auto* buttons = new QDialogButtonBox(this);
@@ -83,7 +113,10 @@ bool PublishGate::mayPublish(const PublishSummary& summary, QWidget* parent, boo
         return answer;
     }
     PublishSummaryDialog dialog(summary, parent);
-    return dialog.exec() == QDialog::Accepted && !summary.refused;
+    const int answer = dialog.exec();
+    if (answer == PublishSummaryDialog::ShowProblemsPanel && showProblemsPanel_)
+        showProblemsPanel_();
+    return answer == QDialog::Accepted && !summary.refused;
 }
 
 } // namespace qb

@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -360,6 +361,12 @@ void TMainForm::buildWindow()
         messagesDropped(keys, day, copy);
     };
     splitter->addWidget(problems_->panel());
+    // The summary lists the first problems only; its button leads to the panel, which lists them all.
+    // The keys go there after the keyboard has come home to the grid from the closed summary.
+    publishGate_.setShowProblemsPanel([this] {
+        problems_->panelChosen(true);
+        QTimer::singleShot(0, problems_->panel(), &ProblemsPanel::focusList);
+    });
     spelling_ = new SpellingController(data_, *problems_, boxes_, this);
     connect(messagePanel_->messageGrid(), &DbGrid::cellEditorOpened, spelling_,
         [this](Cp1252LineEdit* editor) { spelling_->attach(editor); });

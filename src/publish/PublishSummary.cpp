@@ -37,6 +37,67 @@ PublishSummary commonSummary(const NewsData& data, std::string title)
     return summary;
 }
 
+// Counts what was found by kind and keeps only the first ListedProblems of it: once judged, the
+// rest is only a number.
+void keepListed(PublishSummary& summary)
+{
+    std::vector<std::size_t> counts;
+    for (const Problem& problem : summary.problems) {
+        const auto kind = static_cast<std::size_t>(problem.kind);
+        if (kind >= counts.size())
+            counts.resize(kind + 1);
+        ++counts[kind];
+    }
+    for (std::size_t kind = 0; kind < counts.size(); ++kind)
+        if (counts[kind] > 0)
+            summary.kinds.push_back({ static_cast<ProblemKind>(kind), counts[kind] });
+    if (summary.problems.size() > ListedProblems) {
+        summary.unlisted = summary.problems.size() - ListedProblems;
+        summary.problems.erase(summary.problems.begin() + ListedProblems, summary.problems.end());
+        summary.problems.shrink_to_fit();
+    }
+}
+
+struct KindWords {
+    const char* one;
+    const char* many;
+};
+
+KindWords kindWords(ProblemKind kind)
+{
+    switch (kind) {
+    case ProblemKind::HintTooWide:
+        return { "hint too wide for a device line", "hints too wide for a device line" };
+    case ProblemKind::DayWithoutHint:
+        return { "day without a hint of the day", "days without a hint of the day" };
+    case ProblemKind::DayWithoutMessage:
+        return { "day without a message", "days without a message" };
+    case ProblemKind::EmptyText:
+        return { "empty text", "empty texts" };
+    case ProblemKind::TooManyWords:
+        return { "message with too many words for a news record",
+            "messages with too many words for a news record" };
+    case ProblemKind::EntryNotOfType:
+        return { "action naming a catalogue entry not of its message's type",
+            "actions naming a catalogue entry not of their message's type" };
+    case ProblemKind::MissingParameterRow:
+        return { "action naming a parameter row that does not exist",
+            "actions naming a parameter row that does not exist" };
+    case ProblemKind::ValueCut:
+        return { "value the news file writes otherwise", "values the news file writes otherwise" };
+    case ProblemKind::CharacterNotShown:
+        return { "text with a character that cannot be shown",
+            "texts with a character that cannot be shown" };
+    case ProblemKind::NulInText:
+        return { "text with a NUL byte", "texts with a NUL byte" };
+    case ProblemKind::PeriodInverted:
+        return { "period that ends before it begins", "periods that end before they begin" };
+    case ProblemKind::Misspelling:
+        return { "misspelt word", "misspelt words" };
+    }
+    return { "problem", "problems" };
+}
+
 void judge(PublishSummary& summary, bool (*stops)(ProblemKind), const char* command)
 {
     std::vector<std::int32_t> stopping;
@@ -95,7 +156,31 @@ void addMisspellings(PublishSummary& summary, const std::vector<Problem>& misspe
     if (!summary.refused && summary.problems.empty())
         summary.verdict = plural(misspellings.size(), "misspelt word", "misspelt words")
             + "; Publish writes the period as it is.";
-    summary.problems.insert(summary.problems.end(), misspellings.begin(), misspellings.end());
+    summary.kinds.push_back({ ProblemKind::Misspelling, misspellings.size() });
+    const std::size_t room = ListedProblems - std::min(ListedProblems, summary.problems.size());
+    const std::size_t listed = std::min(room, misspellings.size());
+    summary.problems.insert(summary.problems.end(), misspellings.begin(),
+        misspellings.begin() + static_cast<std::ptrdiff_t>(listed));
+    summary.unlisted += misspellings.size() - listed;
+}
+
+std::string groupedCount(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
+std::string kindCountLine(const KindCount& count)
+{
+    const KindWords words = kindWords(count.kind);
+    return groupedCount(count.count) + " " + (count.count == 1 ? words.one : words.many);
+}
+
+std::string unlistedLine(std::size_t unlisted)
+{
+    return "\xE2\x80\xA6 and " + groupedCount(unlisted) + " more: see the Problems panel"; // an ellipsis
 }
 
 std::string problemLine(const Problem& problem)
@@ -117,6 +202,7 @@ PublishSummary createSummary(
     summary.facts.push_back("The news goes into \"news\" in " + workingFolder.string());
     summary.facts.push_back("and is packed into the archive " + (error ? archive : full.string()));
     judge(summary, stopsCreate, "Create");
+    keepListed(summary);
     return summary;
 }
 
@@ -174,6 +260,7 @@ PublishSummary localPreviewSummary(
         summary.refused = true;
         summary.verdict = unreachableVerdict(settings.dataSource, existing.undeclared);
     }
+    keepListed(summary);
     return summary;
 }
 

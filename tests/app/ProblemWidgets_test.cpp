@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace qb;
@@ -40,19 +40,21 @@ private slots:
         panel.setProblems({ problemOn(Nov1, 1, "first"), problemOn(Nov1 + 1, 2, "second") });
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        auto* list = panel.findChild<QTreeWidget*>("ProblemsList");
-        QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(1)->text(0), QString("02.11.2001"));
-        QCOMPARE(list->topLevelItem(1)->text(1), QString("start"));
-        QCOMPARE(list->topLevelItem(1)->text(2), QString("second"));
+        auto* list = panel.findChild<QTreeView*>("ProblemsList");
+        const QAbstractItemModel* rows = list->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(1, 0).data().toString(), QString("02.11.2001"));
+        QCOMPARE(rows->index(1, 1).data().toString(), QString("start"));
+        QCOMPARE(rows->index(1, 2).data().toString(), QString("second"));
+        QCOMPARE(rows->headerData(2, Qt::Horizontal).toString(), QString("Problem"));
 
         QSignalSpy chosen(&panel, &ProblemsPanel::problemChosen);
-        list->setCurrentItem(list->topLevelItem(1));
+        list->setCurrentIndex(rows->index(1, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.takeFirst().at(0).toInt(), 1);
 
-        const QRect first = list->visualItemRect(list->topLevelItem(0));
+        const QRect first = list->visualRect(rows->index(0, 0));
         // A double click is a click followed by the double-click event, as the window system sends it.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
         QCOMPARE(chosen.count(), 0);
@@ -67,12 +69,17 @@ private slots:
         Problem stopping = problemOn(Nov1, 1, "Create refuses it: too many words");
         stopping.kind = ProblemKind::TooManyWords;
         panel.setProblems({ stopping, problemOn(Nov1, 2, "the text is empty") });
-        auto* list = panel.findChild<QTreeWidget*>("ProblemsList");
-        QCOMPARE(list->topLevelItem(0)->foreground(2).color(), QColor(192, 0, 0));
-        QCOMPARE(list->topLevelItem(1)->foreground(2).style(), Qt::NoBrush);
-        QCOMPARE(list->topLevelItem(0)->toolTip(2), QString("Create refuses it: too many words"));
-        QCOMPARE(list->topLevelItem(1)->toolTip(2), QString("the text is empty"));
-        QCOMPARE(list->topLevelItem(1)->toolTip(0), QString());
+        const QAbstractItemModel* rows = panel.findChild<QTreeView*>("ProblemsList")->model();
+        const auto foreground
+            = [rows](int row) { return rows->index(row, 2).data(Qt::ForegroundRole).value<QBrush>(); };
+        const auto toolTip = [rows](int row, int column) {
+            return rows->index(row, column).data(Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(foreground(0).color(), QColor(192, 0, 0));
+        QCOMPARE(foreground(1).style(), Qt::NoBrush);
+        QCOMPARE(toolTip(0, 2), QString("Create refuses it: too many words"));
+        QCOMPARE(toolTip(1, 2), QString("the text is empty"));
+        QCOMPARE(toolTip(1, 0), QString());
     }
 
     void nextAndPreviousWrapRoundAndTheSelectionSurvivesARefresh()
@@ -178,6 +185,56 @@ private slots:
         QCOMPARE(problems->count(), 1);
         QCOMPARE(problems->item(0)->text(), QString("01.11.2001  \"start\"  bad"));
         QCOMPARE(problems->item(0)->foreground().color(), QColor(192, 0, 0));
+    }
+
+    // A big period's summary counts every kind, lists the first problems and leads to the panel for
+    // the rest; what stops the command is red among the counts too.
+    void summaryCountsTheKindsAndOffersThePanelForTheRest()
+    {
+        PublishSummary summary;
+        summary.title = "Create";
+        summary.problems = { problemOn(Nov1, 1, "the text is empty") };
+        summary.kinds = { { ProblemKind::EmptyText, 1 }, { ProblemKind::MissingParameterRow, 239900 } };
+        {
+            PublishSummaryDialog small(summary);
+            QCOMPARE(small.problemsPanelButton(), nullptr);
+            QVERIFY(!small.findChild<QLabel*>("SummaryUnlisted"));
+        }
+        summary.unlisted = 239900;
+        PublishSummaryDialog dialog(summary);
+        const QString kinds = dialog.findChild<QLabel*>("SummaryKinds")->text();
+        QCOMPARE(kinds,
+            QString(
+                "1 empty text<br><span style=\"color: rgb(192, 0, 0);\">239,900 actions naming a parameter "
+                "row that does not exist</span>"));
+        QCOMPARE(dialog.findChild<QLabel*>("SummaryUnlisted")->text(),
+            QString::fromUtf8("\xE2\x80\xA6 and 239,900 more: see the Problems panel"));
+        QCOMPARE(dialog.findChild<QListWidget*>("SummaryProblems")->count(), 1);
+        QPushButton* panel = dialog.problemsPanelButton();
+        QVERIFY(panel && !panel->isDefault());
+        QTimer::singleShot(0, panel, &QPushButton::click);
+        QCOMPARE(dialog.exec(), PublishSummaryDialog::ShowProblemsPanel);
+    }
+
+    void theGateShowsThePanelWhenAskedAndPublishesNothing()
+    {
+        PublishSummary summary;
+        summary.title = "Create";
+        summary.problems = { problemOn(Nov1, 1, "the text is empty") };
+        summary.unlisted = 5;
+        PublishGate gate;
+        int shown = 0;
+        gate.setShowProblemsPanel([&shown] { ++shown; });
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<PublishSummaryDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->problemsPanelButton()->click();
+        });
+        QVERIFY(!gate.mayPublish(summary, nullptr));
+        QCOMPARE(shown, 1);
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        QVERIFY(!gate.mayPublish(summary, nullptr));
+        QCOMPARE(shown, 1); // closed: nothing more
     }
 
     void summaryDefaultButtonFollowsWhatItLists_data()

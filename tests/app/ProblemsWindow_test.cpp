@@ -4,6 +4,7 @@
 #include "app/MonthCalendar.h"
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
+#include "app/PublishSummaryDialog.h"
 #include "app/TFilterForm.h"
 #include "app/TForm2.h"
 #include "app/TWorkFolderForm.h"
@@ -22,10 +23,11 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace qb;
@@ -193,9 +195,9 @@ private slots:
 
         // Enter in the list goes to the problem chosen there; the last is an empty day, which
         // takes the insert date along.
-        auto* list = part<QTreeWidget>("ProblemsList");
+        auto* list = part<QTreeView>("ProblemsList");
         list->setFocus();
-        list->setCurrentItem(list->topLevelItem(2));
+        list->setCurrentIndex(list->model()->index(2, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(std::floor(form().insertDateValue()), Sep1 + 2);
 
@@ -388,6 +390,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder() + "/out/01.09.2000-03.09.2000"));
         QCOMPARE(archiver.runs, 0);
         QVERIFY(boxes().shown().empty());
+    }
+
+    // Past the first hundred, the summary counts what it does not list and its button shows the
+    // panel, which lists every problem, with the keys on the list.
+    void aBigSummaryLeadsToTheProblemsPanelForTheRest()
+    {
+        data().setPeriod(Sep1, Sep1 + 199); // 02.09 no hint and the census value, 197 empty days
+        settle();
+        trigger("ViewProblems");
+        ProblemsPanel* panel = part<ProblemsPanel>("ProblemsPanel");
+        QVERIFY(!panel->isVisible());
+        RecordingArchiver archiver;
+        form().setArchiver(&archiver);
+        form().publishGate().setShowsDialog(true);
+        QString kinds;
+        QString unlisted;
+        int listed = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* summary = qobject_cast<PublishSummaryDialog*>(QApplication::activeModalWidget());
+            QVERIFY(summary);
+            kinds = summary->findChild<QLabel*>("SummaryKinds")->text();
+            unlisted = summary->findChild<QLabel*>("SummaryUnlisted")->text();
+            listed = summary->findChild<QListWidget*>("SummaryProblems")->count();
+            summary->problemsPanelButton()->click();
+        });
+        trigger("Create1");
+        QCOMPARE(listed, 100);
+        QCOMPARE(unlisted, QString::fromUtf8("\xE2\x80\xA6 and 100 more: see the Problems panel"));
+        QCOMPARE(kinds,
+            QString("1 day without a hint of the day<br>198 days without a message<br>1 value the news "
+                    "file writes otherwise"));
+        QCOMPARE(archiver.runs, 0);
+        QVERIFY(panel->isVisible());
+        QVERIFY(command("ViewProblems")->isChecked());
+        QCOMPARE(panel->problems().size(), std::size_t(200));
+        // The window's keys go there once it is active again, not home to the grid as after another box.
+        settle();
+        QCOMPARE(form().focusWidget(), part<QTreeView>("ProblemsList"));
     }
 
     void aNewPeriodWithoutTheInsertDateMovesItToItsFirstDay()

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace qb;
@@ -60,7 +60,7 @@ private slots:
         const QList<int> kept = part<QSplitter>("Splitter1")->sizes();
         messageGrid()->horizontalHeader()->resizeSection(MessageColumn, 500);
         actionGrid()->horizontalHeader()->resizeSection(0, 222);
-        part<QTreeWidget>("ProblemsList")->header()->resizeSection(1, 333);
+        part<QTreeView>("ProblemsList")->header()->resizeSection(1, 333);
         {
             QSettings saved = settings();
             WindowLayout(saved).save(form());
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(part<QSplitter>("Splitter1")->sizes(), kept);
         QCOMPARE(messageGrid()->horizontalHeader()->sectionSize(MessageColumn), 500);
         QCOMPARE(actionGrid()->horizontalHeader()->sectionSize(0), 222);
-        QCOMPARE(part<QTreeWidget>("ProblemsList")->header()->sectionSize(1), 333);
+        QCOMPARE(part<QTreeView>("ProblemsList")->header()->sectionSize(1), 333);
     }
 
     // Kept on a bigger screen: the window opens as built, maximised.

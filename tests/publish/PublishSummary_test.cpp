@@ -68,6 +68,83 @@ TEST_F(PublishSummaryTest, ARefusedPeriodCountsEveryBadMessageOnce)
         std::string::npos);
 }
 
+// A period of years may have hundreds of thousands of problems: the summary lists the first hundred
+// and counts them all by kind, and a stopping problem far beyond them still refuses the period.
+TEST_F(PublishSummaryTest, ListsTheFirstHundredProblemsAndCountsEveryOneByKind)
+{
+    const double first = calendarDay(2001, 11, 1);
+    setPeriod(first, first + 149);
+    addMessage(first, HintOfTheDay, "Hint");
+    addMessage(first, EconomicMessage, "News");
+    addMessage(first + 149, HintOfTheDay, "Hint");
+    addAction(addMessage(first + 149, EconomicMessage, "Bad"), 999, std::nullopt);
+
+    for (const PublishSummary& summary : { createSummary(data, { "out", "orvan.news" }, "/w"),
+             localPreviewSummary(data, PreviewSettings {}, { 0, 0, {} }) }) {
+        SCOPED_TRACE(summary.title);
+        ASSERT_EQ(summary.problems.size(), ListedProblems);
+        EXPECT_EQ(problemLine(summary.problems[0]), "02.11.2001  no message on this day");
+        EXPECT_EQ(problemLine(summary.problems[99]), "09.02.2002  no message on this day");
+        EXPECT_EQ(summary.unlisted, 49u); // 48 empty days and the bad action
+        EXPECT_EQ(summary.kinds,
+            (std::vector<KindCount> {
+                { ProblemKind::DayWithoutMessage, 148 }, { ProblemKind::EntryNotOfType, 1 } }));
+    }
+    const PublishSummary create = createSummary(data, { "out", "orvan.news" }, "/w");
+    EXPECT_TRUE(create.refused);
+    EXPECT_EQ(create.verdict,
+        "Create cannot write this period: 1 message has to be corrected first (the problems in red below).");
+    const PublishSummary preview = localPreviewSummary(data, PreviewSettings {}, { 0, 0, {} });
+    EXPECT_FALSE(preview.refused);
+    EXPECT_EQ(preview.verdict, "149 problems; Publish writes the period as it is.");
+}
+
+TEST_F(PublishSummaryTest, MisspellingsFillTheListToAHundredAndAreCountedAsAKind)
+{
+    std::vector<Problem> misspellings(3);
+    for (Problem& misspelling : misspellings)
+        misspelling.kind = ProblemKind::Misspelling;
+
+    PublishSummary nearlyFull;
+    nearlyFull.problems.resize(ListedProblems - 1);
+    nearlyFull.kinds = { { ProblemKind::EmptyText, ListedProblems - 1 } };
+    nearlyFull.verdict = "99 problems; Publish writes the period as it is.";
+    addMisspellings(nearlyFull, misspellings);
+    EXPECT_EQ(nearlyFull.problems.size(), ListedProblems);
+    EXPECT_EQ(nearlyFull.problems.back().kind, ProblemKind::Misspelling);
+    EXPECT_EQ(nearlyFull.unlisted, 2u);
+    EXPECT_EQ(nearlyFull.kinds.back(), (KindCount { ProblemKind::Misspelling, 3 }));
+    EXPECT_EQ(nearlyFull.verdict, "99 problems; Publish writes the period as it is.");
+
+    PublishSummary full;
+    full.problems.resize(ListedProblems);
+    full.unlisted = 5;
+    addMisspellings(full, misspellings);
+    EXPECT_EQ(full.problems.size(), ListedProblems);
+    EXPECT_EQ(full.unlisted, 8u);
+
+    PublishSummary clean;
+    clean.verdict = "No problems.";
+    addMisspellings(clean, misspellings);
+    EXPECT_EQ(clean.problems.size(), 3u);
+    EXPECT_EQ(clean.unlisted, 0u);
+    EXPECT_EQ(clean.facts, (std::vector<std::string> { "3 misspelt words (they stop nothing)" }));
+    EXPECT_EQ(clean.verdict, "3 misspelt words; Publish writes the period as it is.");
+}
+
+TEST(SummaryCounts, AreWrittenWithTheirThousandsApart)
+{
+    const std::pair<std::size_t, const char*> grouped[] = { { 0, "0" }, { 7, "7" }, { 999, "999" },
+        { 1000, "1,000" }, { 239900, "239,900" }, { 1234567, "1,234,567" } };
+    for (const auto& [count, text] : grouped)
+        EXPECT_EQ(groupedCount(count), text);
+    EXPECT_EQ(kindCountLine({ ProblemKind::DayWithoutHint, 1 }), "1 day without a hint of the day");
+    EXPECT_EQ(
+        kindCountLine({ ProblemKind::ValueCut, 160000 }), "160,000 values the news file writes otherwise");
+    EXPECT_EQ(kindCountLine({ ProblemKind::Misspelling, 2 }), "2 misspelt words");
+    EXPECT_EQ(unlistedLine(239900), "\xE2\x80\xA6 and 239,900 more: see the Problems panel");
+}
+
 TEST_F(PublishSummaryTest, AnInvertedPeriodIsRefusedByBothCommandsAndNeverAnEmptySuccess)
 {
     fillBothDays();
