@@ -4,6 +4,7 @@
 #include "data/Recovery.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "support/Bookkeeping.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScheduleBuilder.h"
 
@@ -113,10 +114,13 @@ protected:
             Table& messages = data.MessTable;
             messages.moveTo(pick(messages.rowCount()));
             step(data, i, pick(5), pick(5), pick(3));
+            ASSERT_EQ(test::bookkeepingFaults(data), "") << "step " << i;
             if (pick(8) == 0) {
                 data.history.undo();
+                ASSERT_EQ(test::bookkeepingFaults(data), "") << "undo after step " << i;
                 if (pick(2) == 0)
                     data.history.redo();
+                ASSERT_EQ(test::bookkeepingFaults(data), "") << "redo after step " << i;
             }
         }
     }
@@ -187,6 +191,7 @@ TEST_F(RecoveryTest, AfterAKillTheNextStartHasTheTablesOfTheLastStoredChange)
     const RecoveryResult result = recoverTables(next.history, contents, disk);
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.applied.size(), contents.commands.size());
+    EXPECT_EQ(test::bookkeepingFaults(next), "");
     EXPECT_EQ(savedBytes(next), expected);
     EXPECT_FALSE(next.history.canUndo()); // the history starts afresh
 }
