@@ -1,5 +1,6 @@
 #include "publish/LocalPreview.h"
 
+#include "LockDeadline.h"
 #include "PreviewTestDatabase.h"
 #include "data/Cp1252Text.h"
 #include "publish/OdbcError.h"
@@ -816,8 +817,11 @@ TEST_P(LocalPreviewTest, ALockHeldElsewhereEndsTheRunAfterTheTimeoutAndChangesNo
         other->execute("delete from orvanianews");
     lockTimeoutSeconds = 1;
 
+    test::LockDeadline deadline(std::chrono::seconds(60), [&other] { other->rollback(); });
     run();
+    deadline.stop();
 
+    ASSERT_FALSE(deadline.passed()) << "the run waited a minute for the lock: it has no limit";
     const std::string text = shownError();
     EXPECT_EQ(text.rfind(lockTimeoutMessage(1), 0), 0u) << text;
     other->rollback();
