@@ -137,17 +137,14 @@ public:
 
 class RunCancelled : public std::exception { };
 
-// Multi-row inserts stay within 999 markers, the least any driver here allows a statement.
-constexpr std::size_t MaxMarkers = 999;
+} // namespace
 
 std::size_t rowsPerStatement(std::string_view singleRowInsert)
 {
     const auto markers
         = static_cast<std::size_t>(std::count(singleRowInsert.begin(), singleRowInsert.end(), '?'));
-    return MaxMarkers / std::max<std::size_t>(markers, 1);
+    return MaxStatementMarkers / std::max<std::size_t>(markers, 1);
 }
-
-} // namespace
 
 LocalPreview::LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords)
     : data_(data)

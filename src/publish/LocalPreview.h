@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -42,6 +43,11 @@ bool isAuthenticationRefusal(const OdbcError& error);
 bool isLockTimeout(const OdbcError& error);
 // True when the failure says the connection to the server is gone.
 bool isLostConnection(const OdbcError& error);
+
+// Multi-row inserts stay within 999 markers, the least any driver here allows a statement.
+inline constexpr std::size_t MaxStatementMarkers = 999;
+// How many rows of `singleRowInsert` one multi-row insert of the run holds.
+std::size_t rowsPerStatement(std::string_view singleRowInsert);
 
 // Told when Make Local Preview stops on a lock held elsewhere.
 std::string lockTimeoutMessage(unsigned seconds);

@@ -4,6 +4,7 @@
 #include "PreviewTestDatabase.h"
 #include "data/Cp1252Text.h"
 #include "publish/OdbcError.h"
+#include "publish/OdbcRowBatch.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUi.h"
 
@@ -407,6 +408,25 @@ TEST(RowsWrittenLine, CountsBothTables)
 {
     EXPECT_EQ(rowsWrittenLine(1, 0), "1 row written to OrvaniaNewsStrings and 0 rows to OrvaniaNews.");
     EXPECT_EQ(rowsWrittenLine(3007, 1), "3007 rows written to OrvaniaNewsStrings and 1 row to OrvaniaNews.");
+}
+
+// The fewest markers a statement may hold among the drivers the run serves: SQLite built before 3.32
+// refuses a statement with more than 999. PostgreSQL and MariaDB take 65535.
+constexpr std::size_t LeastDriverMarkerLimit = 999;
+
+TEST(LocalPreviewStatements, EachMultiRowInsertStaysWithinWhatEveryDriverTakes)
+{
+    for (const std::string_view insert : { PreviewSql::InsertString, PreviewSql::InsertNews }) {
+        const std::size_t rows = rowsPerStatement(insert);
+        const std::string full = multiRowInsert(insert, rows);
+        const auto markers = static_cast<std::size_t>(std::count(full.begin(), full.end(), '?'));
+        EXPECT_LE(markers, LeastDriverMarkerLimit) << insert;
+        // Full statements, not a row at a time: one more row would pass the limit.
+        const std::string oneMore = multiRowInsert(insert, rows + 1);
+        EXPECT_GT(
+            static_cast<std::size_t>(std::count(oneMore.begin(), oneMore.end(), '?')), LeastDriverMarkerLimit)
+            << insert;
+    }
 }
 
 TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
