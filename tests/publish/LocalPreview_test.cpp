@@ -915,6 +915,49 @@ TEST_P(LocalPreviewTest, TablesThatCannotRollBackAreRefusedBeforeAnythingIsDelet
     EXPECT_EQ(contents(), before);
 }
 
+// The engine question answered as a MariaDB server with one MyISAM table would, on any server: the
+// run refuses before it deletes anything, naming only the table that cannot roll back.
+TEST_P(LocalPreviewTest, TablesTheServerSaysCannotRollBackAreRefusedBeforeAnythingIsDeleted)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    struct Case {
+        std::vector<PreviewTableEngine> answer;
+        std::string refused; // empty: the run goes through
+    };
+    const Case cases[] = {
+        { { { "OrvaniaNewsStrings", "InnoDB", true }, { "orvanianews", "MyISAM", false } },
+            "orvanianews (MyISAM)" },
+        { { { "OrvaniaNewsStrings", "Aria", false }, { "orvanianews", "MyISAM", false } },
+            "OrvaniaNewsStrings (Aria), orvanianews (MyISAM)" },
+        { { { "OrvaniaNewsStrings", "InnoDB", true }, { "orvanianews", "InnoDB", true } }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ui.shown.clear();
+        int asked = 0;
+        LocalPreview preview(data, ui, progress, &passwords);
+        preview.setEngineQuestion([&](OdbcConnection&, PreviewServer) {
+            ++asked;
+            return c.answer;
+        });
+        preview.UpdateSite1Click(settings);
+        EXPECT_EQ(asked, 1);
+        if (c.refused.empty()) {
+            expectCompleted(1, 0);
+            continue;
+        }
+        const std::string text = shownError();
+        EXPECT_EQ(text,
+            "Make Local Preview changed nothing: the preview table " + c.refused
+                + " cannot roll back a failed run. Convert it with \"alter table ... engine = InnoDB\" and "
+                  "run again.");
+        EXPECT_EQ(contents(), before);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LocalPreviewTest,
     ::testing::Values(Backend::SQLite, Backend::PostgreSQL, Backend::MariaDB),
     [](const ::testing::TestParamInfo<Backend>& info) { return std::string(test::backendName(info.param)); });
