@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -310,6 +311,64 @@ TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
                 = recoverTables(next.history, readJournal(folder, journalFile), folder);
             EXPECT_TRUE(result.problems.empty()) << result.problems.front();
             EXPECT_EQ(savedBytes(next), expected);
+        }
+    }
+}
+
+// What the end of the run would write for one table.
+std::string savedBytesOf(Table& table)
+{
+    fakes::MemoryFileSystem scratch;
+    SaveToFile(table, "T", table.persistence.PersistentSaveOptions, scratch);
+    return scratch.files["T"];
+}
+
+// A kill in the end-of-run save, then another program changing a table file before the next start:
+// that table is left as its file holds it, and said; the other comes to the run's last moment.
+TEST_F(RecoveryTest, AFileChangedByAnotherProgramAfterAnInterruptedSaveIsLeftAsItIsAndNamed)
+{
+    for (const char* changed : { "MESS.CSV", "ACTS.CSV" }) {
+        for (int killAt = 0; killAt < 4; ++killAt) {
+            for (bool afterRename : { false, true }) {
+                SCOPED_TRACE(std::string(changed) + ", kill at rename " + std::to_string(killAt)
+                    + (afterRename ? " after" : " before"));
+                fakes::MemoryFileSystem folder = disk;
+                std::string expectedMessages;
+                std::string expectedActions;
+                {
+                    NewsData run;
+                    open(run, folder);
+                    ChangeJournal journal(folder, journalFile, headerFor(run, folder));
+                    run.history.setJournal(&journal);
+                    work(run, 9, 60);
+                    run.RenumberStartPK();
+                    expectedMessages = savedBytesOf(run.MessTable);
+                    expectedActions = savedBytesOf(run.ActionTable);
+                    SaveRecordingFileSystem recording(folder, journal);
+                    KillingFileSystem killing(recording, killAt, afterRename);
+                    EXPECT_THROW(saveAllTables(run, killing, std::filesystem::path("recovery")), Killed);
+                    run.history.setJournal(nullptr);
+                }
+                // Another program takes the file's last row out.
+                std::string& bytes = folder.files[changed];
+                ASSERT_GE(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+                bytes.erase(bytes.rfind('\n', bytes.size() - 2) + 1);
+
+                NewsData next;
+                open(next, folder);
+                const bool messagesChanged = std::string(changed) == "MESS.CSV";
+                Table& left = messagesChanged ? next.MessTable : next.ActionTable;
+                const std::string asLoaded = savedBytesOf(left);
+                const RecoveryResult result
+                    = recoverTables(next.history, readJournal(folder, journalFile), folder);
+                EXPECT_EQ(result.problems,
+                    std::vector<std::string> { std::string(changed)
+                        + " was changed after the journal began; its changes were not recovered." });
+                EXPECT_EQ(savedBytesOf(left), asLoaded);
+                EXPECT_EQ(savedBytesOf(messagesChanged ? next.ActionTable : next.MessTable),
+                    messagesChanged ? expectedActions : expectedMessages);
+                EXPECT_EQ(test::bookkeepingFaults(next), "");
+            }
         }
     }
 }
