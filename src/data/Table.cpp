@@ -1004,7 +1004,7 @@ void Table::stored(const RowChange& change)
 
 void Table::checkChange(const RowChange& change) const
 {
-    const auto mismatch = [this](const char* what) {
+    const auto mismatch = [this](const std::string& what) {
         return TableError(name_ + ": the stored change does not fit the table (" + what + ")");
     };
     if (state_ == TableState::Edit || state_ == TableState::Insert)
@@ -1027,6 +1027,20 @@ void Table::checkChange(const RowChange& change) const
     if (change.kind != RowChangeKind::Delete) {
         if (change.after.size() != fields_.size())
             throw mismatch("another number of fields");
+        // A value no field assignment could have stored would give the table a row no run had.
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            const FieldDef& def = fields_[f];
+            const Value& value = change.after[f];
+            if (def.role != FieldRole::Data || qb::isNull(value))
+                continue;
+            const auto* text = std::get_if<std::string>(&value);
+            const bool fits = def.kind == FieldKind::String
+                ? text && (def.size <= 0 || text->size() <= static_cast<std::size_t>(def.size))
+                : def.kind == FieldKind::Date ? std::holds_alternative<DateValue>(value)
+                                              : std::holds_alternative<std::int32_t>(value);
+            if (!fits)
+                throw mismatch("field " + def.name + " holds a value it cannot take");
+        }
         const std::size_t after = change.kind == RowChangeKind::Insert ? count + 1 : count;
         if (change.placeAfter.current >= after)
             throw mismatch("its place lies past the end");

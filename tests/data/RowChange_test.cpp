@@ -211,7 +211,11 @@ TEST(RowChange, AChangeThatDoesNotFitIsRefusedAndChangesNothing)
     wrongValues.before[1] = Value { 5 };
     RowChange pastTheEnd = changes[1];
     pastTheEnd.placeAfter.current = 9;
-    for (const RowChange& change : { wrongValues, pastTheEnd })
+    RowChange textForANumber = changes[1];
+    textForANumber.after[1] = Value { std::string("two") };
+    RowChange textTooLong = changes[1];
+    textTooLong.after[2] = Value { std::string(9, 'x') };
+    for (const RowChange& change : { wrongValues, pastTheEnd, textForANumber, textTooLong })
         EXPECT_THROW(table.applyChange(change), TableError);
     EXPECT_EQ(snapshot(table), before);
 
