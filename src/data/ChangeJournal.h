@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/EditHistory.h"
+#include "data/Error.h"
 #include "data/FileSystem.h"
 #include "data/RowChange.h"
 
@@ -96,9 +97,9 @@ struct JournalContents {
 // journal at all (its first record is damaged).
 JournalContents readJournal(FileSystem& files, const std::filesystem::path& path);
 
-class JournalError : public std::runtime_error {
+class JournalError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // The journal file of a working folder: $XDG_STATE_HOME/quillbox/journal-<key>.qbj, the key

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace qb {
@@ -1003,7 +1004,7 @@ void Table::stored(const RowChange& change)
 
 void Table::checkChange(const RowChange& change) const
 {
-    const auto mismatch = [this](const char* what) {
+    const auto mismatch = [this](const std::string& what) {
         return TableError(name_ + ": the stored change does not fit the table (" + what + ")");
     };
     if (state_ == TableState::Edit || state_ == TableState::Insert)
@@ -1026,6 +1027,20 @@ void Table::checkChange(const RowChange& change) const
     if (change.kind != RowChangeKind::Delete) {
         if (change.after.size() != fields_.size())
             throw mismatch("another number of fields");
+        // A value no field assignment could have stored would give the table a row no run had.
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            const FieldDef& def = fields_[f];
+            const Value& value = change.after[f];
+            if (def.role != FieldRole::Data || qb::isNull(value))
+                continue;
+            const auto* text = std::get_if<std::string>(&value);
+            const bool fits = def.kind == FieldKind::String
+                ? text && (def.size <= 0 || text->size() <= static_cast<std::size_t>(def.size))
+                : def.kind == FieldKind::Date ? std::holds_alternative<DateValue>(value)
+                                              : std::holds_alternative<std::int32_t>(value);
+            if (!fits)
+                throw mismatch("field " + def.name + " holds a value it cannot take");
+        }
         const std::size_t after = change.kind == RowChangeKind::Insert ? count + 1 : count;
         if (change.placeAfter.current >= after)
             throw mismatch("its place lies past the end");
@@ -1151,6 +1166,86 @@ void Table::EmptyTable()
         index->rows.clear();
     cursor_.reset();
     bof_ = eof_ = true;
+}
+
+// ---- checking ----
+
+std::string Table::bookkeepingFault() const
+{
+    if (!active() || loading_)
+        return {};
+    const auto fault = [this](const std::string& where, std::size_t position, const std::string& what) {
+        return name_ + ", " + where + ", position " + std::to_string(position) + ": " + what;
+    };
+    const auto& order = rowOrder_->rows;
+    std::unordered_set<const Row*> stored;
+    std::size_t counted = 0;
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const Row* row = order[p];
+        if (!stored.insert(row).second)
+            return fault("the row order", p, "a row stands in it twice");
+        if (p > 0 && order[p - 1]->ranks[0] >= row->ranks[0])
+            return fault("the row order", p, "the ranks do not grow");
+        if (rowOrder_->find(row) != p)
+            return fault("the row order", p, "the row is found elsewhere");
+        counted += row->counted;
+        if (static_cast<bool>(row->counted) != (CountRowsIf && CountRowsIf(row->values.unpack())))
+            return fault("the row order", p, "the row is counted otherwise than CountRowsIf marks it");
+        if (autoIncField_ >= 0) {
+            const ValueRef key = row->values.ref(static_cast<std::size_t>(autoIncField_));
+            if (key.kind == ValueKind::Integer && key.integer > counter_)
+                return fault("the row order", p, "the key is above the counter " + std::to_string(counter_));
+        }
+    }
+    if (counted != countedRows_)
+        return fault("the row order", order.size(),
+            std::to_string(counted) + " rows are marked counted, the count says "
+                + std::to_string(countedRows_));
+
+    const auto checkIndex = [&](const Index& index, const std::string& where) -> std::string {
+        if (index.rows.size() != order.size())
+            return fault(where, index.rows.size(),
+                "it holds " + std::to_string(index.rows.size()) + " rows, the table "
+                    + std::to_string(order.size()));
+        std::unordered_set<const Row*> seen;
+        for (std::size_t p = 0; p < index.rows.size(); ++p) {
+            const Row* row = index.rows[p];
+            if (!stored.contains(row))
+                return fault(where, p, "a row the row order does not hold");
+            if (!seen.insert(row).second)
+                return fault(where, p, "a row stands in it twice");
+            if (p > 0) {
+                const Row* previous = index.rows[p - 1];
+                const int keyOrder = index.compare(previous->values, row->values);
+                if (keyOrder > 0)
+                    return fault(where, p, "the key is below the one before");
+                if (keyOrder == 0 && index.unique)
+                    return fault(where, p, "the key repeats in a unique index");
+                const auto slot = static_cast<std::size_t>(index.rankSlot);
+                if (keyOrder == 0 && index.rankSlot >= 0 && previous->ranks[slot] >= row->ranks[slot])
+                    return fault(where, p, "the ranks do not grow along equal keys");
+            }
+            if (index.find(row) != p)
+                return fault(where, p, "the row is found elsewhere");
+        }
+        return {};
+    };
+    for (std::size_t i = 0; i < declared_.size(); ++i) {
+        const std::string where = "index " + indexDefs_[i].name;
+        if (!declaredKept_[i]) {
+            if (!declared_[i].rows.empty())
+                return fault(where, 0, "an index not kept in order holds rows");
+            continue;
+        }
+        if (std::string found = checkIndex(declared_[i], where); !found.empty())
+            return found;
+    }
+    if (sortIndex_)
+        if (std::string found = checkIndex(*sortIndex_, "the sort on " + SortFields); !found.empty())
+            return found;
+    if (cursor_ && *cursor_ >= currentIndex().rows.size())
+        return fault("the cursor", *cursor_, "past the last row");
+    return {};
 }
 
 // ---- controls ----

@@ -259,6 +259,11 @@ public:
     bool loading() const { return loading_; }
     void resetAutoIncrement();
     std::int64_t autoIncrementCounter() const { return counter_; }
+    // The first way the table's bookkeeping disagrees with its rows, empty when none does: the row
+    // order and every index kept in order hold each stored row once, in key order, with ranks that
+    // find it; the counted rows are those CountRowsIf marks; no key is above the counter. Walks every
+    // row, so it is for tests, after each step of a run; a table that is loading answers empty.
+    std::string bookkeepingFault() const;
     // Why no row can be inserted: the next key would pass the largest a key can hold. Empty when one
     // can; insert() throws TableError with this text, so no key is ever handed out twice.
     std::string newKeyRefusal() const;

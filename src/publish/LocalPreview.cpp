@@ -137,17 +137,14 @@ public:
 
 class RunCancelled : public std::exception { };
 
-// Multi-row inserts stay within 999 markers, the least any driver here allows a statement.
-constexpr std::size_t MaxMarkers = 999;
+} // namespace
 
 std::size_t rowsPerStatement(std::string_view singleRowInsert)
 {
     const auto markers
         = static_cast<std::size_t>(std::count(singleRowInsert.begin(), singleRowInsert.end(), '?'));
-    return MaxMarkers / std::max<std::size_t>(markers, 1);
+    return MaxStatementMarkers / std::max<std::size_t>(markers, 1);
 }
-
-} // namespace
 
 LocalPreview::LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords)
     : data_(data)
@@ -253,23 +250,27 @@ void LocalPreview::refuseMessagesWithNul() const
     }
 }
 
-// MyISAM and the like keep every row a failed run wrote or deleted: refused before the first delete.
-void LocalPreview::requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const
+std::vector<PreviewTableEngine> askTableEngines(OdbcConnection& connection, PreviewServer server)
 {
     if (server != PreviewServer::MariaDB && server != PreviewServer::MySQL)
-        return;
+        return {};
     OdbcStatement engines(connection, PreviewSql::TableEngines);
     engines.bindText(1, u"orvanianewsstrings");
     engines.bindText(2, u"orvanianews");
     engines.execute();
+    std::vector<PreviewTableEngine> answer;
+    while (engines.fetch())
+        answer.push_back({ engines.getText(1), engines.getText(2), engines.getText(3) == "YES" });
+    return answer;
+}
+
+// MyISAM and the like keep every row a failed run wrote or deleted: refused before the first delete.
+void LocalPreview::requireTransactionalTables(OdbcConnection& connection, PreviewServer server) const
+{
     std::string refused;
-    while (engines.fetch()) {
-        const std::string table = engines.getText(1);
-        const std::string engine = engines.getText(2);
-        if (engines.getText(3) == "YES")
-            continue;
-        refused += (refused.empty() ? "" : ", ") + table + " (" + engine + ")";
-    }
+    for (const PreviewTableEngine& table : engineQuestion_(connection, server))
+        if (!table.rollsBack)
+            refused += (refused.empty() ? "" : ", ") + table.table + " (" + table.engine + ")";
     if (refused.empty())
         return;
     throw RunRefused("Make Local Preview changed nothing: the preview table " + refused

@@ -10,9 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -43,6 +45,24 @@ bool isLockTimeout(const OdbcError& error);
 // True when the failure says the connection to the server is gone.
 bool isLostConnection(const OdbcError& error);
 
+// Multi-row inserts stay within 999 markers, the least any driver here allows a statement.
+inline constexpr std::size_t MaxStatementMarkers = 999;
+// How many rows of `singleRowInsert` one multi-row insert of the run holds.
+std::size_t rowsPerStatement(std::string_view singleRowInsert);
+
+// How a preview table keeps its rows, as the server tells: its engine, and whether that engine can
+// roll back.
+struct PreviewTableEngine {
+    std::string table;
+    std::string engine;
+    bool rollsBack = false;
+};
+// The engine question: how the server keeps each preview table; nothing where every table of the
+// server rolls back.
+using EngineQuestion = std::function<std::vector<PreviewTableEngine>(OdbcConnection&, PreviewServer)>;
+// The question put to the server itself: MariaDB and MySQL are asked, the others answer nothing.
+std::vector<PreviewTableEngine> askTableEngines(OdbcConnection& connection, PreviewServer server);
+
 // Told when Make Local Preview stops on a lock held elsewhere.
 std::string lockTimeoutMessage(unsigned seconds);
 inline const char* const LostConnectionMessage
@@ -67,6 +87,8 @@ public:
     void setLockTimeout(unsigned seconds) { lockTimeoutSeconds_ = seconds; }
     // The clock the run's time limit is measured by (tests).
     void setClock(RunTimeLimit::Clock clock) { clock_ = std::move(clock); }
+    // Who answers the engine question (tests; the server by default).
+    void setEngineQuestion(EngineQuestion question) { engineQuestion_ = std::move(question); }
 
 private:
     std::unique_ptr<OdbcConnection> connect(PreviewSettings settings, RunTimeLimit& limit);
@@ -84,6 +106,7 @@ private:
     std::optional<OdbcEnvironment> environment_;
     unsigned lockTimeoutSeconds_ = PreviewLockTimeoutSeconds;
     RunTimeLimit::Clock clock_;
+    EngineQuestion engineQuestion_ = askTableEngines;
     std::size_t stringRows_ = 0; // written by the run in progress
     std::size_t newsRows_ = 0;
 };

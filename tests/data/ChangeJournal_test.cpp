@@ -217,6 +217,8 @@ TEST(ChangeJournal, AFileThatIsNoJournalIsRefused)
         { std::string(), std::string("MESS.CSV,1,2,3\n"), std::string(64, 'x') }) {
         disk.files[journalFile.string()] = bytes;
         EXPECT_THROW(readJournal(disk, journalFile), JournalError);
+        // One of the core's failures, so a command that catches those reports it.
+        EXPECT_THROW(readJournal(disk, journalFile), Error);
     }
 }
 

@@ -4,11 +4,14 @@
 #include "data/Recovery.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "support/Bookkeeping.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -113,10 +116,13 @@ protected:
             Table& messages = data.MessTable;
             messages.moveTo(pick(messages.rowCount()));
             step(data, i, pick(5), pick(5), pick(3));
+            ASSERT_EQ(test::bookkeepingFaults(data), "") << "step " << i;
             if (pick(8) == 0) {
                 data.history.undo();
+                ASSERT_EQ(test::bookkeepingFaults(data), "") << "undo after step " << i;
                 if (pick(2) == 0)
                     data.history.redo();
+                ASSERT_EQ(test::bookkeepingFaults(data), "") << "redo after step " << i;
             }
         }
     }
@@ -187,6 +193,7 @@ TEST_F(RecoveryTest, AfterAKillTheNextStartHasTheTablesOfTheLastStoredChange)
     const RecoveryResult result = recoverTables(next.history, contents, disk);
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.applied.size(), contents.commands.size());
+    EXPECT_EQ(test::bookkeepingFaults(next), "");
     EXPECT_EQ(savedBytes(next), expected);
     EXPECT_FALSE(next.history.canUndo()); // the history starts afresh
 }
@@ -279,6 +286,85 @@ TEST_F(RecoveryTest, ACommandThatDoesNotFitIsTakenBackWholeAndNamed)
     EXPECT_TRUE(result.applied.empty());
 }
 
+// A journal change that does not fit the tables, wherever it stands: the command it is in is taken back
+// whole, the commands before it stay, none after it is replayed, and the problem names the command.
+TEST_F(RecoveryTest, AChangeThatDoesNotFitStopsTheReplayAtItsCommandWhateverItsFault)
+{
+    std::string afterFirst;
+    {
+        NewsData run;
+        open(run, disk);
+        ChangeJournal journal(disk, journalFile, headerFor(run, disk));
+        run.history.setJournal(&journal);
+        run.setPeriod(36770.0, 36774.0);
+        for (int i = 0; i < 3; ++i) {
+            {
+                const ScopeGuard step = editStep(run.history, "Remove Message");
+                moveToAMessageWithActions(run);
+                while (!run.ActionTable.isEmpty())
+                    run.ActionTable.remove();
+                run.MessTable.edit();
+                run.MessTable.setString("Message", "about to go " + std::to_string(i));
+                run.MessTable.post();
+                run.MessTable.remove();
+            }
+            if (i == 0)
+                afterFirst = savedBytes(run);
+        }
+        run.history.setJournal(nullptr);
+    }
+    const JournalContents journalled = readJournal(disk, journalFile);
+    ASSERT_EQ(journalled.commands.size(), 3u);
+    const std::size_t changes = journalled.commands[1].changes.size();
+    ASSERT_GE(changes, 3u);
+
+    using Spoil = std::function<void(RowChange&)>;
+    struct Case {
+        const char* name;
+        std::size_t change; // which change of the second command is spoilt
+        Spoil spoil;
+        bool last = false; // the changes after it are left out, so that nothing later shows the fault
+    };
+    const Spoil pastTheEnd = [](RowChange& c) { c.placeBefore.current = 100000; };
+    const Spoil otherValues = [](RowChange& c) { c.before[0] = Value { 77777 }; };
+    const Spoil fieldMissing = [](RowChange& c) { c.after.pop_back(); };
+    const Spoil textForADate = [](RowChange& c) { c.after[3] = Value { std::string("tomorrow") }; };
+    const Spoil numberForAText = [](RowChange& c) { c.after[2] = Value { 12 }; };
+    const Spoil textTooLong = [](RowChange& c) { c.after[2] = Value { std::string(126, 'x') }; };
+    const Case cases[] = {
+        { "its first change names a place past the end", 0, pastTheEnd },
+        { "its first change expects other values", 0, otherValues },
+        { "its edit lacks a field", changes - 2, fieldMissing, true },
+        { "its edit gives a date field a text", changes - 2, textForADate, true },
+        { "its edit gives a text field a number", changes - 2, numberForAText, true },
+        { "its edit gives a text longer than its field", changes - 2, textTooLong, true },
+        { "its last change names a place past the end", changes - 1, pastTheEnd },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalContents contents = journalled;
+        RowChange& spoilt = contents.commands[1].changes[c.change].change;
+        c.spoil(spoilt);
+        if (c.last)
+            contents.commands[1].changes.resize(c.change + 1);
+        NewsData next;
+        open(next, disk);
+        const RecoveryResult result = recoverTables(next.history, contents, disk);
+        ASSERT_EQ(result.problems.size(), 1u);
+        EXPECT_EQ(result.problems[0].rfind(
+                      "Command 2 of the journal, Remove Message, does not fit the tables (", 0),
+            0u)
+            << result.problems[0];
+        const std::size_t left = contents.commands[1].changes.size() + contents.commands[2].changes.size();
+        EXPECT_NE(result.problems[0].find("(" + std::to_string(left) + " changes) were not recovered"),
+            std::string::npos)
+            << result.problems[0];
+        EXPECT_EQ(result.applied.size(), 1u);
+        EXPECT_TRUE(savedBytes(next) == afterFirst) << "the tables are not those after the first command";
+        EXPECT_EQ(test::bookkeepingFaults(next), "");
+    }
+}
+
 TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
 {
     for (int killAt = 0; killAt < 4; ++killAt) { // one rename per table file
@@ -305,6 +391,64 @@ TEST_F(RecoveryTest, AKillDuringTheEndOfRunSaveBringsAllTablesToOneMoment)
                 = recoverTables(next.history, readJournal(folder, journalFile), folder);
             EXPECT_TRUE(result.problems.empty()) << result.problems.front();
             EXPECT_EQ(savedBytes(next), expected);
+        }
+    }
+}
+
+// What the end of the run would write for one table.
+std::string savedBytesOf(Table& table)
+{
+    fakes::MemoryFileSystem scratch;
+    SaveToFile(table, "T", table.persistence.PersistentSaveOptions, scratch);
+    return scratch.files["T"];
+}
+
+// A kill in the end-of-run save, then another program changing a table file before the next start:
+// that table is left as its file holds it, and said; the other comes to the run's last moment.
+TEST_F(RecoveryTest, AFileChangedByAnotherProgramAfterAnInterruptedSaveIsLeftAsItIsAndNamed)
+{
+    for (const char* changed : { "MESS.CSV", "ACTS.CSV" }) {
+        for (int killAt = 0; killAt < 4; ++killAt) {
+            for (bool afterRename : { false, true }) {
+                SCOPED_TRACE(std::string(changed) + ", kill at rename " + std::to_string(killAt)
+                    + (afterRename ? " after" : " before"));
+                fakes::MemoryFileSystem folder = disk;
+                std::string expectedMessages;
+                std::string expectedActions;
+                {
+                    NewsData run;
+                    open(run, folder);
+                    ChangeJournal journal(folder, journalFile, headerFor(run, folder));
+                    run.history.setJournal(&journal);
+                    work(run, 9, 60);
+                    run.RenumberStartPK();
+                    expectedMessages = savedBytesOf(run.MessTable);
+                    expectedActions = savedBytesOf(run.ActionTable);
+                    SaveRecordingFileSystem recording(folder, journal);
+                    KillingFileSystem killing(recording, killAt, afterRename);
+                    EXPECT_THROW(saveAllTables(run, killing, std::filesystem::path("recovery")), Killed);
+                    run.history.setJournal(nullptr);
+                }
+                // Another program takes the file's last row out.
+                std::string& bytes = folder.files[changed];
+                ASSERT_GE(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+                bytes.erase(bytes.rfind('\n', bytes.size() - 2) + 1);
+
+                NewsData next;
+                open(next, folder);
+                const bool messagesChanged = std::string(changed) == "MESS.CSV";
+                Table& left = messagesChanged ? next.MessTable : next.ActionTable;
+                const std::string asLoaded = savedBytesOf(left);
+                const RecoveryResult result
+                    = recoverTables(next.history, readJournal(folder, journalFile), folder);
+                EXPECT_EQ(result.problems,
+                    std::vector<std::string> { std::string(changed)
+                        + " was changed after the journal began; its changes were not recovered." });
+                EXPECT_EQ(savedBytesOf(left), asLoaded);
+                EXPECT_EQ(savedBytesOf(messagesChanged ? next.ActionTable : next.MessTable),
+                    messagesChanged ? expectedActions : expectedMessages);
+                EXPECT_EQ(test::bookkeepingFaults(next), "");
+            }
         }
     }
 }

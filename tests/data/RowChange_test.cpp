@@ -30,6 +30,9 @@ void define(Table& table, bool sorted)
     byPK.name = "PK";
     byPK.fields = { "PK" };
     table.addIndex(byPK);
+    // Kept in order beside the current one, so that a change moves the row in an index of each kind.
+    table.keepIndex("Key");
+    table.keepIndex("PK");
     if (sorted)
         table.SortFields = "Key";
     table.open();
@@ -83,6 +86,10 @@ std::vector<RowChange> randomWork(Table& table, unsigned seed, int steps)
         } else {
             table.remove();
         }
+        if (const std::string fault = table.bookkeepingFault(); !fault.empty()) {
+            ADD_FAILURE() << "step " << i << ": " << fault;
+            break;
+        }
     }
     table.OnRowStored = nullptr;
     return changes;
@@ -104,21 +111,27 @@ TEST_P(RowChangeTest, BackwardsRestoresEveryRowAndForwardsRepeatsTheWork)
     const Snapshot end = snapshot(table);
     ASSERT_GT(changes.size(), 250u);
 
-    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
         table.applyChange(change->inverse());
+        ASSERT_EQ(table.bookkeepingFault(), "") << "taking back change " << changes.rend() - change;
+    }
     Snapshot undone = snapshot(table);
     undone.counter = start.counter; // taking an insertion back hands out no key again
     EXPECT_EQ(undone, start);
 
-    for (const RowChange& change : changes)
-        table.applyChange(change);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        table.applyChange(changes[i]);
+        ASSERT_EQ(table.bookkeepingFault(), "") << "repeating change " << i + 1;
+    }
     EXPECT_EQ(snapshot(table), end);
 
     // Replayed on a fresh table, as after a crash.
     Table replayed("T");
     define(replayed, GetParam().sorted);
-    for (const RowChange& change : changes)
-        replayed.applyChange(change);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        replayed.applyChange(changes[i]);
+        ASSERT_EQ(replayed.bookkeepingFault(), "") << "replaying change " << i + 1;
+    }
     EXPECT_EQ(snapshot(replayed), end);
 }
 
@@ -198,7 +211,11 @@ TEST(RowChange, AChangeThatDoesNotFitIsRefusedAndChangesNothing)
     wrongValues.before[1] = Value { 5 };
     RowChange pastTheEnd = changes[1];
     pastTheEnd.placeAfter.current = 9;
-    for (const RowChange& change : { wrongValues, pastTheEnd })
+    RowChange textForANumber = changes[1];
+    textForANumber.after[1] = Value { std::string("two") };
+    RowChange textTooLong = changes[1];
+    textTooLong.after[2] = Value { std::string(9, 'x') };
+    for (const RowChange& change : { wrongValues, pastTheEnd, textForANumber, textTooLong })
         EXPECT_THROW(table.applyChange(change), TableError);
     EXPECT_EQ(snapshot(table), before);
 

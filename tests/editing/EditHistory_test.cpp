@@ -4,6 +4,7 @@
 #include "SavedTables.h"
 #include "editing/MessageCommands.h"
 #include "editing/Preview.h"
+#include "support/Bookkeeping.h"
 
 #include <gtest/gtest.h>
 
@@ -144,12 +145,17 @@ void checkUndoRedo(NewsData& data, const std::function<void()>& work, std::size_
     const std::size_t first = data.history.undoCount();
     work();
     ASSERT_GE(data.history.undoCount() - first, leastSteps);
+    ASSERT_EQ(bookkeepingFaults(data), "") << "after the work";
     const std::string end = savedBytes(data);
-    while (data.history.undoCount() > first)
+    while (data.history.undoCount() > first) {
         data.history.undo();
+        ASSERT_EQ(bookkeepingFaults(data), "") << "undo leaving " << data.history.undoCount() << " steps";
+    }
     EXPECT_EQ(savedBytes(data), start);
-    while (data.history.canRedo())
+    while (data.history.canRedo()) {
         data.history.redo();
+        ASSERT_EQ(bookkeepingFaults(data), "") << "redo to " << data.history.undoCount() << " steps";
+    }
     EXPECT_EQ(savedBytes(data), end);
 }
 
@@ -314,11 +320,14 @@ TEST_F(HistoryTest, ARandomRunOfCommandsIsTakenBackAndRepeatedExactly)
                     break;
                 }
                 ++commands;
+                ASSERT_EQ(bookkeepingFaults(data), "") << "command " << i;
                 // Now and then a few steps back and forth in the middle of the work.
                 if (pick(10) == 0) {
                     data.history.undo();
+                    ASSERT_EQ(bookkeepingFaults(data), "") << "undo after command " << i;
                     if (pick(2) == 0)
                         data.history.redo();
+                    ASSERT_EQ(bookkeepingFaults(data), "") << "redo after command " << i;
                 }
             }
         },

@@ -1,8 +1,10 @@
 #include "publish/LocalPreview.h"
 
+#include "LockDeadline.h"
 #include "PreviewTestDatabase.h"
 #include "data/Cp1252Text.h"
 #include "publish/OdbcError.h"
+#include "publish/OdbcRowBatch.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedUi.h"
 
@@ -406,6 +408,25 @@ TEST(RowsWrittenLine, CountsBothTables)
 {
     EXPECT_EQ(rowsWrittenLine(1, 0), "1 row written to OrvaniaNewsStrings and 0 rows to OrvaniaNews.");
     EXPECT_EQ(rowsWrittenLine(3007, 1), "3007 rows written to OrvaniaNewsStrings and 1 row to OrvaniaNews.");
+}
+
+// The fewest markers a statement may hold among the drivers the run serves: SQLite built before 3.32
+// refuses a statement with more than 999. PostgreSQL and MariaDB take 65535.
+constexpr std::size_t LeastDriverMarkerLimit = 999;
+
+TEST(LocalPreviewStatements, EachMultiRowInsertStaysWithinWhatEveryDriverTakes)
+{
+    for (const std::string_view insert : { PreviewSql::InsertString, PreviewSql::InsertNews }) {
+        const std::size_t rows = rowsPerStatement(insert);
+        const std::string full = multiRowInsert(insert, rows);
+        const auto markers = static_cast<std::size_t>(std::count(full.begin(), full.end(), '?'));
+        EXPECT_LE(markers, LeastDriverMarkerLimit) << insert;
+        // Full statements, not a row at a time: one more row would pass the limit.
+        const std::string oneMore = multiRowInsert(insert, rows + 1);
+        EXPECT_GT(
+            static_cast<std::size_t>(std::count(oneMore.begin(), oneMore.end(), '?')), LeastDriverMarkerLimit)
+            << insert;
+    }
 }
 
 TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
@@ -816,8 +837,11 @@ TEST_P(LocalPreviewTest, ALockHeldElsewhereEndsTheRunAfterTheTimeoutAndChangesNo
         other->execute("delete from orvanianews");
     lockTimeoutSeconds = 1;
 
+    test::LockDeadline deadline(std::chrono::seconds(60), [&other] { other->rollback(); });
     run();
+    deadline.stop();
 
+    ASSERT_FALSE(deadline.passed()) << "the run waited a minute for the lock: it has no limit";
     const std::string text = shownError();
     EXPECT_EQ(text.rfind(lockTimeoutMessage(1), 0), 0u) << text;
     other->rollback();
@@ -889,6 +913,49 @@ TEST_P(LocalPreviewTest, TablesThatCannotRollBackAreRefusedBeforeAnythingIsDelet
     EXPECT_NE(text.find("cannot roll back"), std::string::npos) << text;
     EXPECT_EQ(text.find("OrvaniaNewsStrings"), std::string::npos) << "the InnoDB table is fine: " << text;
     EXPECT_EQ(contents(), before);
+}
+
+// The engine question answered as a MariaDB server with one MyISAM table would, on any server: the
+// run refuses before it deletes anything, naming only the table that cannot roll back.
+TEST_P(LocalPreviewTest, TablesTheServerSaysCannotRollBackAreRefusedBeforeAnythingIsDeleted)
+{
+    seedAroundThePeriod();
+    const Contents before = contents();
+    addMessage(Sep01, EconomicMessage, "Some news");
+    data.MessTable.refresh();
+    struct Case {
+        std::vector<PreviewTableEngine> answer;
+        std::string refused; // empty: the run goes through
+    };
+    const Case cases[] = {
+        { { { "OrvaniaNewsStrings", "InnoDB", true }, { "orvanianews", "MyISAM", false } },
+            "orvanianews (MyISAM)" },
+        { { { "OrvaniaNewsStrings", "Aria", false }, { "orvanianews", "MyISAM", false } },
+            "OrvaniaNewsStrings (Aria), orvanianews (MyISAM)" },
+        { { { "OrvaniaNewsStrings", "InnoDB", true }, { "orvanianews", "InnoDB", true } }, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ui.shown.clear();
+        int asked = 0;
+        LocalPreview preview(data, ui, progress, &passwords);
+        preview.setEngineQuestion([&](OdbcConnection&, PreviewServer) {
+            ++asked;
+            return c.answer;
+        });
+        preview.UpdateSite1Click(settings);
+        EXPECT_EQ(asked, 1);
+        if (c.refused.empty()) {
+            expectCompleted(1, 0);
+            continue;
+        }
+        const std::string text = shownError();
+        EXPECT_EQ(text,
+            "Make Local Preview changed nothing: the preview table " + c.refused
+                + " cannot roll back a failed run. Convert it with \"alter table ... engine = InnoDB\" and "
+                  "run again.");
+        EXPECT_EQ(contents(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LocalPreviewTest,

@@ -1,3 +1,4 @@
+#include "LockDeadline.h"
 #include "PreviewTestDatabase.h"
 #include "PublishTesting.h"
 #include "publish/OdbcStatement.h"
@@ -227,11 +228,21 @@ TEST_P(ExistingRowsCount, ATableLockedElsewhereIsNotWaitedForLong)
                                             : "lock table orvanianews in access exclusive mode");
     }
 
+    test::LockDeadline deadline(std::chrono::seconds(90), [&] {
+        if (database.isSQLite())
+            other.reset(); // its file lock goes with the connection
+        else if (database.isMariaDB())
+            other->execute("unlock tables");
+        else
+            other->rollback();
+    });
     const auto started = std::chrono::steady_clock::now();
     const ExistingRows rows
         = countExistingRows(database.settings(), calendarDay(2001, 11, 1), calendarDay(2001, 11, 2));
     const auto waited = std::chrono::steady_clock::now() - started;
+    deadline.stop();
 
+    ASSERT_FALSE(deadline.passed()) << "the count waited 90 s for the lock: it has no limit";
     EXPECT_NE(rows.failure, "");
     EXPECT_LT(waited, std::chrono::seconds(20)) << "the run's own 30 s limit, not the count's";
 }
