@@ -284,8 +284,8 @@ void ProblemsController::goFromHere(bool forwards)
             dayStart = dayEnd;
         }
         if (found == all.end()) // round to the first day's nearest to the grid's start
-            found = nearestIn(
-                all.begin(), std::upper_bound(all.begin(), all.end(), all.front().day, dayAfter), std::nullopt);
+            found = nearestIn(all.begin(),
+                std::upper_bound(all.begin(), all.end(), all.front().day, dayAfter), std::nullopt);
     } else {
         Entry dayEnd = all.end();
         if (hereDay)
