@@ -266,7 +266,7 @@ void ProblemsController::goFromHere(bool forwards)
         }
         return best;
     };
-    // The current message's day; without one, the search starts from the list's end it goes from.
+    // The current message's day; without one, F8 looks from the list's start and Shift+F8 from its end.
     std::optional<double> hereDay;
     if (cursor && data_.MessTable.currentRowVisible())
         if (const Value date = data_.MessTable.value(MessFields::Date); !isNull(date))
