@@ -230,7 +230,7 @@ void ProblemsController::goToPrevious()
 }
 
 // F8 goes on through the list while the editor stays on the problem it went to, and otherwise from
-// the current message: to the first problem after it (Shift+F8: before it), wrapping round.
+// the current message: to the nearest problem after it (Shift+F8: before it), wrapping round.
 void ProblemsController::goFromHere(bool forwards)
 {
     // F8 right after a change goes by the problems as they are now, not as last checked.
@@ -245,15 +245,65 @@ void ProblemsController::goFromHere(bool forwards)
         return;
     }
     const GridPlace here { cursor.value_or(0), cursor ? 1 : 0 };
-    // The list is in grid order, so the problems after here follow all those before.
-    const auto after = std::partition_point(
-        all.begin(), all.end(), [&](const Problem& problem) { return !(here < placeOf(problem)); });
-    const auto atOrAfter = std::partition_point(
-        all.begin(), all.end(), [&](const Problem& problem) { return placeOf(problem) < here; });
-    const auto count = static_cast<int>(all.size());
-    const int index = forwards ? static_cast<int>(after - all.begin()) % count
-                               : (static_cast<int>(atOrAfter - all.begin()) + count - 1) % count;
-    panel_->goToProblem(index);
+    // The list is in day order, but within a day the misspellings follow the other problems: the
+    // day is found by halving, and the nearest entry by looking at that day's entries only.
+    using Entry = std::vector<Problem>::const_iterator;
+    const auto dayBefore = [](const Problem& problem, double day) { return problem.day < day; };
+    const auto dayAfter = [](double day, const Problem& problem) { return day < problem.day; };
+    // The nearest entry of [first, last) on the wanted side of `from` (ties: the first in list
+    // order forwards, the last backwards, as the list is walked), or `last` if none is.
+    const auto nearestIn = [&](Entry first, Entry last, std::optional<GridPlace> from) {
+        Entry best = last;
+        GridPlace bestPlace {};
+        for (Entry entry = first; entry != last; ++entry) {
+            const GridPlace place = placeOf(*entry);
+            if (from && (forwards ? !(*from < place) : !(place < *from)))
+                continue;
+            if (best == last || (forwards ? place < bestPlace : !(place < bestPlace))) {
+                best = entry;
+                bestPlace = place;
+            }
+        }
+        return best;
+    };
+    // The current message's day; without one, F8 looks from the list's start and Shift+F8 from its end.
+    std::optional<double> hereDay;
+    if (cursor && data_.MessTable.currentRowVisible())
+        if (const Value date = data_.MessTable.value(MessFields::Date); !isNull(date))
+            hereDay = static_cast<double>(wholeDays(asDate(date)));
+    Entry found = all.end();
+    if (forwards) {
+        Entry dayStart = all.begin();
+        if (hereDay)
+            dayStart = std::lower_bound(all.begin(), all.end(), *hereDay, dayBefore);
+        while (dayStart != all.end() && found == all.end()) {
+            const Entry dayEnd = std::upper_bound(dayStart, all.end(), dayStart->day, dayAfter);
+            found = nearestIn(dayStart, dayEnd, here);
+            if (found == dayEnd)
+                found = all.end();
+            dayStart = dayEnd;
+        }
+        if (found == all.end()) // round to the first day's nearest to the grid's start
+            found = nearestIn(all.begin(),
+                std::upper_bound(all.begin(), all.end(), all.front().day, dayAfter), std::nullopt);
+    } else {
+        Entry dayEnd = all.end();
+        if (hereDay)
+            dayEnd = std::upper_bound(all.begin(), all.end(), *hereDay, dayAfter);
+        else if (!cursor)
+            dayEnd = all.begin(); // nothing lies before the grid's start
+        while (dayEnd != all.begin() && found == all.end()) {
+            const Entry dayStart = std::lower_bound(all.begin(), dayEnd, std::prev(dayEnd)->day, dayBefore);
+            found = nearestIn(dayStart, dayEnd, here);
+            if (found == dayEnd)
+                found = all.end();
+            dayEnd = dayStart;
+        }
+        if (found == all.end()) // round to the last day's nearest to the grid's end
+            found = nearestIn(
+                std::lower_bound(all.begin(), all.end(), all.back().day, dayBefore), all.end(), std::nullopt);
+    }
+    panel_->goToProblem(static_cast<int>(found - all.begin()));
 }
 
 // A message's problem sits at its row; a day's problem just before the first row of its day.

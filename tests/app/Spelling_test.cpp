@@ -1,5 +1,5 @@
 // The spelling check in the real window, with Debian's en_US dictionary: the cell editor's
-// underline and its menu, words.txt, the Problems panel's misspellings with F7, the grid's mark,
+// underline and its menu, words.txt, the Problems panel's misspellings with F7 and F8, the grid's mark,
 // the summary before publishing, and a folder whose dictionary is missing.
 #include "../publish/PreviewTestDatabase.h"
 #include "app/ProblemsController.h"
@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <map>
 
 using namespace qb;
 using namespace qb::test;
@@ -249,6 +252,51 @@ private slots:
         QVERIFY(!problems().problems().empty()); // the other problems stay
         trigger("ViewMisspellings");
         QCOMPARE(misspellingsListed().size(), 2);
+    }
+
+    // On 02.09 the hint is misspelt and the economic message after it is empty: the list holds the
+    // empty text before the misspelling, the grid the other way round.
+    void f8GoesToTheNearestEntryInTheGridNotInTheList_data()
+    {
+        QTest::addColumn<bool>("forwards");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("F8 from the day before") << true << "market"
+                                                << "hint";
+        QTest::newRow("Shift+F8 from the census after") << false << "census"
+                                                        << "empty";
+    }
+
+    void f8GoesToTheNearestEntryInTheGridNotInTheList()
+    {
+        QFETCH(bool, forwards);
+        QFETCH(QString, from);
+        QFETCH(QString, first);
+        open();
+        std::map<QString, std::int32_t> keys { { "market", market_ }, { "census", census_ } };
+        keys["hint"] = addMessage(data().MessTable, Sep1 + 1, HintOfTheDay, "Sunny in Harowgate");
+        keys["empty"] = addMessage(data().MessTable, Sep1 + 1, EconomicMessage, "");
+        spelling().finishChecking();
+        problems().refreshNow();
+        const auto listed = [this](std::int32_t key, ProblemKind kind) {
+            const std::vector<Problem>& all = problems().problems();
+            return std::find_if(all.begin(), all.end(), [&](const Problem& problem) {
+                return problem.messagePK == key && problem.kind == kind;
+            }) - all.begin();
+        };
+        QVERIFY(
+            listed(keys["empty"], ProblemKind::EmptyText) < listed(keys["hint"], ProblemKind::Misspelling));
+        const Table& grid = data().MessTable;
+        QVERIFY(*grid.findVisible(MessFields::PK, Value { keys["hint"] })
+            < *grid.findVisible(MessFields::PK, Value { keys["empty"] }));
+
+        data().MessTable.moveTo(*grid.findVisible(MessFields::PK, Value { keys[from] }));
+        QTRY_VERIFY(form().isActiveWindow() || (form().activateWindow(), false));
+        messageGrid()->setFocus();
+        const auto key
+            = forwards ? QKeyCombination(Qt::Key_F8) : QKeyCombination(Qt::ShiftModifier, Qt::Key_F8);
+        QTest::keyClick(messageGrid(), key.key(), key.keyboardModifiers());
+        QCOMPARE(grid.asInteger(MessFields::PK), keys[first]);
     }
 
     void theGridMarksAMisspeltMessageWithAnOrangeWaveApartFromTheProblemMark()
