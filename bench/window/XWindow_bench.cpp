@@ -264,6 +264,8 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             setenv("XDG_STATE_HOME", state.c_str(), 1);
+            // The window keeps its layout per user: each run starts from the built one, not the last run's.
+            setenv("XDG_CONFIG_HOME", state.c_str(), 1);
             const std::string log = (folder.parent_path() / "program.log").string();
             if (std::freopen(log.c_str(), "a", stdout) && std::freopen(log.c_str(), "a", stderr))
                 execl(program.c_str(), program.c_str(), folder.c_str(), static_cast<char*>(nullptr));
