@@ -2,6 +2,9 @@
 // it and replays it onto them: no input may crash the reader or the replay, what is replayed is
 // whole commands only, and the tables replayed onto still save and load back.
 
+// Journals with long tails are the point: up to 1 MiB unless told otherwise.
+#define QB_FUZZ_MAX_LEN "1048576"
+#include "FuzzLength.h"
 #include "MemoryFileSystem.h"
 
 #include "data/ChangeJournal.h"
@@ -12,9 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -54,21 +55,6 @@ struct Demo {
 }
 
 } // namespace
-
-// Journals with long tails are the point: up to 1 MiB unless told otherwise.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0)
-            return 0;
-    static std::vector<char*> arguments(*argv, *argv + *argc);
-    static std::string maxLength = "-max_len=1048576";
-    arguments.insert(arguments.begin() + 1, maxLength.data());
-    arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size()) - 1;
-    *argv = arguments.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
