@@ -77,6 +77,21 @@ private:
 } // namespace
 
 class MainFormPreviewTest : public MainWindowTest {
+    // A message of each type given on 01.09.2000, and that day as the period.
+    void addNewsOfSep1(std::initializer_list<int> types)
+    {
+        Table& messages = data().MessTable;
+        for (int type : types) {
+            messages.insert();
+            messages.setDate("Date", Sep1);
+            messages.setInteger("Type", type);
+            messages.setString("Message", "News of the day");
+            messages.post();
+        }
+        data().setPeriod(Sep1, Sep1);
+        messages.refresh();
+    }
+
     Q_OBJECT
 
 private slots:
@@ -90,16 +105,7 @@ private slots:
         writePreviewFile(settings.dataSource, settings.catalog, settings.user);
         openWindow(); // reads "preview"
 
-        Table& messages = data().MessTable;
-        for (int type : { EconomicMessage, HintOfTheDay }) {
-            messages.insert();
-            messages.setDate("Date", Sep1);
-            messages.setInteger("Type", type);
-            messages.setString("Message", "News of the day");
-            messages.post();
-        }
-        data().setPeriod(Sep1, Sep1);
-        messages.refresh();
+        addNewsOfSep1({ EconomicMessage, HintOfTheDay });
 
         QVERIFY(command("PreviewDatabase1"));
         QVERIFY(form().previewRun()->previewForm());
@@ -121,14 +127,7 @@ private slots:
         makeFolderPreview(std::filesystem::current_path(), name, sqliteSchema());
         writePreviewFile(name);
         openWindow();
-        Table& messages = data().MessTable;
-        messages.insert();
-        messages.setDate("Date", Sep1);
-        messages.setInteger("Type", EconomicMessage);
-        messages.setString("Message", "News of the day");
-        messages.post();
-        data().setPeriod(Sep1, Sep1);
-        messages.refresh();
+        addNewsOfSep1({ EconomicMessage });
 
         form().publishGate().setShowsDialog(true);
         bool offered = false;
@@ -193,16 +192,7 @@ private slots:
         const PreviewSettings settings = database.settings();
         writePreviewFile(settings.dataSource, settings.catalog, settings.user);
         openWindow();
-        Table& messages = data().MessTable;
-        for (int type : { EconomicMessage, HintOfTheDay }) {
-            messages.insert();
-            messages.setDate("Date", Sep1);
-            messages.setInteger("Type", type);
-            messages.setString("Message", "News of the day");
-            messages.post();
-        }
-        data().setPeriod(Sep1, Sep1);
-        messages.refresh();
+        addNewsOfSep1({ EconomicMessage, HintOfTheDay });
 
         MessageFilter hintsOnly;
         hintsOnly.economic = hintsOnly.zimbits = false;
