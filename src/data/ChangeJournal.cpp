@@ -829,7 +829,7 @@ private:
 } // namespace
 
 SaveRecordingFileSystem::SaveRecordingFileSystem(FileSystem& inner, ChangeJournal& journal)
-    : inner_(inner)
+    : ForwardingFileSystem(inner)
     , journal_(journal)
     , written_(std::make_shared<std::vector<std::pair<std::filesystem::path, FileFingerprint>>>())
 {
@@ -837,7 +837,7 @@ SaveRecordingFileSystem::SaveRecordingFileSystem(FileSystem& inner, ChangeJourna
 
 std::unique_ptr<WritableFile> SaveRecordingFileSystem::create(const std::filesystem::path& path)
 {
-    auto file = inner_.create(path);
+    auto file = target().create(path);
     std::erase_if(*written_, [&](const auto& entry) { return entry.first == path; });
     written_->emplace_back(path, fingerprintOfBytes(nullptr, 0));
     return std::make_unique<FingerprintingFile>(std::move(file), path, written_);
@@ -853,7 +853,7 @@ void SaveRecordingFileSystem::rename(const std::filesystem::path& from, const st
             if (path == from)
                 journal_.fileSaving(name, fingerprint);
     }
-    inner_.rename(from, to);
+    target().rename(from, to);
 }
 
 } // namespace qb
