@@ -41,8 +41,8 @@ endfunction()
 # Journals and recovery copies that tests leave go to the build folder, never to the user's own
 # state folder, where the next real start would find them.
 set(QB_TEST_ENV "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
-# A failed check, or an exception that is no qb::Error reaching a command's end, aborts the test that
-# meets it (a property of one entry: the discovered GoogleTest cases take a list's first entry only).
+# A failed check aborts the test that meets it (a property of one entry: the discovered GoogleTest
+# cases would take only the first entry of a list).
 set(QB_FATAL_CHECKS "QB_CHECKS_FATAL=set:1")
 
 # One GoogleTest executable per test folder, from every *_test.cpp in it.

@@ -1,8 +1,11 @@
 #include "data/Check.h"
 
+#include "data/Error.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace qb {
@@ -40,19 +43,26 @@ void reportBug(const BugReport& report)
     }
     if (handler)
         handler(report);
-    const char* fatal = std::getenv("QB_CHECKS_FATAL");
-    if (fatal != nullptr && *fatal != '\0' && *fatal != '0')
-        std::abort();
 }
 
 void reportFailedCheck(const char* condition, const char* file, int line)
 {
     reportBug({ std::string("check failed: ") + condition, file, line });
+    const char* fatal = std::getenv("QB_CHECKS_FATAL");
+    if (fatal != nullptr && *fatal != '\0' && *fatal != '0')
+        std::abort();
 }
 
 void reportUnexpectedException(const std::exception& exception, const char* file, int line)
 {
     reportBug({ std::string("unexpected exception: ") + exception.what(), file, line });
+}
+
+void reportUnlessFailure(const std::exception& exception, const char* file, int line)
+{
+    if (dynamic_cast<const Error*>(&exception) == nullptr
+        && dynamic_cast<const std::bad_alloc*>(&exception) == nullptr)
+        reportUnexpectedException(exception, file, line);
 }
 
 void reportUnknownException(const char* file, int line)

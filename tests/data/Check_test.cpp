@@ -56,7 +56,8 @@ TEST(Check, AFailedCheckUnderTestsAbortsNamingTheConditionFileAndLine)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     int failedAt = 0;
     checkedHalf(4, failedAt); // only to learn the line
-    const std::string expected = "check failed: even % 2 == 0 at .*Check_test\\.cpp:" + std::to_string(failedAt);
+    const std::string expected
+        = "check failed: even % 2 == 0 at .*Check_test\\.cpp:" + std::to_string(failedAt);
     EXPECT_DEATH(
         {
             FatalChecks fatal("1");

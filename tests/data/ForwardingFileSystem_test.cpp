@@ -99,7 +99,8 @@ const std::vector<Call>& everyCall()
             { "exists there", "exists gone" } },
         { "rename", [](FileSystem& files, RecordingFileSystem&) { files.rename("range.$$$", "range"); },
             { "rename range.$$$ range" } },
-        { "remove", [](FileSystem& files, RecordingFileSystem&) { files.remove("news"); }, { "remove news" } },
+        { "remove", [](FileSystem& files, RecordingFileSystem&) { files.remove("news"); },
+            { "remove news" } },
         { "syncFolder", [](FileSystem& files, RecordingFileSystem&) { files.syncFolder("out"); },
             { "syncFolder out" } },
         { "createFolder",
@@ -138,16 +139,20 @@ TEST(ForwardingFileSystem, EveryWrapperPassesOnTheCallsItDoesNotChange)
 {
     fakes::MemoryFileSystem journalFolder;
     ChangeJournal journal(journalFolder, "journal", JournalHeader { "/work", 0, { "range" }, {} });
-    const std::vector<std::pair<const char*, std::function<std::unique_ptr<FileSystem>(FileSystem&)>>> wrappers {
-        { "read progress",
-            [](FileSystem& target) {
-                return std::make_unique<ReadProgressFileSystem>(
-                    target, nullptr, [](const std::filesystem::path&, std::uint64_t, std::uint64_t) {});
-            } },
-        { "faults", [](FileSystem& target) { return std::make_unique<fakes::FaultyFileSystem>(target); } },
-        { "save recording",
-            [&journal](FileSystem& target) { return std::make_unique<SaveRecordingFileSystem>(target, journal); } },
-    };
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<FileSystem>(FileSystem&)>>>
+        wrappers {
+            { "read progress",
+                [](FileSystem& target) {
+                    return std::make_unique<ReadProgressFileSystem>(
+                        target, nullptr, [](const std::filesystem::path&, std::uint64_t, std::uint64_t) {});
+                } },
+            { "faults",
+                [](FileSystem& target) { return std::make_unique<fakes::FaultyFileSystem>(target); } },
+            { "save recording",
+                [&journal](FileSystem& target) {
+                    return std::make_unique<SaveRecordingFileSystem>(target, journal);
+                } },
+        };
     for (const auto& [wrapperName, wrap] : wrappers) {
         for (const Call& call : everyCall()) {
             SCOPED_TRACE(std::string(wrapperName) + ": " + call.name);
