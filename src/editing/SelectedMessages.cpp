@@ -1,6 +1,7 @@
 #include "editing/SelectedMessages.h"
 
 #include "data/DateValue.h"
+#include "data/Error.h"
 #include "editing/MessageRows.h"
 
 #include <algorithm>
@@ -70,10 +71,14 @@ void SelectedMessages::MoveToDay(const std::vector<std::int32_t>& keys, double d
         }
         showFirstListed(moving);
         sayOutsidePeriod("moved", moving.size(), day);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         messages.cancel();
         showFirstListed(moving);
         ui_.error(failure.what());
+    } catch (...) {
+        messages.cancel();
+        showFirstListed(moving);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -100,11 +105,16 @@ void SelectedMessages::CopyToDay(const std::vector<std::int32_t>& keys, double d
         shown.insert(shown.end(), sources.begin(), sources.end());
         showFirstListed(shown);
         sayOutsidePeriod("copied", copies.size(), day);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         data_.ActionTable.cancel();
         messages.cancel();
         showFirstListed(sources);
         ui_.error(failure.what());
+    } catch (...) {
+        data_.ActionTable.cancel();
+        messages.cancel();
+        showFirstListed(sources);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -139,10 +149,14 @@ void SelectedMessages::Remove(const std::vector<std::int32_t>& keys)
             }
         }
         messages.refresh(); // the next message is current, and the preview and action list follow it
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         actions.cancel();
         messages.cancel();
         ui_.error(failure.what());
+    } catch (...) {
+        actions.cancel();
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -185,10 +199,14 @@ void SelectedMessages::moveWithinGroups(const std::vector<std::int32_t>& keys, b
             }
         }
         showFirstListed(moving);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         messages.cancel();
         showFirstListed(moving);
         ui_.error(failure.what());
+    } catch (...) {
+        messages.cancel();
+        showFirstListed(moving);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -203,8 +221,11 @@ void SelectedMessages::showFirstListed(const std::vector<std::int32_t>& keys)
             }
         }
         messages.refresh();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         messages.cancel();
+    } catch (...) {
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
