@@ -1,5 +1,6 @@
 #include "editing/SelectedMessages.h"
 
+#include "data/Check.h"
 #include "data/DateValue.h"
 #include "data/Error.h"
 #include "editing/MessageRows.h"
@@ -52,6 +53,7 @@ void SelectedMessages::MoveToDay(const std::vector<std::int32_t>& keys, double d
     std::vector<std::int32_t> moving;
     for (const std::int32_t key : listedKeys(keys)) {
         const auto position = messages.findVisible(MessFields::PK, Value { key });
+        QB_CHECK(position, continue); // listedKeys keeps the listed ones only
         if (wholeDays(asDate(messages.valueAt(*position, messages.fieldIndex(MessFields::Date)))) != target)
             moving.push_back(key);
     }
@@ -66,8 +68,11 @@ void SelectedMessages::MoveToDay(const std::vector<std::int32_t>& keys, double d
         {
             ControlsDetached detached(messages);
             // The last first: each goes first in its group, so together they keep their order.
-            for (auto key = moving.rbegin(); key != moving.rend(); ++key)
-                moveMessageTo(messages, *messages.findVisible(MessFields::PK, Value { *key }), day);
+            for (auto key = moving.rbegin(); key != moving.rend(); ++key) {
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // each stays listed until it is moved itself
+                moveMessageTo(messages, *position, day);
+            }
         }
         showFirstListed(moving);
         sayOutsidePeriod("moved", moving.size(), day);
@@ -97,9 +102,11 @@ void SelectedMessages::CopyToDay(const std::vector<std::int32_t>& keys, double d
             ControlsDetached detached(messages);
             ControlsDetached detachedActions(data_.ActionTable);
             const ScopeGuard everyAction = filterLifted(data_.ActionTable);
-            for (auto key = sources.rbegin(); key != sources.rend(); ++key)
-                copies.insert(copies.begin(),
-                    copyMessageTo(data_, *messages.findVisible(MessFields::PK, Value { *key }), day));
+            for (auto key = sources.rbegin(); key != sources.rend(); ++key) {
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // copying leaves every source where it was
+                copies.insert(copies.begin(), copyMessageTo(data_, *position, day));
+            }
         }
         std::vector<std::int32_t> shown = copies;
         shown.insert(shown.end(), sources.begin(), sources.end());
@@ -139,12 +146,15 @@ void SelectedMessages::Remove(const std::vector<std::int32_t>& keys)
             for (auto key = removed.rbegin(); key != removed.rend(); ++key) {
                 if (actions.active()) {
                     const auto owned = actions.positionsWithKey(ActionFields::PKMess, Value { *key });
+                    QB_CHECK(owned, break); // the actions table has an index on PKMess
                     for (auto p = owned->rbegin(); p != owned->rend(); ++p) {
                         actions.moveTo(*p);
                         actions.remove();
                     }
                 }
-                messages.moveTo(*messages.findVisible(MessFields::PK, Value { *key }));
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // removing one leaves the others listed
+                messages.moveTo(*position);
                 messages.remove();
             }
         }
