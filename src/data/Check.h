@@ -20,7 +20,7 @@ struct BugReport {
 // caught at a boundary is told to the editor there too, and a test sees it as that box or text.
 using BugHandler = std::function<void(const BugReport&)>;
 
-// Returns the handler it replaces.
+// Returns the handler it replaces. A report can come from any thread, and so can the handler's call.
 BugHandler setBugHandler(BugHandler handler);
 
 void reportBug(const BugReport& report);
