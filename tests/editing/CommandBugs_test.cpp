@@ -47,22 +47,31 @@ TEST_F(CommandBugsTest, ABugInACommandIsNotSwallowedAndTheTablesStayAsTheyWere)
 {
     const std::vector<BugCase> cases {
         { "InsE", [this] { commands.InsE(); } },
-        { "InsH on a day without a hint", [this] {
-             picker.day = september(7);
-             commands.InsH();
-         } },
-        { "MessUp", [this] {
-             goTo("B");
-             commands.MessUp();
-         } },
-        { "CopyMessClick", [this] {
-             goTo("A");
-             picker.day = september(8);
-             commands.CopyMessClick();
-         } },
-        { "MoveToDay", [this] { many.MoveToDay({ key["A"], key["B"] }, september(9)); } },
+        { "InsH on a day without a hint",
+            [this] {
+                picker.day = september(7);
+                commands.InsH();
+            } },
+        { "MessUp",
+            [this] {
+                goTo("B");
+                commands.MessUp();
+            } },
+        { "CopyMessClick",
+            [this] {
+                goTo("A");
+                picker.day = september(8);
+                commands.CopyMessClick();
+            } },
+        { "MoveToDay",
+            [this] {
+                many.MoveToDay({ key["A"], key["B"] }, september(9));
+            } },
         { "CopyToDay", [this] { many.CopyToDay({ key["A"] }, september(9)); } },
-        { "MoveUp", [this] { many.MoveUp({ key["B"], key["C"] }); } },
+        { "MoveUp",
+            [this] {
+                many.MoveUp({ key["B"], key["C"] });
+            } },
     };
     const std::vector<std::string> start = listedTexts();
     for (const BugCase& bug : cases) {
