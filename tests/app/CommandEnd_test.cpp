@@ -51,7 +51,8 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("reported");
         QTest::newRow("a failure ends quietly, as the product's commands did") << 0 << QStringList() << false;
-        QTest::newRow("a bug is told and reported") << 1 << QStringList({ "a row without its place" }) << true;
+        QTest::newRow("a bug is told and reported")
+            << 1 << QStringList({ "a row without its place" }) << true;
         QTest::newRow("memory that ran out is told as such")
             << 2 << QStringList({ "Out of memory: the command was not carried out." }) << false;
     }
@@ -76,7 +77,8 @@ private slots:
         QCOMPARE(storedTables(), tablesBefore);
         QCOMPARE(reports_.size(), reported ? std::size_t { 1 } : std::size_t { 0 });
         if (reported) {
-            QCOMPARE(QString::fromStdString(reports_[0].what), QString("unexpected exception: a row without its place"));
+            QCOMPARE(QString::fromStdString(reports_[0].what),
+                QString("unexpected exception: a row without its place"));
             QVERIFY(QString(reports_[0].file).endsWith("TMainForm.cpp"));
             QVERIFY(reports_[0].line > 0);
         }
