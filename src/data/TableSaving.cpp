@@ -127,7 +127,7 @@ std::vector<SaveFailure> saveAllTables(
             failures.push_back(std::move(failure));
         } catch (const std::exception& bug) {
             // The last save of the run: a bug in one table's is reported, and the others are still saved.
-            reportUnexpectedException(bug, __FILE__, __LINE__);
+            reportUnlessFailure(bug, __FILE__, __LINE__); // memory that ran out is no bug
             SaveFailure failure { file, table->name(), bug.what(), {}, {} };
             writeRecoveryCopy(*table, failure, recoveryFolders, fileSystem);
             failures.push_back(std::move(failure));
