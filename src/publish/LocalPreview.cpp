@@ -213,6 +213,7 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
         ui_.error(error.what());
     } catch (...) {
         rollBack();
+        progress_.showGauge(false);
         throw; // a bug: reported where the command ends
     }
     progress_.showGauge(false);
