@@ -74,7 +74,7 @@ private:
 
 struct Call {
     const char* name;
-    std::function<void(FileSystem&, RecordingFileSystem&)> make; // calls and checks the answer
+    std::function<void(FileSystem&)> make; // calls and checks the answer
     std::vector<std::string> expected;
 };
 
@@ -82,35 +82,30 @@ const std::vector<Call>& everyCall()
 {
     static const std::vector<Call> calls {
         { "create",
-            [](FileSystem& files, RecordingFileSystem& target) {
+            [](FileSystem& files) {
                 // A wrapper may wrap the file; the bare forwarder hands over the target's own.
                 EXPECT_NE(files.create("MESS.$$$"), nullptr);
-                (void)target;
             },
             { "create MESS.$$$" } },
-        { "openRead",
-            [](FileSystem& files, RecordingFileSystem&) { EXPECT_NE(files.openRead("ACTS.CSV"), nullptr); },
+        { "openRead", [](FileSystem& files) { EXPECT_NE(files.openRead("ACTS.CSV"), nullptr); },
             { "openRead ACTS.CSV" } },
         { "exists",
-            [](FileSystem& files, RecordingFileSystem&) {
+            [](FileSystem& files) {
                 EXPECT_TRUE(files.exists("there"));
                 EXPECT_FALSE(files.exists("gone"));
             },
             { "exists there", "exists gone" } },
-        { "rename", [](FileSystem& files, RecordingFileSystem&) { files.rename("range.$$$", "range"); },
+        { "rename", [](FileSystem& files) { files.rename("range.$$$", "range"); },
             { "rename range.$$$ range" } },
-        { "remove", [](FileSystem& files, RecordingFileSystem&) { files.remove("news"); },
-            { "remove news" } },
-        { "syncFolder", [](FileSystem& files, RecordingFileSystem&) { files.syncFolder("out"); },
-            { "syncFolder out" } },
+        { "remove", [](FileSystem& files) { files.remove("news"); }, { "remove news" } },
+        { "syncFolder", [](FileSystem& files) { files.syncFolder("out"); }, { "syncFolder out" } },
         { "createFolder",
-            [](FileSystem& files, RecordingFileSystem&) {
+            [](FileSystem& files) {
                 EXPECT_TRUE(files.createFolder("new"));
                 EXPECT_FALSE(files.createFolder("old"));
             },
             { "createFolder new", "createFolder old" } },
-        { "now", [](FileSystem& files, RecordingFileSystem&) { EXPECT_EQ(files.now(), 977'000'000); },
-            { "now" } },
+        { "now", [](FileSystem& files) { EXPECT_EQ(files.now(), 977'000'000); }, { "now" } },
     };
     return calls;
 }
@@ -121,7 +116,7 @@ TEST(ForwardingFileSystem, PassesEveryCallAndItsAnswerToTheTarget)
         SCOPED_TRACE(call.name);
         RecordingFileSystem target;
         ForwardingFileSystem files(target);
-        call.make(files, target);
+        call.make(files);
         EXPECT_EQ(target.calls, call.expected);
     }
 }
@@ -158,7 +153,7 @@ TEST(ForwardingFileSystem, EveryWrapperPassesOnTheCallsItDoesNotChange)
             SCOPED_TRACE(std::string(wrapperName) + ": " + call.name);
             RecordingFileSystem target;
             const auto files = wrap(target);
-            call.make(*files, target);
+            call.make(*files);
             EXPECT_EQ(target.calls, call.expected);
         }
     }
