@@ -41,6 +41,9 @@ endfunction()
 # Journals and recovery copies that tests leave go to the build folder, never to the user's own
 # state folder, where the next real start would find them.
 set(QB_TEST_ENV "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
+# A failed check aborts the test that meets it (a property of one entry: the discovered GoogleTest
+# cases would take only the first entry of a list).
+set(QB_FATAL_CHECKS "QB_CHECKS_FATAL=set:1")
 
 # One GoogleTest executable per test folder, from every *_test.cpp in it.
 function(qb_gtest_folder name)
@@ -51,7 +54,8 @@ function(qb_gtest_folder name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${QB_TEST_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${QB_TEST_ENV}"
+    ENVIRONMENT_MODIFICATION "${QB_FATAL_CHECKS}")
 endfunction()
 
 # One QtTest executable per *_test.cpp (each has its own QTEST_MAIN).
@@ -64,7 +68,8 @@ function(qb_qtest_folder prefix)
     target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Test)
     target_compile_definitions(${name} PRIVATE QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QB_TEST_ENV}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QB_TEST_ENV}"
+      ENVIRONMENT_MODIFICATION "${QB_FATAL_CHECKS}" TIMEOUT 300)
   endforeach()
 endfunction()
 

@@ -28,7 +28,7 @@ bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
     try {
         loadTables(data);
         return true;
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         err << "quillbox: the tables of " << folder_.string() << " cannot be read: " << failure.what()
             << '\n';
         return false;

@@ -27,7 +27,7 @@ void removeOwnTemporaries(FileSystem& working)
         try {
             if (working.exists(temporary))
                 working.remove(temporary);
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // One left behind takes some room and nothing else.
         }
     }
@@ -88,7 +88,7 @@ FoundJournal readFound(FileSystem& state, const std::filesystem::path& path, con
         found.contents = readJournal(state, path);
         if (found.contents->header.workingFolder != realFolder)
             found.unreadable = "it belongs to " + found.contents->header.workingFolder;
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         found.unreadable = error.what();
     }
     return found;
@@ -238,7 +238,7 @@ std::vector<LeftJournal> RunJournal::setAsideJournals() const
                 LeftJournal journal { entry.path(), readJournal(FileSystem::local(), entry.path()) };
                 if (journal.contents.header.workingFolder == realFolder_)
                     found.push_back(std::move(journal));
-            } catch (const std::exception&) {
+            } catch (const Error&) {
                 // Not a journal that can be replayed: left where it is.
             }
         }
@@ -255,7 +255,7 @@ std::string RunJournal::replaySetAside(const std::filesystem::path& path)
     JournalContents contents;
     try {
         contents = readJournal(state, path);
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         return "The set-aside journal " + path.string() + " cannot be read: " + error.what();
     }
     const std::string kept = "\n\nThe journal is kept as " + path.string() + ".";
@@ -298,7 +298,7 @@ std::string RunJournal::replaySetAside(const std::filesystem::path& path)
     if (result.problems.empty() && !contents.loss.any() && typing.empty()) {
         try {
             state.remove(path);
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // Its work is in this run's journal now; a copy left behind is refused later, as the
             // table files will have changed.
         }
@@ -313,7 +313,7 @@ void RunJournal::takeBackRewrite(const std::filesystem::path& journal, const Que
 {
     try {
         qb::takeBackRewrite(FileSystem::local(), journal);
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         if (questions.tell)
             questions.tell("The change journal " + rewritePathFor(journal).string()
                 + ", left by a start that was ended while it recovered, cannot be taken back: "
@@ -333,7 +333,7 @@ void RunJournal::setAside(
         if (questions.tell)
             questions.tell(why + "The work of the earlier run was set aside as " + aside.string()
                 + ".\nFile, Recover Set-Aside Work... can still bring it back.");
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         if (questions.tell)
             questions.tell(why + "The change journal " + journal.string()
                 + " could not be set aside: " + error.what() + "\nIt is offered again at the next start.");
@@ -350,7 +350,7 @@ void RunJournal::retire(const std::filesystem::path& journal, bool keep, const Q
         else
             state.remove(journal);
         state.syncFolder(journal.parent_path());
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         questions.tell("The change journal " + journal.string()
             + " was recovered but cannot be removed: " + error.what()
             + "\nIt is offered again at the next start; once the tables are saved, its changes are refused "

@@ -2,6 +2,7 @@
 
 #include "app/ProblemsController.h"
 #include "app/SpellingUnderline.h"
+#include "data/Check.h"
 #include "data/FileSystem.h"
 #include "spelling/SpellingLanguage.h"
 #include "widgets/Cp1252Input.h"
@@ -144,7 +145,13 @@ void SpellingController::readSlice()
     reading_ = false;
     checking_ = true;
     running_.setFuture(QtConcurrent::run([speller = speller_, texts = std::exchange(texts_, {})] {
-        return findMisspellings(speller, texts);
+        // The result is fetched in a timer's slot, where nothing would catch what the thread threw.
+        try {
+            return findMisspellings(speller, texts);
+        } catch (const std::exception& bug) {
+            reportUnexpectedException(bug, __FILE__, __LINE__);
+            return decltype(findMisspellings(speller, texts)) {};
+        }
     }));
 }
 

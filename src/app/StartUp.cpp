@@ -7,6 +7,8 @@
 #include "app/TSplash_Form.h"
 #include "app/TypingJournal.h"
 #include "app/WindowLayout.h"
+#include "data/Check.h"
+#include "data/Error.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
 #include "data/Table.h"
@@ -23,6 +25,8 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <new>
+#include <system_error>
 
 // The pictures live in a static library, whose resources the linker keeps only when asked for.
 static void registerPictures()
@@ -76,9 +80,13 @@ public:
     {
         if (file.empty() || pending_.count(file) != 0)
             return;
-        pending_.emplace(file, std::async(std::launch::async, [file] {
-            return fingerprintOf(FileSystem::local(), file);
-        }).share());
+        const auto take = [file] { return fingerprintOf(FileSystem::local(), file); };
+        try {
+            pending_.emplace(file, std::async(std::launch::async, take).share());
+        } catch (const std::system_error&) {
+            // No thread to spare: the fingerprint is taken when it is waited for.
+            pending_.emplace(file, std::async(std::launch::deferred, take).share());
+        }
     }
     // Waits for the file's fingerprint; none when it was not taken. Throws what taking it threw.
     std::optional<FileFingerprint> wait(const std::string& file) const
@@ -107,6 +115,13 @@ bool StartUp::start()
     splash_->showAndPaint();
     // ParamTable and AllParamTable both load PARAML.CSV: its notes are told once.
     std::map<std::string, LoadNotes> notes;
+    const auto cannotStart = [this](const char* why) {
+        // The tables read so far hold part of their files at most: none of them is written back.
+        main_.reset();
+        splash_->hide();
+        ui_.error(std::string("Quillbox cannot start.\n\n") + why);
+        return false;
+    };
     try {
         // The window opens the tables, then creates the dialogs in their order.
         ReadProgressFileSystem files = loadShownOnSplash(FileSystem::local(), *splash_);
@@ -116,12 +131,13 @@ bool StartUp::start()
             LoadPersistent(table, files, &loaded);
             notes.emplace(table.persistence.PersistentFile, loaded);
         });
-    } catch (const std::exception& error) {
-        // The tables read so far hold part of their files at most: none of them is written back.
-        main_.reset();
-        splash_->hide();
-        ui_.error(std::string("Quillbox cannot start.\n\n") + error.what());
-        return false;
+    } catch (const Error& failure) {
+        return cannotStart(failure.what());
+    } catch (const std::bad_alloc&) {
+        return cannotStart(OutOfMemoryText); // memory runs out on any input: no bug
+    } catch (const std::exception& bug) {
+        reportUnexpectedException(bug, __FILE__, __LINE__); // a bug, and the editor told as before
+        return cannotStart(bug.what());
     }
     splash_->hide();
     splash_->close();

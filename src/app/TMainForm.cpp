@@ -25,7 +25,9 @@
 #include "app/TWorkFolderForm.h"
 #include "app/ToolPanel.h"
 #include "app/WorkKeeper.h"
+#include "data/Check.h"
 #include "data/DateValue.h"
+#include "data/Error.h"
 #include "data/FileSystem.h"
 #include "editing/ActionCommands.h"
 #include "editing/DayCopy.h"
@@ -53,6 +55,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 namespace qb {
@@ -329,8 +332,15 @@ void TMainForm::run(const std::function<void()>& handler)
         return;
     try {
         handler();
-    } catch (const std::exception& error) {
-        boxes_.error(error.what());
+    } catch (const Error& failure) {
+        boxes_.error(failure.what());
+    } catch (const std::bad_alloc&) {
+        // Memory can run out on any input: told as what it is, no bug in the program.
+        boxes_.error(OutOfMemoryText);
+    } catch (const std::exception& bug) {
+        // A bug reached the command's end: reported with where it was caught, and the editor told.
+        reportUnexpectedException(bug, __FILE__, __LINE__);
+        boxes_.error(bug.what());
     }
 }
 

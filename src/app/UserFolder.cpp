@@ -68,7 +68,7 @@ std::string makeUserPreview(const std::filesystem::path& folder, const std::file
         return "no preview database was made: the tables' statements " + schema.string() + " cannot be read";
     try {
         makeFolderPreview(folder, DemoPreviewDataSource, statements.str());
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         return failure.what();
     }
     return {};

@@ -34,7 +34,7 @@ std::string WindowWork::include(NewsData& data, const std::filesystem::path& fol
             if (contents.header.workingFolder == real
                 && (!newest || contents.header.started > newest->header.started))
                 newest = std::move(contents);
-        } catch (const std::exception& error) {
+        } catch (const Error& error) {
             problems.push_back("the journal " + path.string() + " cannot be read: " + error.what());
         }
     }

@@ -1,5 +1,6 @@
 #include "data/ChangeJournal.h"
 
+#include "data/Check.h"
 #include "data/DateValue.h"
 
 #include <algorithm>
@@ -604,8 +605,10 @@ ChangeJournal::~ChangeJournal()
             flush();
             if (file_)
                 file_->close();
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // What was written stays; a close error loses nothing already synced.
+        } catch (const std::exception& bug) {
+            reportUnexpectedException(bug, __FILE__, __LINE__); // out of a destructor it would end the run
         }
     }
 }
@@ -659,7 +662,7 @@ std::filesystem::path ChangeJournal::startWith(const std::vector<JournalCommand>
         }
         if (!kept.empty() || !replayed.empty())
             files_.syncFolder(path_.parent_path());
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         failed(error.what());
     }
     return kept;
@@ -692,7 +695,7 @@ void ChangeJournal::flush()
     try {
         file_->write(pending_.data(), pending_.size());
         pending_.clear();
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         failed(error.what());
     }
 }
@@ -730,7 +733,7 @@ void ChangeJournal::commit()
     try {
         file_->sync();
         unsynced_ = false;
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         failed(error.what());
     }
 }
@@ -779,7 +782,7 @@ void ChangeJournal::discard()
             files_.remove(path_);
             files_.syncFolder(path_.parent_path());
         }
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         failed(error.what());
     }
 }
@@ -829,7 +832,7 @@ private:
 } // namespace
 
 SaveRecordingFileSystem::SaveRecordingFileSystem(FileSystem& inner, ChangeJournal& journal)
-    : inner_(inner)
+    : ForwardingFileSystem(inner)
     , journal_(journal)
     , written_(std::make_shared<std::vector<std::pair<std::filesystem::path, FileFingerprint>>>())
 {
@@ -837,7 +840,7 @@ SaveRecordingFileSystem::SaveRecordingFileSystem(FileSystem& inner, ChangeJourna
 
 std::unique_ptr<WritableFile> SaveRecordingFileSystem::create(const std::filesystem::path& path)
 {
-    auto file = inner_.create(path);
+    auto file = target().create(path);
     std::erase_if(*written_, [&](const auto& entry) { return entry.first == path; });
     written_->emplace_back(path, fingerprintOfBytes(nullptr, 0));
     return std::make_unique<FingerprintingFile>(std::move(file), path, written_);
@@ -853,7 +856,7 @@ void SaveRecordingFileSystem::rename(const std::filesystem::path& from, const st
             if (path == from)
                 journal_.fileSaving(name, fingerprint);
     }
-    inner_.rename(from, to);
+    target().rename(from, to);
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "data/EditHistory.h"
 #include "data/Error.h"
 #include "data/FileSystem.h"
+#include "data/ForwardingFileSystem.h"
 #include "data/RowChange.h"
 
 #include <cstdint>
@@ -175,24 +176,14 @@ private:
 
 // A file system that tells the journal what each table file will hold before it replaces it, so
 // that after a crash in the end-of-run save the next start knows which files are new.
-class SaveRecordingFileSystem : public FileSystem {
+class SaveRecordingFileSystem : public ForwardingFileSystem {
 public:
     SaveRecordingFileSystem(FileSystem& inner, ChangeJournal& journal);
 
     std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override;
-    std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override
-    {
-        return inner_.openRead(path);
-    }
-    bool exists(const std::filesystem::path& path) override { return inner_.exists(path); }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    void remove(const std::filesystem::path& path) override { inner_.remove(path); }
-    void syncFolder(const std::filesystem::path& folder) override { inner_.syncFolder(folder); }
-    bool createFolder(const std::filesystem::path& folder) override { return inner_.createFolder(folder); }
-    std::time_t now() override { return inner_.now(); }
 
 private:
-    FileSystem& inner_;
     ChangeJournal& journal_;
     std::shared_ptr<std::vector<std::pair<std::filesystem::path, FileFingerprint>>> written_;
 };

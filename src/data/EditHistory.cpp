@@ -1,5 +1,6 @@
 #include "data/EditHistory.h"
 
+#include "data/Check.h"
 #include "data/Table.h"
 #include "data/TableError.h"
 
@@ -209,7 +210,7 @@ StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
                 && !table.passesFilterAt(applied.placeAfter.current))
                 outcome.outOfSight = true;
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // Puts back what was already applied, so the tables stand where the step left them.
         try {
             std::vector<std::unique_ptr<ControlsDetached>> detached;
@@ -219,8 +220,10 @@ StepOutcome EditHistory::apply(const EditStep& step, bool forwards)
                 const EditStep::Change& change = nth(done);
                 tables_.at(change.table)->applyChange(forwards ? change.change.inverse() : change.change);
             }
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // Nothing more can be done; the journal holds what was applied.
+        } catch (const std::exception& bug) {
+            reportUnexpectedException(bug, __FILE__, __LINE__); // the first failure goes on as it is
         }
         applying_ = false;
         if (journal_)

@@ -13,4 +13,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a command's end tells for std::bad_alloc: memory runs out on any input, so it is no bug.
+inline constexpr const char* OutOfMemoryText = "Out of memory: the command was not carried out.";
+
 } // namespace qb

@@ -1,5 +1,7 @@
 #include "data/FileSystem.h"
 
+#include "data/Check.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -199,8 +201,10 @@ void FileReplacement::discard() noexcept
     try {
         file_.reset();
         files_.remove(temporary_);
-    } catch (...) {
+    } catch (const Error&) {
         // The failure that brought us here is the one to report.
+    } catch (const std::exception& bug) {
+        reportUnexpectedException(bug, __FILE__, __LINE__); // it cannot leave a noexcept function
     }
 }
 

@@ -35,53 +35,18 @@ private:
 } // namespace
 
 ReadProgressFileSystem::ReadProgressFileSystem(FileSystem& inner, SizeOf sizeOf, Report report)
-    : inner_(inner)
+    : ForwardingFileSystem(inner)
     , sizeOf_(std::move(sizeOf))
     , report_(std::move(report))
 {
 }
 
-std::unique_ptr<WritableFile> ReadProgressFileSystem::create(const std::filesystem::path& path)
-{
-    return inner_.create(path);
-}
-
 std::unique_ptr<ReadableFile> ReadProgressFileSystem::openRead(const std::filesystem::path& path)
 {
-    auto file = inner_.openRead(path);
+    auto file = target().openRead(path);
     if (!file || !report_)
         return file;
     return std::make_unique<CountedFile>(std::move(file), path, sizeOf_ ? sizeOf_(path) : 0, report_);
-}
-
-bool ReadProgressFileSystem::exists(const std::filesystem::path& path)
-{
-    return inner_.exists(path);
-}
-
-void ReadProgressFileSystem::rename(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    inner_.rename(from, to);
-}
-
-void ReadProgressFileSystem::remove(const std::filesystem::path& path)
-{
-    inner_.remove(path);
-}
-
-void ReadProgressFileSystem::syncFolder(const std::filesystem::path& folder)
-{
-    inner_.syncFolder(folder);
-}
-
-bool ReadProgressFileSystem::createFolder(const std::filesystem::path& folder)
-{
-    return inner_.createFolder(folder);
-}
-
-std::time_t ReadProgressFileSystem::now()
-{
-    return inner_.now();
 }
 
 } // namespace qb

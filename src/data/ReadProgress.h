@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/FileSystem.h"
+#include "data/ForwardingFileSystem.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,7 @@ namespace qb {
 
 // Passes every call on to another file system and tells, as each file is read, how much of it has
 // been read: what a splash needs to say what a long start is doing.
-class ReadProgressFileSystem : public FileSystem {
+class ReadProgressFileSystem : public ForwardingFileSystem {
 public:
     using SizeOf = std::function<std::uint64_t(const std::filesystem::path&)>;
     using Report
@@ -20,17 +20,9 @@ public:
     // `sizeOf` gives a file's size before it is read (0 when it cannot tell).
     ReadProgressFileSystem(FileSystem& inner, SizeOf sizeOf, Report report);
 
-    std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override;
     std::unique_ptr<ReadableFile> openRead(const std::filesystem::path& path) override;
-    bool exists(const std::filesystem::path& path) override;
-    void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    void remove(const std::filesystem::path& path) override;
-    void syncFolder(const std::filesystem::path& folder) override;
-    bool createFolder(const std::filesystem::path& folder) override;
-    std::time_t now() override;
 
 private:
-    FileSystem& inner_;
     SizeOf sizeOf_;
     Report report_;
 };

@@ -107,7 +107,7 @@ std::string recoverDraft(EditHistory& history, const JournalDraft& draft)
         table.edit();
         table.set(field, Value { draft.text });
         table.post();
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         return lost + error.what() + kept;
     }
     return {};
@@ -164,7 +164,7 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
                 tables[record.table]->applyChange(record.change);
                 applied.changes.push_back(record);
             }
-        } catch (const std::exception& error) {
+        } catch (const Error& error) {
             takeBack(tables, applied);
             std::size_t left = 0;
             for (std::size_t later = i; later < contents.commands.size(); ++later)
@@ -173,6 +173,9 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
                 + ", does not fit the tables (" + error.what() + "); it and the commands after it ("
                 + countOf(left, "change", "changes") + ") were not recovered.");
             break;
+        } catch (...) {
+            takeBack(tables, applied); // a bug leaves no command applied half either
+            throw;
         }
         if (!applied.changes.empty())
             result.applied.push_back(std::move(applied));

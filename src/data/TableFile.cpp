@@ -1,5 +1,6 @@
 #include "data/TableFile.h"
 
+#include "data/Check.h"
 #include "data/ScopeGuard.h"
 
 #include <algorithm>
@@ -670,14 +671,14 @@ void writeThroughTemporary(Table& table, const std::filesystem::path& file, File
     FileReplacement replacement(fileSystem, file);
     try {
         writeRows(table, replacement.file(), table.persistence.PersistentSaveOptions);
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         throw FileError("Stream write error: " + std::string(error.what()));
     }
     try {
         replacement.commit();
     } catch (const FileReplaceError&) {
         throw;
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         throw FileError("Stream write error: " + std::string(error.what()));
     }
 }
@@ -738,6 +739,19 @@ std::filesystem::path temporaryFileFor(const std::filesystem::path& file)
     return FileReplacement::temporaryFor(file);
 }
 
+namespace {
+
+// Reporting the write failure matters more than the part-written file left behind.
+void removeLeftover(const std::filesystem::path& path, FileSystem& fileSystem)
+{
+    try {
+        fileSystem.remove(path);
+    } catch (const Error&) {
+    }
+}
+
+} // namespace
+
 void SaveToFile(
     Table& table, const std::filesystem::path& path, SaveOptionSet options, FileSystem& fileSystem)
 {
@@ -746,14 +760,14 @@ void SaveToFile(
         writeRows(table, *file, options);
         file->sync();
         file->close();
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         file.reset();
-        try {
-            fileSystem.remove(path);
-        } catch (...) {
-            // Reporting the write failure matters more than the leftover.
-        }
+        removeLeftover(path, fileSystem);
         throw FileError("Stream write error: " + std::string(error.what()));
+    } catch (...) {
+        file.reset();
+        removeLeftover(path, fileSystem);
+        throw;
     }
 }
 
@@ -769,7 +783,9 @@ void LoadFromFile(Table& table, const std::filesystem::path& path, FileSystem& f
         try {
             table.cancel();
             table.endLoad();
-        } catch (...) {
+        } catch (const Error&) {
+        } catch (const std::exception& bug) {
+            reportUnexpectedException(bug, __FILE__, __LINE__); // out of a destructor it would end the run
         }
     });
     table.resetAutoIncrement();

@@ -1,5 +1,6 @@
 #include "data/TableSaving.h"
 
+#include "data/Check.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "data/TableFile.h"
@@ -42,7 +43,7 @@ void writeRecoveryCopy(Table& table, SaveFailure& failure, const std::vector<std
             failure.recoveryPath = path;
             failure.recoveryError = passedOver;
             return;
-        } catch (const std::exception& error) {
+        } catch (const Error& error) {
             if (!passedOver.empty())
                 passedOver += "; ";
             passedOver += folder.string() + ": " + error.what();
@@ -120,8 +121,14 @@ std::vector<SaveFailure> saveAllTables(
             continue;
         try {
             SavePersistent(*table, fileSystem);
-        } catch (const std::exception& error) {
+        } catch (const Error& error) {
             SaveFailure failure { file, table->name(), error.what(), {}, {} };
+            writeRecoveryCopy(*table, failure, recoveryFolders, fileSystem);
+            failures.push_back(std::move(failure));
+        } catch (const std::exception& bug) {
+            // The last save of the run: a bug in one table's is reported, and the others are still saved.
+            reportUnlessFailure(bug, __FILE__, __LINE__); // memory that ran out is no bug
+            SaveFailure failure { file, table->name(), bug.what(), {}, {} };
             writeRecoveryCopy(*table, failure, recoveryFolders, fileSystem);
             failures.push_back(std::move(failure));
         }

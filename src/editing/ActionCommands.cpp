@@ -1,5 +1,8 @@
 #include "editing/ActionCommands.h"
 
+#include "data/Check.h"
+#include "data/Error.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -61,13 +64,17 @@ bool ActionCommands::hasActions() const
     return data_.ActionSource.Enabled() && data_.ActionTable.active() && !data_.ActionTable.isEmpty();
 }
 
-// Unexpected failures end the command without a message and leave no half-made action behind.
+// Failures end the command without a message and leave no half-made action behind; anything else
+// is a bug, which goes on to the command's end to be reported.
 void ActionCommands::runGuarded(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         data_.ActionTable.cancel();
+    } catch (...) {
+        data_.ActionTable.cancel();
+        throw;
     }
 }
 
@@ -170,8 +177,13 @@ bool ActionCommands::Button1Click()
         editAction();
         storeChoices(group, *number, typed);
         return true;
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         ui_.error(failure.what());
+        return false;
+    } catch (const std::exception& bug) {
+        // Run by the dialog's button, where nothing above would catch it.
+        reportUnexpectedException(bug, __FILE__, __LINE__);
+        ui_.error(bug.what());
         return false;
     }
 }

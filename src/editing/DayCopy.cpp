@@ -1,6 +1,7 @@
 #include "editing/DayCopy.h"
 
 #include "data/DateValue.h"
+#include "data/Error.h"
 #include "editing/MessageRows.h"
 
 #include <algorithm>
@@ -102,10 +103,14 @@ void CopyDays(NewsData& data, EditorUi& ui, const DayCopyPlan& plan)
             }
         }
         messages.refresh();
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         data.ActionTable.cancel();
         messages.cancel();
         ui.error(failure.what());
+    } catch (...) {
+        data.ActionTable.cancel();
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 

@@ -1,6 +1,7 @@
 #include "editing/MessageCommands.h"
 
 #include "data/DateValue.h"
+#include "data/Error.h"
 #include "data/ScopeGuard.h"
 #include "editing/MessageRows.h"
 
@@ -105,8 +106,11 @@ void MessageCommands::InsMess(int type)
         beginMessage(type);
         messages.post(); // places the row first in its group and makes it current
         ui_.focusMessageGrid();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         messages.cancel();
+    } catch (...) {
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -125,9 +129,13 @@ void MessageCommands::MessRem()
         }
         removeActionsOfCurrent();
         messages.remove();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         data_.ActionTable.cancel();
         messages.cancel();
+    } catch (...) {
+        data_.ActionTable.cancel();
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -169,8 +177,11 @@ void MessageCommands::moveWithinGroup(Direction direction)
             return; // first or last of its group: nothing moves
         exchangeRows(*current, *neighbour);
         messages.refresh(); // the preview and the action list follow the moved message
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         messages.cancel();
+    } catch (...) {
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -184,7 +195,7 @@ void MessageCommands::exchangeRows(std::size_t current, std::size_t neighbour)
     ControlsDetached detached(messages);
     try {
         exchangeMessageRows(messages, current, neighbour);
-    } catch (const std::exception&) {
+    } catch (...) {
         messages.cancel();
         rewriteMessageRow(messages, neighbour, other);
         rewriteMessageRow(messages, current, moved);
@@ -222,10 +233,14 @@ void MessageCommands::CopyMessClick()
         if (copyDay < data_.PeriodFrom() || copyDay > data_.PeriodTo())
             ui_.information(
                 "Message copied to " + displayDate(copyDay) + ", outside the period: it is not in the list.");
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         undoCopy(copyKey, copiedActions);
         showListed({ sourceKey });
         ui_.error(failure.what());
+    } catch (...) {
+        undoCopy(copyKey, copiedActions);
+        showListed({ sourceKey });
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -270,7 +285,7 @@ void MessageCommands::undoCopy(
         if (copyKey)
             removeRowsWithKeys(data_.MessTable, MessFields::PK, { *copyKey });
         data_.history.dropStep(); // nothing of the copy is left to undo
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         // The copy's own failure is what the editor is told about.
     }
 }
@@ -286,8 +301,11 @@ void MessageCommands::showListed(std::initializer_list<Value> keys)
             }
         }
         messages.refresh();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         messages.cancel();
+    } catch (...) {
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 

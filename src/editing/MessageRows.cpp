@@ -1,6 +1,8 @@
 #include "editing/MessageRows.h"
 
+#include "data/Check.h"
 #include "data/DateValue.h"
+#include "data/Error.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +23,7 @@ bool settlePending(Table& table)
     try {
         table.settlePending();
         return true;
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         return false;
     }
 }
@@ -34,8 +36,10 @@ ScopeGuard filterLifted(Table& table)
         try {
             table.cancel();
             table.setFiltered(wasFiltered);
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // Only reached while undoing a failure, which is already being reported.
+        } catch (const std::exception& bug) {
+            reportUnexpectedException(bug, __FILE__, __LINE__); // out of a destructor it would end the run
         }
     });
 }

@@ -1,6 +1,8 @@
 #include "editing/SelectedMessages.h"
 
+#include "data/Check.h"
 #include "data/DateValue.h"
+#include "data/Error.h"
 #include "editing/MessageRows.h"
 
 #include <algorithm>
@@ -51,6 +53,7 @@ void SelectedMessages::MoveToDay(const std::vector<std::int32_t>& keys, double d
     std::vector<std::int32_t> moving;
     for (const std::int32_t key : listedKeys(keys)) {
         const auto position = messages.findVisible(MessFields::PK, Value { key });
+        QB_CHECK(position, continue); // listedKeys keeps the listed ones only
         if (wholeDays(asDate(messages.valueAt(*position, messages.fieldIndex(MessFields::Date)))) != target)
             moving.push_back(key);
     }
@@ -65,15 +68,22 @@ void SelectedMessages::MoveToDay(const std::vector<std::int32_t>& keys, double d
         {
             ControlsDetached detached(messages);
             // The last first: each goes first in its group, so together they keep their order.
-            for (auto key = moving.rbegin(); key != moving.rend(); ++key)
-                moveMessageTo(messages, *messages.findVisible(MessFields::PK, Value { *key }), day);
+            for (auto key = moving.rbegin(); key != moving.rend(); ++key) {
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // each stays listed until it is moved itself
+                moveMessageTo(messages, *position, day);
+            }
         }
         showFirstListed(moving);
         sayOutsidePeriod("moved", moving.size(), day);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         messages.cancel();
         showFirstListed(moving);
         ui_.error(failure.what());
+    } catch (...) {
+        messages.cancel();
+        showFirstListed(moving);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -92,19 +102,26 @@ void SelectedMessages::CopyToDay(const std::vector<std::int32_t>& keys, double d
             ControlsDetached detached(messages);
             ControlsDetached detachedActions(data_.ActionTable);
             const ScopeGuard everyAction = filterLifted(data_.ActionTable);
-            for (auto key = sources.rbegin(); key != sources.rend(); ++key)
-                copies.insert(copies.begin(),
-                    copyMessageTo(data_, *messages.findVisible(MessFields::PK, Value { *key }), day));
+            for (auto key = sources.rbegin(); key != sources.rend(); ++key) {
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // copying leaves every source where it was
+                copies.insert(copies.begin(), copyMessageTo(data_, *position, day));
+            }
         }
         std::vector<std::int32_t> shown = copies;
         shown.insert(shown.end(), sources.begin(), sources.end());
         showFirstListed(shown);
         sayOutsidePeriod("copied", copies.size(), day);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         data_.ActionTable.cancel();
         messages.cancel();
         showFirstListed(sources);
         ui_.error(failure.what());
+    } catch (...) {
+        data_.ActionTable.cancel();
+        messages.cancel();
+        showFirstListed(sources);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -129,20 +146,27 @@ void SelectedMessages::Remove(const std::vector<std::int32_t>& keys)
             for (auto key = removed.rbegin(); key != removed.rend(); ++key) {
                 if (actions.active()) {
                     const auto owned = actions.positionsWithKey(ActionFields::PKMess, Value { *key });
+                    QB_CHECK(owned, break); // the actions table has an index on PKMess
                     for (auto p = owned->rbegin(); p != owned->rend(); ++p) {
                         actions.moveTo(*p);
                         actions.remove();
                     }
                 }
-                messages.moveTo(*messages.findVisible(MessFields::PK, Value { *key }));
+                const auto position = messages.findVisible(MessFields::PK, Value { *key });
+                QB_CHECK(position, continue); // removing one leaves the others listed
+                messages.moveTo(*position);
                 messages.remove();
             }
         }
         messages.refresh(); // the next message is current, and the preview and action list follow it
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         actions.cancel();
         messages.cancel();
         ui_.error(failure.what());
+    } catch (...) {
+        actions.cancel();
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -185,10 +209,14 @@ void SelectedMessages::moveWithinGroups(const std::vector<std::int32_t>& keys, b
             }
         }
         showFirstListed(moving);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         messages.cancel();
         showFirstListed(moving);
         ui_.error(failure.what());
+    } catch (...) {
+        messages.cancel();
+        showFirstListed(moving);
+        throw; // a bug: reported where the command ends
     }
 }
 
@@ -203,8 +231,11 @@ void SelectedMessages::showFirstListed(const std::vector<std::int32_t>& keys)
             }
         }
         messages.refresh();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         messages.cancel();
+    } catch (...) {
+        messages.cancel();
+        throw; // a bug: reported where the command ends
     }
 }
 

@@ -1,5 +1,7 @@
 #include "publish/CreateNews.h"
 
+#include "data/Check.h"
+#include "data/Error.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
 
@@ -22,8 +24,13 @@ void CreateNews::Create(
     NewsWriteResult written;
     try {
         written = NewsFile(data_, files_).write(workingFolder / "news");
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         ui_.error(failure.what());
+        return;
+    } catch (const std::exception& bug) {
+        // The tables' own handlers run inside the write: a bug there is reported, and told as before.
+        reportUnexpectedException(bug, __FILE__, __LINE__);
+        ui_.error(bug.what());
         return;
     }
     switch (written.status) {

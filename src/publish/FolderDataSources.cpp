@@ -107,9 +107,12 @@ void makeFolderPreview(
                 connection.execute(code);
         }
         connection.close();
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         std::filesystem::remove(partial, error);
         throw Error("Cannot make the preview database " + database.string() + ": " + failure.what());
+    } catch (...) {
+        std::filesystem::remove(partial, error);
+        throw;
     }
     std::filesystem::rename(partial, database, error);
     if (error)

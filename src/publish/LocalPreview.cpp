@@ -1,6 +1,8 @@
 #include "publish/LocalPreview.h"
 
+#include "data/Check.h"
 #include "data/Cp1252Text.h"
+#include "data/Error.h"
 #include "publish/OdbcConnection.h"
 #include "publish/OdbcError.h"
 #include "publish/OdbcRowBatch.h"
@@ -52,7 +54,9 @@ void rollbackQuietly(OdbcConnection& connection) noexcept
     // The error that ended the run is the one to tell; a lost connection has dropped the work anyway.
     try {
         connection.rollback();
-    } catch (const std::exception&) {
+    } catch (const Error&) {
+    } catch (const std::exception& bug) {
+        reportUnexpectedException(bug, __FILE__, __LINE__); // it cannot leave a noexcept function
     }
 }
 
@@ -204,9 +208,13 @@ void LocalPreview::UpdateSite1Click(const PreviewSettings& settings)
     } catch (const OdbcError& error) {
         rollBack();
         ui_.error(failureText(error, connection.get(), committing));
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         rollBack();
         ui_.error(error.what());
+    } catch (...) {
+        rollBack();
+        progress_.showGauge(false);
+        throw; // a bug: reported where the command ends
     }
     progress_.showGauge(false);
 }

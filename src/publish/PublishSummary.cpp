@@ -237,7 +237,7 @@ ExistingRows countExistingRows(const PreviewSettings& settings, double periodFro
         rows.undeclared = state == "IM002";
         rows.unreachable = !isAuthenticationRefusal(failure)
             && (rows.undeclared || state.rfind("IM", 0) == 0 || state.rfind("08", 0) == 0);
-    } catch (const std::exception& failure) {
+    } catch (const Error& failure) {
         rows.failure = failure.what();
     }
     return rows;

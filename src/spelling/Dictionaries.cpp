@@ -6,6 +6,7 @@
 #include <nuspell/finder.hxx>
 
 #include <algorithm>
+#include <ios>
 #include <mutex>
 
 namespace qb {
@@ -97,7 +98,10 @@ std::shared_ptr<const SpellChecker> loadDictionaryFile(const std::filesystem::pa
 {
     try {
         return std::make_shared<NuspellChecker>(affixFile);
-    } catch (const std::exception& error) {
+    } catch (const nuspell::Dictionary_Loading_Error& error) {
+        throw DictionaryError(
+            "The spelling dictionary " + affixFile.string() + " cannot be read: " + error.what());
+    } catch (const std::ios_base::failure& error) {
         throw DictionaryError(
             "The spelling dictionary " + affixFile.string() + " cannot be read: " + error.what());
     }

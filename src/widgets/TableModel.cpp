@@ -1,5 +1,6 @@
 #include "widgets/TableModel.h"
 
+#include "data/Check.h"
 #include "widgets/Cp1252.h"
 
 #include <QTimer>
@@ -276,6 +277,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
         t.set(fieldIndexes_[static_cast<std::size_t>(index.column())], Value { *bytes });
         t.post();
     } catch (const std::exception& error) {
+        reportUnlessFailure(error, __FILE__, __LINE__); // run by the view: nothing above would catch it
         report(error.what());
         // The edit was stored as the grid left the row; the row stays, so the grid's cell and
         // selection go back to it once the move that closed the editor has been handled.
@@ -295,6 +297,7 @@ void TableModel::setCurrentRow(int row)
     try {
         table().moveTo(*position);
     } catch (const std::exception& error) {
+        reportUnlessFailure(error, __FILE__, __LINE__); // run by the view: nothing above would catch it
         report(error.what());
         emit currentRowChanged(currentRow()); // the grid goes back to the row that could not be left
         // The view is still inside the key or click that moved it and selects where it meant to go
@@ -317,6 +320,7 @@ void TableModel::beginNewRow(bool atEnd)
             table().insert();
         }
     } catch (const std::exception& error) {
+        reportUnlessFailure(error, __FILE__, __LINE__); // run by the view: nothing above would catch it
         report(error.what());
     }
 }
@@ -332,6 +336,7 @@ bool TableModel::postPending()
     try {
         table().settlePending();
     } catch (const std::exception& error) {
+        reportUnlessFailure(error, __FILE__, __LINE__); // run by the view: nothing above would catch it
         report(error.what());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "TableFileTesting.h"
 
+#include "data/Check.h"
+#include "data/ForwardingFileSystem.h"
 #include "data/NewsData.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 using namespace qb;
 using namespace qb::fakes;
@@ -223,6 +226,43 @@ TEST_F(SavingTest, OneTableThatCannotBeSavedDoesNotStopTheOthers)
     EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
     EXPECT_EQ(messRefused.renamedTo, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
     EXPECT_EQ(test::fileBytes(work / "MESS.CSV"), before["MESS.CSV"]);
+}
+
+// The last save of the run: a bug while one table is saved is reported, and that table gets its
+// copy and the others their files as after any failure.
+TEST_F(SavingTest, ABugInOneTablesSaveIsReportedAndTheOthersAreStillSaved)
+{
+    class BuggyCreate : public ForwardingFileSystem {
+    public:
+        using ForwardingFileSystem::ForwardingFileSystem;
+        std::vector<std::string> renamedTo;
+        std::unique_ptr<WritableFile> create(const std::filesystem::path& path) override
+        {
+            if (path == "MESS.$$$")
+                throw std::logic_error("vector::_M_range_check");
+            return ForwardingFileSystem::create(path);
+        }
+        void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+        {
+            ForwardingFileSystem::rename(from, to);
+            renamedTo.push_back(to.string());
+        }
+    };
+    BuggyCreate buggy(disk);
+    std::vector<BugReport> reports;
+    const BugHandler before = setBugHandler([&](const BugReport& report) { reports.push_back(report); });
+    testing::internal::CaptureStderr();
+    const auto failures = saveAllTables(data, buggy, recovery);
+    testing::internal::GetCapturedStderr();
+    setBugHandler(before);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].what, "unexpected exception: vector::_M_range_check");
+    EXPECT_NE(std::string(reports[0].file).find("TableSaving.cpp"), std::string::npos);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, "MESS.CSV");
+    EXPECT_EQ(test::fileBytes(failures[0].recoveryPath), expectedFile(data.MessTable));
+    EXPECT_EQ(buggy.renamedTo, (std::vector<std::string> { "PARAML.CSV", "ACTS.CSV", "ACTL.CSV" }));
 }
 
 TEST_F(SavingTest, ARecoveryCopyThatFailsTooIsReported)

@@ -1,4 +1,6 @@
 #include "PublishTesting.h"
+#include "data/Check.h"
+#include "data/TableError.h"
 #include "publish/CreateNews.h"
 #include "publish/FilerArchiver.h"
 #include "publish/NewsFile.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,6 +245,42 @@ TEST_F(CreateNewsNotWritten, TableFailureIsReportedAndEveryTableReattached)
     for (Table* table : { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable })
         EXPECT_FALSE(table->ControlsDisabled()) << table->name();
     expectNothingPacked();
+}
+
+// A failure of the family is the editor's to read; anything else is also a bug for the report.
+TEST_F(CreateNewsNotWritten, AnExceptionOutsideTheFailuresIsReportedWithWhereItWasCaught)
+{
+    addMonthOfNews();
+    struct Case {
+        const char* name;
+        std::function<void(Table&)> handler;
+        bool reported;
+    };
+    const std::vector<Case> cases {
+        { "a bug", [](Table&) { throw std::runtime_error("The message table failed"); }, true },
+        { "a failure", [](Table&) { throw TableError("The message table failed"); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BugReport> reports;
+        const BugHandler before = setBugHandler([&](const BugReport& report) { reports.push_back(report); });
+        data.MessTable.AfterScroll = c.handler;
+        ui.shown.clear();
+        testing::internal::CaptureStderr();
+        create(archiver);
+        const std::string said = testing::internal::GetCapturedStderr();
+        setBugHandler(before);
+        EXPECT_EQ(ui.shown, (std::vector<ScriptedUi::Shown> { { "error", "The message table failed" } }));
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(reports[0].what, "unexpected exception: The message table failed");
+            EXPECT_NE(std::string(reports[0].file).find("CreateNews.cpp"), std::string::npos);
+            EXPECT_GT(reports[0].line, 0);
+            EXPECT_NE(said.find("CreateNews.cpp:"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 } // namespace

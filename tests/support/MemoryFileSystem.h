@@ -4,6 +4,7 @@
 // the disk, and a wrapper that makes writes, creations or renames fail.
 
 #include "data/FileSystem.h"
+#include "data/ForwardingFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,10 +104,10 @@ private:
 using FolderFileSystem = LocalFileSystem;
 
 // Passes everything to `inner`, except the faults it is told to make.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
 public:
     explicit FaultyFileSystem(FileSystem& inner)
-        : inner_(inner)
+        : ForwardingFileSystem(inner)
     {
     }
 
@@ -120,7 +121,7 @@ public:
     {
         if (refuseCreate && refuseCreate(path))
             throw FileError("Cannot create file " + path.string() + ": Permission denied");
-        auto file = inner_.create(path);
+        auto file = target().create(path);
         if (!failWriteAfter)
             return file;
         return std::make_unique<ShortWriter>(std::move(file), *failWriteAfter, path.string());
@@ -130,21 +131,16 @@ public:
     {
         if (failOpenRead)
             throw FileError("Cannot open file " + path.string() + ": Permission denied");
-        return inner_.openRead(path);
+        return target().openRead(path);
     }
-    bool exists(const std::filesystem::path& path) override { return inner_.exists(path); }
     void rename(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         if (failRename)
             throw FileError(
                 "Cannot rename " + from.string() + " to " + to.string() + ": Device or resource busy");
-        inner_.rename(from, to);
+        target().rename(from, to);
         renamedTo.push_back(to.string());
     }
-    void remove(const std::filesystem::path& path) override { inner_.remove(path); }
-    void syncFolder(const std::filesystem::path& folder) override { inner_.syncFolder(folder); }
-    bool createFolder(const std::filesystem::path& folder) override { return inner_.createFolder(folder); }
-    std::time_t now() override { return inner_.now(); }
 
 private:
     // Writes the first bytes it is given, then fails as a full disk does.
@@ -172,8 +168,6 @@ private:
         std::size_t room_;
         std::string name_;
     };
-
-    FileSystem& inner_;
 };
 
 } // namespace qb::fakes
