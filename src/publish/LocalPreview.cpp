@@ -237,14 +237,18 @@ void LocalPreview::refuseMessagesWithNul() const
     const Table& messages = data_.MessTable;
     const int textField = messages.fieldIndex(MessFields::Message);
     const int dateField = messages.fieldIndex(MessFields::Date);
+    const double from = data_.PeriodFrom();
+    const double to = data_.PeriodTo();
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
-        if (!messages.passesFilterAt(position))
+        // The period filter itself, by date: asking the table's filter row by row narrowed the
+        // whole view again for each one.
+        const Value date = messages.valueAt(position, dateField);
+        if (isNull(date) || asDate(date) < from || asDate(date) > to)
             continue;
         const std::string text = asString(messages.valueAt(position, textField));
         if (text.find('\0') == std::string::npos)
             continue;
-        throw RunRefused("Make Local Preview changed nothing: "
-            + messageName(asDate(messages.valueAt(position, dateField)), text)
+        throw RunRefused("Make Local Preview changed nothing: " + messageName(asDate(date), text)
             + " holds a NUL character, which the database would cut the text off at. Remove it and run "
               "again.");
     }
@@ -297,10 +301,17 @@ void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer serv
         batch->setBeforeSend([&] { limit.beforeStatement(connection, server); });
     stringRows_ = 0;
     newsRows_ = 0;
-    PeriodReader reader(data_);
+    // A pending change ends as moving the cursor over the period would end it.
+    Table& messageTable = data_.MessTable;
+    data_.ActionTable.refresh();
+    messageTable.first();
+    // Read by position: moving the cursor made the action table narrow its view again for every
+    // message, which was most of the run.
+    const MessagesInPlace messages(data_, data_.PeriodFrom(), data_.PeriodTo());
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
-    reader.forEachMessage([&](const MessageRead& message) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
         ++dayCounter;
         if (message.date != currentDay) {
             currentDay = message.date;
@@ -323,9 +334,15 @@ void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer serv
             ++newsRows_;
         }
         letWindowRun();
-    });
+    }
     strings.flush();
     news.flush();
+    // The cursor ends past the period's last message, as the walk over it left it.
+    if (messages.size() > 1)
+        messageTable.last();
+    if (messages.size() > 0)
+        messageTable.next();
+    data_.ActionTable.refresh();
 }
 
 void LocalPreview::letWindowRun()
