@@ -301,13 +301,10 @@ void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer serv
         batch->setBeforeSend([&] { limit.beforeStatement(connection, server); });
     stringRows_ = 0;
     newsRows_ = 0;
-    // A pending change ends as moving the cursor over the period would end it.
-    Table& messageTable = data_.MessTable;
-    data_.ActionTable.refresh();
-    messageTable.first();
     // Read by position: moving the cursor made the action table narrow its view again for every
     // message, which was most of the run.
-    const MessagesInPlace messages(data_, data_.PeriodFrom(), data_.PeriodTo());
+    PeriodWalk period(data_);
+    const MessagesInPlace& messages = period.messages();
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
     for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -337,12 +334,7 @@ void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer serv
     }
     strings.flush();
     news.flush();
-    // The cursor ends past the period's last message, as the walk over it left it.
-    if (messages.size() > 1)
-        messageTable.last();
-    if (messages.size() > 0)
-        messageTable.next();
-    data_.ActionTable.refresh();
+    period.end();
 }
 
 void LocalPreview::letWindowRun()

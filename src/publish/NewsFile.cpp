@@ -8,6 +8,9 @@ namespace qb {
 
 namespace {
 
+// The records go to the file a mebibyte at a time.
+constexpr std::size_t WriteChunkBytes = std::size_t { 1 } << 20;
+
 bool takesOwnParam(std::int32_t catalogueGroup)
 {
     return catalogueGroup == 0 || catalogueGroup == 5;
@@ -71,9 +74,15 @@ std::optional<std::string> messageProblem(const MessageRead& message)
 
 std::string periodRefusal(const std::vector<MessageRead>& messages)
 {
+    return periodRefusal(MessageList(messages));
+}
+
+std::string periodRefusal(const PeriodMessages& messages)
+{
     std::string first;
     std::size_t others = 0;
-    for (const MessageRead& message : messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
         const std::optional<std::string> problem = messageProblem(message);
         if (!problem)
             continue;
@@ -132,10 +141,16 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
 {
     if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
         return { NewsWriteStatus::Refused, "The news was not created: " + *inverted + ".", 0 };
-    const std::vector<MessageRead> messages = readPeriod(data_);
+    NewsWriteResult result;
+    // Read twice by position, never held whole: a schedule of years is a million records.
+    walkPeriod(data_, [&](const PeriodMessages& messages) { result = writeMessages(messages, path); });
+    return result;
+}
+
+NewsWriteResult NewsFile::writeMessages(const PeriodMessages& messages, const std::filesystem::path& path)
+{
     if (std::string refusal = periodRefusal(messages); !refusal.empty())
         return { NewsWriteStatus::Refused, std::move(refusal), 0 };
-    const std::string bytes = newsBytes(messages);
     // Through a temporary, so a failed or interrupted write leaves the last "news" whole.
     std::optional<FileReplacement> file;
     try {
@@ -143,15 +158,25 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
     } catch (const FileError& error) {
         return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }
+    std::size_t written = 0;
     try {
-        file->write(bytes);
+        std::string bytes;
+        bytes.reserve(WriteChunkBytes + WriteChunkBytes / 8);
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            appendNewsRecord(bytes, messages.read(i));
+            if (bytes.size() >= WriteChunkBytes || i + 1 == messages.size()) {
+                file->write(bytes);
+                written += bytes.size();
+                bytes.clear();
+            }
+        }
         file->commit();
     } catch (const FileReplaceError& error) {
         return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     } catch (const FileError& error) {
         return { NewsWriteStatus::WriteFailed, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }
-    return { NewsWriteStatus::Written, {}, bytes.size() };
+    return { NewsWriteStatus::Written, {}, written };
 }
 
 } // namespace qb

@@ -333,6 +333,36 @@ std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, 
     return read;
 }
 
+PeriodWalk::PeriodWalk(NewsData& data)
+    : data_(data)
+{
+    data_.ActionTable.refresh();
+    data_.MessTable.first();
+    // Made after the first move, which may have stored a pending change and sorted the table anew.
+    messages_.emplace(data_, data_.PeriodFrom(), data_.PeriodTo());
+}
+
+void PeriodWalk::end()
+{
+    Table& messages = data_.MessTable;
+    // The cursor walk's last next() found nothing and stayed on the last message, at the end.
+    if (messages_->size() > 1)
+        messages.last();
+    if (messages_->size() > 0)
+        messages.next();
+    data_.ActionTable.refresh();
+}
+
+void walkPeriod(NewsData& data, const std::function<void(const PeriodMessages&)>& walk)
+{
+    const ScopeGuard actionSourceState = enabledStateKept(data.ActionSource);
+    const ScopeGuard detached = controlsDetachedInOrder(
+        { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable });
+    PeriodWalk period(data);
+    walk(period.messages());
+    period.end();
+}
+
 std::vector<MessageRead> readPeriod(NewsData& data)
 {
     const ScopeGuard actionSourceState = enabledStateKept(data.ActionSource);
