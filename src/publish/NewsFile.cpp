@@ -8,9 +8,6 @@ namespace qb {
 
 namespace {
 
-// The records go to the file a mebibyte at a time.
-constexpr std::size_t WriteChunkBytes = std::size_t { 1 } << 20;
-
 bool takesOwnParam(std::int32_t catalogueGroup)
 {
     return catalogueGroup == 0 || catalogueGroup == 5;
@@ -72,6 +69,45 @@ std::optional<std::string> messageProblem(const MessageRead& message)
     return std::nullopt;
 }
 
+namespace {
+
+// The refusal of a period, told of its messages one by one.
+class RefusalOfPeriod {
+public:
+    // True when the message can be written.
+    bool add(const MessageRead& message)
+    {
+        const std::optional<std::string> problem = messageProblem(message);
+        if (!problem)
+            return true;
+        if (first_.empty())
+            first_ = "The news was not created: in " + messageName(message.date, message.text) + " "
+                + *problem + ".";
+        else
+            ++others_;
+        return false;
+    }
+
+    std::string text() &&
+    {
+        if (others_ > 0) {
+            first_ += ' ';
+            first_ += std::to_string(others_);
+            first_ += others_ == 1 ? " more message" : " more messages";
+            first_ += " of the period also cannot be written.";
+        }
+        return std::move(first_);
+    }
+
+    bool refused() const { return !first_.empty(); }
+
+private:
+    std::string first_;
+    std::size_t others_ = 0;
+};
+
+} // namespace
+
 std::string periodRefusal(const std::vector<MessageRead>& messages)
 {
     return periodRefusal(MessageList(messages));
@@ -79,26 +115,10 @@ std::string periodRefusal(const std::vector<MessageRead>& messages)
 
 std::string periodRefusal(const PeriodMessages& messages)
 {
-    std::string first;
-    std::size_t others = 0;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const MessageRead& message = messages.read(i);
-        const std::optional<std::string> problem = messageProblem(message);
-        if (!problem)
-            continue;
-        if (first.empty())
-            first = "The news was not created: in " + messageName(message.date, message.text) + " " + *problem
-                + ".";
-        else
-            ++others;
-    }
-    if (others > 0) {
-        first += ' ';
-        first += std::to_string(others);
-        first += others == 1 ? " more message" : " more messages";
-        first += " of the period also cannot be written.";
-    }
-    return first;
+    RefusalOfPeriod refusal;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        refusal.add(messages.read(i));
+    return std::move(refusal).text();
 }
 
 void appendNewsRecord(std::string& bytes, const MessageRead& message)
@@ -142,15 +162,23 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
     if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
         return { NewsWriteStatus::Refused, "The news was not created: " + *inverted + ".", 0 };
     NewsWriteResult result;
-    // Read twice by position, never held whole: a schedule of years is a million records.
+    // Read by position: moving the cursor made the action table narrow its view for every message.
     walkPeriod(data_, [&](const PeriodMessages& messages) { result = writeMessages(messages, path); });
     return result;
 }
 
 NewsWriteResult NewsFile::writeMessages(const PeriodMessages& messages, const std::filesystem::path& path)
 {
-    if (std::string refusal = periodRefusal(messages); !refusal.empty())
-        return { NewsWriteStatus::Refused, std::move(refusal), 0 };
+    // Each message is read once and let go: only the records are held, a fraction of the messages.
+    RefusalOfPeriod refusal;
+    std::string bytes;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
+        if (refusal.add(message) && !refusal.refused())
+            appendNewsRecord(bytes, message);
+    }
+    if (refusal.refused())
+        return { NewsWriteStatus::Refused, std::move(refusal).text(), 0 };
     // Through a temporary, so a failed or interrupted write leaves the last "news" whole.
     std::optional<FileReplacement> file;
     try {
@@ -158,25 +186,15 @@ NewsWriteResult NewsFile::writeMessages(const PeriodMessages& messages, const st
     } catch (const FileError& error) {
         return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }
-    std::size_t written = 0;
     try {
-        std::string bytes;
-        bytes.reserve(WriteChunkBytes + WriteChunkBytes / 8);
-        for (std::size_t i = 0; i < messages.size(); ++i) {
-            appendNewsRecord(bytes, messages.read(i));
-            if (bytes.size() >= WriteChunkBytes || i + 1 == messages.size()) {
-                file->write(bytes);
-                written += bytes.size();
-                bytes.clear();
-            }
-        }
+        file->write(bytes);
         file->commit();
     } catch (const FileReplaceError& error) {
         return { NewsWriteStatus::CannotOpen, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     } catch (const FileError& error) {
         return { NewsWriteStatus::WriteFailed, std::string(CannotOpenNewsMessage) + "\n" + error.what(), 0 };
     }
-    return { NewsWriteStatus::Written, {}, written };
+    return { NewsWriteStatus::Written, {}, bytes.size() };
 }
 
 } // namespace qb
