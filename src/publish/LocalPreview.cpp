@@ -146,6 +146,17 @@ std::size_t rowsPerStatement(std::string_view singleRowInsert)
     return MaxStatementMarkers / std::max<std::size_t>(markers, 1);
 }
 
+std::size_t rowsPerStatement(std::string_view singleRowInsert, PreviewServer server)
+{
+    const bool takesMore = server == PreviewServer::PostgreSQL || server == PreviewServer::MariaDB
+        || server == PreviewServer::MySQL;
+    if (!takesMore)
+        return rowsPerStatement(singleRowInsert);
+    const auto markers
+        = static_cast<std::size_t>(std::count(singleRowInsert.begin(), singleRowInsert.end(), '?'));
+    return ServerStatementMarkers / std::max<std::size_t>(markers, 1);
+}
+
 LocalPreview::LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords)
     : data_(data)
     , ui_(ui)
@@ -295,8 +306,9 @@ void LocalPreview::deletePeriod(OdbcConnection& connection, PreviewServer server
 
 void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit)
 {
-    OdbcRowBatch strings(connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString));
-    OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews));
+    OdbcRowBatch strings(
+        connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString, server));
+    OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews, server));
     for (OdbcRowBatch* batch : { &strings, &news })
         batch->setBeforeSend([&] { limit.beforeStatement(connection, server); });
     stringRows_ = 0;
