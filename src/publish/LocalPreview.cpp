@@ -150,6 +150,17 @@ std::size_t rowsPerStatement(std::string_view singleRowInsert)
     return MaxStatementMarkers / std::max<std::size_t>(markers, 1);
 }
 
+std::size_t rowsPerStatement(std::string_view singleRowInsert, PreviewServer server)
+{
+    const bool takesMore = server == PreviewServer::PostgreSQL || server == PreviewServer::MariaDB
+        || server == PreviewServer::MySQL;
+    if (!takesMore)
+        return rowsPerStatement(singleRowInsert);
+    const auto markers
+        = static_cast<std::size_t>(std::count(singleRowInsert.begin(), singleRowInsert.end(), '?'));
+    return ServerStatementMarkers / std::max<std::size_t>(markers, 1);
+}
+
 LocalPreview::LocalPreview(NewsData& data, EditorUi& ui, ProgressView& progress, PasswordSource* passwords)
     : data_(data)
     , ui_(ui)
@@ -245,14 +256,18 @@ void LocalPreview::refuseMessagesWithNul() const
     const Table& messages = data_.MessTable;
     const int textField = messages.fieldIndex(MessFields::Message);
     const int dateField = messages.fieldIndex(MessFields::Date);
+    const double from = data_.PeriodFrom();
+    const double to = data_.PeriodTo();
     for (std::size_t position = 0; position < messages.rowCount(); ++position) {
-        if (!messages.passesFilterAt(position))
+        // The period filter itself, by date: asking the table's filter row by row narrowed the
+        // whole view again for each one.
+        const Value date = messages.valueAt(position, dateField);
+        if (isNull(date) || asDate(date) < from || asDate(date) > to)
             continue;
         const std::string text = asString(messages.valueAt(position, textField));
         if (text.find('\0') == std::string::npos)
             continue;
-        throw RunRefused("Make Local Preview changed nothing: "
-            + messageName(asDate(messages.valueAt(position, dateField)), text)
+        throw RunRefused("Make Local Preview changed nothing: " + messageName(asDate(date), text)
             + " holds a NUL character, which the database would cut the text off at. Remove it and run "
               "again.");
     }
@@ -299,16 +314,21 @@ void LocalPreview::deletePeriod(OdbcConnection& connection, PreviewServer server
 
 void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer server, const RunTimeLimit& limit)
 {
-    OdbcRowBatch strings(connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString));
-    OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews));
+    OdbcRowBatch strings(
+        connection, PreviewSql::InsertString, rowsPerStatement(PreviewSql::InsertString, server));
+    OdbcRowBatch news(connection, PreviewSql::InsertNews, rowsPerStatement(PreviewSql::InsertNews, server));
     for (OdbcRowBatch* batch : { &strings, &news })
         batch->setBeforeSend([&] { limit.beforeStatement(connection, server); });
     stringRows_ = 0;
     newsRows_ = 0;
-    PeriodReader reader(data_);
+    // Read by position: moving the cursor made the action table narrow its view again for every
+    // message, which was most of the run.
+    PeriodWalk period(data_);
+    const MessagesInPlace& messages = period.messages();
     std::int32_t dayCounter = 0;
     double currentDay = 0.0;
-    reader.forEachMessage([&](const MessageRead& message) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
         ++dayCounter;
         if (message.date != currentDay) {
             currentDay = message.date;
@@ -331,9 +351,10 @@ void LocalPreview::insertMessages(OdbcConnection& connection, PreviewServer serv
             ++newsRows_;
         }
         letWindowRun();
-    });
+    }
     strings.flush();
     news.flush();
+    period.end();
 }
 
 void LocalPreview::letWindowRun()

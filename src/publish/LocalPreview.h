@@ -49,6 +49,10 @@ bool isLostConnection(const OdbcError& error);
 inline constexpr std::size_t MaxStatementMarkers = 999;
 // How many rows of `singleRowInsert` one multi-row insert of the run holds.
 std::size_t rowsPerStatement(std::string_view singleRowInsert);
+// PostgreSQL and MariaDB take 65535 markers: far fewer, larger statements cost the server far less.
+inline constexpr std::size_t ServerStatementMarkers = 32766;
+// The rows per statement on this server: the least limit where the server's own is not known.
+std::size_t rowsPerStatement(std::string_view singleRowInsert, PreviewServer server);
 
 // How a preview table keeps its rows, as the server tells: its engine, and whether that engine can
 // roll back.

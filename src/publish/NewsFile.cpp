@@ -69,27 +69,56 @@ std::optional<std::string> messageProblem(const MessageRead& message)
     return std::nullopt;
 }
 
-std::string periodRefusal(const std::vector<MessageRead>& messages)
-{
-    std::string first;
-    std::size_t others = 0;
-    for (const MessageRead& message : messages) {
+namespace {
+
+// The refusal of a period, told of its messages one by one.
+class RefusalOfPeriod {
+public:
+    // True when the message can be written.
+    bool add(const MessageRead& message)
+    {
         const std::optional<std::string> problem = messageProblem(message);
         if (!problem)
-            continue;
-        if (first.empty())
-            first = "The news was not created: in " + messageName(message.date, message.text) + " " + *problem
-                + ".";
+            return true;
+        if (first_.empty())
+            first_ = "The news was not created: in " + messageName(message.date, message.text) + " "
+                + *problem + ".";
         else
-            ++others;
+            ++others_;
+        return false;
     }
-    if (others > 0) {
-        first += ' ';
-        first += std::to_string(others);
-        first += others == 1 ? " more message" : " more messages";
-        first += " of the period also cannot be written.";
+
+    std::string text() &&
+    {
+        if (others_ > 0) {
+            first_ += ' ';
+            first_ += std::to_string(others_);
+            first_ += others_ == 1 ? " more message" : " more messages";
+            first_ += " of the period also cannot be written.";
+        }
+        return std::move(first_);
     }
-    return first;
+
+    bool refused() const { return !first_.empty(); }
+
+private:
+    std::string first_;
+    std::size_t others_ = 0;
+};
+
+} // namespace
+
+std::string periodRefusal(const std::vector<MessageRead>& messages)
+{
+    return periodRefusal(MessageList(messages));
+}
+
+std::string periodRefusal(const PeriodMessages& messages)
+{
+    RefusalOfPeriod refusal;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        refusal.add(messages.read(i));
+    return std::move(refusal).text();
 }
 
 void appendNewsRecord(std::string& bytes, const MessageRead& message)
@@ -132,10 +161,24 @@ NewsWriteResult NewsFile::write(const std::filesystem::path& path)
 {
     if (auto inverted = invertedPeriodNote(data_.PeriodFrom(), data_.PeriodTo()))
         return { NewsWriteStatus::Refused, "The news was not created: " + *inverted + ".", 0 };
-    const std::vector<MessageRead> messages = readPeriod(data_);
-    if (std::string refusal = periodRefusal(messages); !refusal.empty())
-        return { NewsWriteStatus::Refused, std::move(refusal), 0 };
-    const std::string bytes = newsBytes(messages);
+    NewsWriteResult result;
+    // Read by position: moving the cursor made the action table narrow its view for every message.
+    walkPeriod(data_, [&](const PeriodMessages& messages) { result = writeMessages(messages, path); });
+    return result;
+}
+
+NewsWriteResult NewsFile::writeMessages(const PeriodMessages& messages, const std::filesystem::path& path)
+{
+    // Each message is read once and let go: only the records are held, a fraction of the messages.
+    RefusalOfPeriod refusal;
+    std::string bytes;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MessageRead& message = messages.read(i);
+        if (refusal.add(message) && !refusal.refused())
+            appendNewsRecord(bytes, message);
+    }
+    if (refusal.refused())
+        return { NewsWriteStatus::Refused, std::move(refusal).text(), 0 };
     // Through a temporary, so a failed or interrupted write leaves the last "news" whole.
     std::optional<FileReplacement> file;
     try {

@@ -25,6 +25,7 @@ std::optional<std::string> messageProblem(const MessageRead& message);
 
 // The refusal for a period holding messages with problems, naming the first; empty when none has any.
 std::string periodRefusal(const std::vector<MessageRead>& messages);
+std::string periodRefusal(const PeriodMessages& messages);
 
 // Appends the message's record: the 5-byte header, its action and price words, its text.
 // Values are cut to their low 8 or 16 bits as the record's fields hold them.
@@ -51,6 +52,8 @@ public:
     NewsWriteResult write(const std::filesystem::path& path);
 
 private:
+    NewsWriteResult writeMessages(const PeriodMessages& messages, const std::filesystem::path& path);
+
     NewsData& data_;
     FileSystem& files_;
 };

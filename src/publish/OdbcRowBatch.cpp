@@ -62,17 +62,18 @@ OdbcRowBatch::~OdbcRowBatch() = default;
 
 void OdbcRowBatch::addDate(double dateValue)
 {
-    cells_.push_back({ Cell::Kind::Date, dateValue, {}, 0 });
+    cells_.push_back({ Cell::Kind::Date, dateValue, 0, 0, 0 });
 }
 
-void OdbcRowBatch::addText(std::u16string text)
+void OdbcRowBatch::addText(std::u16string_view text)
 {
-    cells_.push_back({ Cell::Kind::Text, 0.0, std::move(text), 0 });
+    cells_.push_back({ Cell::Kind::Text, 0.0, 0, texts_.size(), text.size() });
+    texts_.append(text);
 }
 
 void OdbcRowBatch::addInt(std::int32_t value)
 {
-    cells_.push_back({ Cell::Kind::Int, 0.0, {}, value });
+    cells_.push_back({ Cell::Kind::Int, 0.0, value, 0, 0 });
 }
 
 void OdbcRowBatch::endRow()
@@ -96,13 +97,14 @@ void OdbcRowBatch::send(std::size_t rows)
 {
     OdbcStatement& statement = statementFor(rows);
     SQLUSMALLINT index = 1;
-    for (Cell& cell : cells_) {
+    const std::u16string_view texts = texts_;
+    for (const Cell& cell : cells_) {
         switch (cell.kind) {
         case Cell::Kind::Date:
             statement.bindDate(index, cell.date);
             break;
         case Cell::Kind::Text:
-            statement.bindText(index, std::move(cell.text));
+            statement.bindText(index, texts.substr(cell.start, cell.length));
             break;
         case Cell::Kind::Int:
             statement.bindInt(index, cell.integer);
@@ -111,6 +113,7 @@ void OdbcRowBatch::send(std::size_t rows)
         ++index;
     }
     cells_.clear();
+    texts_.clear();
     if (beforeSend_)
         beforeSend_();
     statement.execute();

@@ -26,7 +26,7 @@ public:
 
     // The next values of the row being added, in column order.
     void addDate(double dateValue);
-    void addText(std::u16string text);
+    void addText(std::u16string_view text);
     void addInt(std::int32_t value);
     // Ends the row; sends a full statement's worth.
     void endRow();
@@ -39,11 +39,13 @@ public:
     void setBeforeSend(std::function<void()> beforeSend) { beforeSend_ = std::move(beforeSend); }
 
 private:
+    // A text cell's characters are in texts_, `length` of them from `start` on.
     struct Cell {
         enum class Kind { Date, Text, Int } kind;
         double date = 0.0;
-        std::u16string text;
         std::int32_t integer = 0;
+        std::size_t start = 0;
+        std::size_t length = 0;
     };
 
     void send(std::size_t rows);
@@ -55,6 +57,7 @@ private:
     std::size_t columns_;
     std::size_t rowsPerStatement_;
     std::vector<Cell> cells_;
+    std::u16string texts_; // the texts of the rows not yet sent, one after the other
     std::unique_ptr<OdbcStatement> full_;
     std::unique_ptr<OdbcStatement> rest_;
     std::size_t restRows_ = 0;

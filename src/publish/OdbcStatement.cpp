@@ -104,10 +104,11 @@ void OdbcStatement::bindDay(SQLUSMALLINT index, double dateValue)
     bind(index, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &slot.day, sizeof slot.day);
 }
 
-void OdbcStatement::bindText(SQLUSMALLINT index, std::u16string text)
+void OdbcStatement::bindText(SQLUSMALLINT index, std::u16string_view text)
 {
     Parameter& slot = parameter(index);
-    slot.text = std::move(text);
+    // Into the room the last text left: a long run binds the same parameters again and again.
+    slot.text.assign(text);
     slot.indicator = static_cast<SQLLEN>(slot.text.size() * sizeof(char16_t));
     bind(index, SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(slot.text.size(), 1), 0, slot.text.data(),
         slot.indicator);
@@ -204,11 +205,20 @@ OdbcStatement::Parameter& OdbcStatement::parameter(SQLUSMALLINT index)
 void OdbcStatement::bind(SQLUSMALLINT index, SQLSMALLINT valueType, SQLSMALLINT parameterType,
     SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength)
 {
-    const std::string context = numbered("binding parameter", index, shownAs_);
-    requireHandle(context);
-    check(SQLBindParameter(handle_, index, SQL_PARAM_INPUT, valueType, parameterType, columnSize,
-              decimalDigits, value, bufferLength, &parameters_[index - 1u]->indicator),
-        context);
+    // The context is spelt out only for a failure: a run binds hundreds of thousands of values.
+    if (handle_ == SQL_NULL_HSTMT)
+        requireHandle(numbered("binding parameter", index, shownAs_));
+    Parameter& slot = *parameters_[index - 1u];
+    const Binding binding { valueType, parameterType, columnSize, decimalDigits, value, bufferLength };
+    // The driver reads the value and the indicator at execution, from the addresses it was given.
+    if (slot.bound == binding)
+        return;
+    slot.bound.reset();
+    const SQLRETURN rc = SQLBindParameter(handle_, index, SQL_PARAM_INPUT, valueType, parameterType,
+        columnSize, decimalDigits, value, bufferLength, &slot.indicator);
+    if (!SQL_SUCCEEDED(rc))
+        check(rc, numbered("binding parameter", index, shownAs_));
+    slot.bound = binding;
 }
 
 void OdbcStatement::getData(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ public:
     // stamp of that day however a server that stores them as text spells them.
     void bindDay(SQLUSMALLINT index, double dateValue);
     // Sent as wide characters (SQL_C_WCHAR into SQL_WVARCHAR).
-    void bindText(SQLUSMALLINT index, std::u16string text);
+    void bindText(SQLUSMALLINT index, std::u16string_view text);
     void bindInt(SQLUSMALLINT index, std::int32_t value);
 
     // Closes the result of the previous execution first. A statement that touches no row succeeds.
@@ -51,12 +52,24 @@ public:
 private:
     friend class OdbcConnection;
 
+    // How a parameter was last bound: binding it the same way again is left out.
+    struct Binding {
+        SQLSMALLINT valueType = 0;
+        SQLSMALLINT parameterType = 0;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT decimalDigits = 0;
+        SQLPOINTER value = nullptr;
+        SQLLEN bufferLength = 0;
+        friend bool operator==(const Binding&, const Binding&) = default;
+    };
+
     struct Parameter {
         SQL_TIMESTAMP_STRUCT timestamp {};
         SQL_DATE_STRUCT day {};
         std::u16string text;
         SQLINTEGER integer = 0;
         SQLLEN indicator = 0;
+        std::optional<Binding> bound;
     };
 
     Parameter& parameter(SQLUSMALLINT index);

@@ -294,19 +294,33 @@ void MessagesInPlace::groupActions()
     }
 }
 
+namespace {
+
+// Moves the text out of a value read by position, which is a copy anyway.
+void takeText(std::string& text, Value value)
+{
+    if (auto* bytes = std::get_if<std::string>(&value))
+        text = std::move(*bytes);
+    else
+        text = asString(value);
+}
+
+} // namespace
+
 const MessageRead& MessagesInPlace::read(std::size_t message) const
 {
     const Message& row = messages_.at(message);
     const Table& messages = data_.MessTable;
     current_.date = row.date;
     current_.type = row.type;
-    current_.text = asString(messages.valueAt(row.position, lookups_->messageText));
+    takeText(current_.text, messages.valueAt(row.position, lookups_->messageText));
     current_.pk = integerOrNothing(messages.valueAt(row.position, lookups_->messageKey)).value_or(0);
-    current_.actions.clear();
     const Table& actions = data_.ActionTable;
+    // The action slots of the last message read are filled again, their names' room kept.
+    current_.actions.resize(actionStarts_[message + 1] - actionStarts_[message]);
     for (std::uint32_t i = actionStarts_[message]; i < actionStarts_[message + 1]; ++i) {
         const std::size_t position = actionPositions_[i];
-        ActionRead action;
+        ActionRead& action = current_.actions[i - actionStarts_[message]];
         action.pk = asInteger(actions.valueAt(position, lookups_->actionKey));
         action.pkAct = integerOrNothing(actions.valueAt(position, lookups_->pkAct));
         action.pkParam = integerOrNothing(actions.valueAt(position, lookups_->pkParam));
@@ -316,9 +330,11 @@ const MessageRead& MessagesInPlace::read(std::size_t message) const
         if (entry != lookups_->catalogue.end()) {
             action.entry = entry->second.match;
             action.entryName = entry->second.name;
+        } else {
+            action.entry.reset();
+            action.entryName.clear();
         }
         action.parameterRow = find(lookups_->parameters, action.pkParam);
-        current_.actions.push_back(std::move(action));
     }
     return current_;
 }
@@ -331,6 +347,36 @@ std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, 
     for (std::size_t i = 0; i < messages.size(); ++i)
         read.push_back(messages.read(i));
     return read;
+}
+
+PeriodWalk::PeriodWalk(NewsData& data)
+    : data_(data)
+{
+    data_.ActionTable.refresh();
+    data_.MessTable.first();
+    // Made after the first move, which may have stored a pending change and sorted the table anew.
+    messages_.emplace(data_, data_.PeriodFrom(), data_.PeriodTo());
+}
+
+void PeriodWalk::end()
+{
+    Table& messages = data_.MessTable;
+    // The cursor walk's last next() found nothing and stayed on the last message, at the end.
+    if (messages_->size() > 1)
+        messages.last();
+    if (messages_->size() > 0)
+        messages.next();
+    data_.ActionTable.refresh();
+}
+
+void walkPeriod(NewsData& data, const std::function<void(const PeriodMessages&)>& walk)
+{
+    const ScopeGuard actionSourceState = enabledStateKept(data.ActionSource);
+    const ScopeGuard detached = controlsDetachedInOrder(
+        { &data.ActionTable, &data.ActTable, &data.AllParamTable, &data.MessTable });
+    PeriodWalk period(data);
+    walk(period.messages());
+    period.end();
 }
 
 std::vector<MessageRead> readPeriod(NewsData& data)

@@ -152,6 +152,24 @@ private:
 
 std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to);
 
+// A command's walk over the period, read by position where the message cursor used to go from
+// message to message: made, it ends a pending change and moves to the period's first message as
+// that walk began; end() leaves the cursor past the last message, where that walk left it.
+class PeriodWalk {
+public:
+    explicit PeriodWalk(NewsData& data);
+    const MessagesInPlace& messages() const { return *messages_; }
+    void end();
+
+private:
+    NewsData& data_;
+    std::optional<MessagesInPlace> messages_;
+};
+
+// Create's walk: `walk` runs with the four tables' controls detached, as readPeriod detaches
+// them. Leaves the message cursor on the period's last message and ActionSource as enabled as it was.
+void walkPeriod(NewsData& data, const std::function<void(const PeriodMessages&)>& walk);
+
 // The period's messages read with the four tables' controls detached, as "Create" reads them.
 // Leaves the message cursor on the period's last message and ActionSource as enabled as it was.
 std::vector<MessageRead> readPeriod(NewsData& data);

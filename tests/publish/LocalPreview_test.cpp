@@ -429,6 +429,31 @@ TEST(LocalPreviewStatements, EachMultiRowInsertStaysWithinWhatEveryDriverTakes)
     }
 }
 
+TEST(LocalPreviewStatements, EachServerGetsAsManyRowsAStatementAsItsOwnMarkerLimitTakes)
+{
+    // The markers each server takes in one statement, as its documentation gives them.
+    const struct {
+        PreviewServer server;
+        std::size_t markerLimit;
+    } servers[] = {
+        { PreviewServer::SQLite, LeastDriverMarkerLimit },
+        { PreviewServer::Other, LeastDriverMarkerLimit },
+        { PreviewServer::PostgreSQL, 65535 },
+        { PreviewServer::MariaDB, 65535 },
+        { PreviewServer::MySQL, 65535 },
+    };
+    for (const auto& [server, markerLimit] : servers)
+        for (const std::string_view insert : { PreviewSql::InsertString, PreviewSql::InsertNews }) {
+            SCOPED_TRACE(std::string(insert) + " on server " + std::to_string(static_cast<int>(server)));
+            const std::size_t rows = rowsPerStatement(insert, server);
+            const std::string full = multiRowInsert(insert, rows);
+            EXPECT_LE(static_cast<std::size_t>(std::count(full.begin(), full.end(), '?')), markerLimit);
+            // Within half of the limit: a statement's size is what the run saves on.
+            EXPECT_GE(rows * static_cast<std::size_t>(std::count(insert.begin(), insert.end(), '?')) * 2,
+                std::min<std::size_t>(markerLimit, ServerStatementMarkers));
+        }
+}
+
 TEST_P(LocalPreviewTest, AnEmptyPeriodDeletesItsRowsCommitsAndSaysSo)
 {
     seedAroundThePeriod();

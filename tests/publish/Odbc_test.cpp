@@ -200,6 +200,23 @@ TEST_P(OdbcBackendTest, PreparedInsertReExecutesWithNewValuesAndTheDatabaseFills
     EXPECT_GE(keys.getInt(2), 1);
 }
 
+TEST_P(OdbcBackendTest, AReboundTextArrivesWholeWhateverTheLengthOfTheOneBeforeIt)
+{
+    auto connection = connect();
+    OdbcStatement insert(*connection, PreviewSql::InsertString);
+    // Short after long and long after short: a text outgrowing the room of the last one moves.
+    const std::string longText(200, 'L');
+    const std::vector<std::string> texts { "A", longText, "B", "", "Twelve chars", "Twelve char!",
+        longText + "x" };
+    std::vector<StringRow> expected;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        insertString(insert, Sep01, utf8ToUtf16(texts[i]), static_cast<int>(i), 0);
+        expected.push_back({ "2000-09-01 00:00:00", texts[i], static_cast<int>(i), 0 });
+    }
+
+    EXPECT_EQ(stringRows(*connection), expected);
+}
+
 TEST_P(OdbcBackendTest, ARowBatchSendsEveryRowInOrderAcrossItsStatements)
 {
     auto connection = connect();
