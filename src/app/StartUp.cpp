@@ -1,21 +1,23 @@
 #include "app/StartUp.h"
 
 #include "app/EndSignals.h"
-#include "app/RunJournal.h"
 #include "app/SetAsideDialog.h"
 #include "app/TMainForm.h"
 #include "app/TSplash_Form.h"
 #include "app/TypingJournal.h"
 #include "app/WindowLayout.h"
+#include "cli/CommandLine.h"
 #include "data/FolderLock.h"
 #include "data/ReadProgress.h"
 #include "data/Table.h"
 #include "data/TableFile.h"
 #include "data/TableSaving.h"
+#include "document/RunJournal.h"
 #include "widgets/DbGrid.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 
 #include <cstdlib>
@@ -292,6 +294,25 @@ int runQuillbox(QApplication& app, EditorUi& ui)
     layout.save(*main);
     run.finish(defaultRecoveryFolders());
     return 0;
+}
+
+int runWindow(int argc, char* argv[], const std::filesystem::path& folder)
+{
+    if (const auto problem = missingDisplay()) {
+        std::cerr << *problem << '\n';
+        return ExitCannotRead;
+    }
+    // Every bare file name of the run is taken in the working folder; the process's current
+    // folder stays where it was started.
+    FileSystem::local().setRoot(folder);
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("quillbox"));
+    loadPictures();
+    QIcon icon;
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/pictures/quillbox-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    return runQuillbox(app) == 0 ? ExitDone : ExitCannotRead;
 }
 
 } // namespace qb

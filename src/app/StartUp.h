@@ -71,6 +71,10 @@ private:
 int runQuillbox(QApplication& app);
 int runQuillbox(QApplication& app, EditorUi& ui);
 
+// The window's whole run on `folder`, an existing folder, from the application object on; the
+// process's exit code.
+int runWindow(int argc, char* argv[], const std::filesystem::path& folder);
+
 // What the editor is told at start when `folder` cannot be written: that the tables cannot be
 // saved there, and where their rows would go instead; empty when it can be written.
 std::string workingFolderWarning(

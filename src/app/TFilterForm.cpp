@@ -4,8 +4,8 @@
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "app/PeriodHost.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
-#include "app/PreviewSettingsFile.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/SettingsFiles.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QDialogButtonBox>

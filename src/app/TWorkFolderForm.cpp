@@ -2,8 +2,8 @@
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 #include "publish/Packing.h"
 #include "widgets/Cp1252.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsFiles.h"
+#include "document/SettingsFiles.h"
 #include "ports/EditorUi.h"
 #include "publish/OutputSettings.h"
 #include "widgets/MessageBoxes.h"

@@ -1,8 +1,8 @@
-#include "app/HeadlessFind.h"
+#include "cli/HeadlessFind.h"
 
-#include "app/PublishFolder.h"
 #include "data/Cp1252Text.h"
 #include "data/DateValue.h"
+#include "document/PublishFolder.h"
 #include "find/Pcre2Matcher.h"
 #include "find/ScheduleSearch.h"
 

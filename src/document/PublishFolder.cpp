@@ -1,7 +1,7 @@
-#include "app/PublishFolder.h"
+#include "document/PublishFolder.h"
 
-#include "app/SettingsFiles.h"
 #include "data/TableFile.h"
+#include "document/SettingsFiles.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "app/HeadlessNewsReport.h"
+#include "cli/HeadlessNewsReport.h"
 
-#include "app/PublishFolder.h"
-#include "app/WindowWork.h"
 #include "data/FileSystem.h"
 #include "data/TableSaving.h"
+#include "document/PublishFolder.h"
+#include "document/WindowWork.h"
 #include "publish/NewsDecoder.h"
 
 #include <exception>
