@@ -57,15 +57,16 @@
 
 namespace qb {
 
-TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
-    : MainWindowWithTables(parent)
+TMainForm::TMainForm(NewsData& data, QWidget* parent)
+    : QMainWindow(parent)
+    , data_(data)
     , boxes_(this)
     , commands_(this)
     , filer_(std::make_unique<FilerArchiver>())
     , archiver_(filer_.get())
 {
     try {
-        build(loadPersistent);
+        build();
     } catch (...) {
         // No destructor runs for a window whose construction failed: its parts go in order here.
         tearDown();
@@ -73,7 +74,7 @@ TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
     }
 }
 
-void TMainForm::build(const Table::Handler& loadPersistent)
+void TMainForm::build()
 {
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
@@ -83,12 +84,11 @@ void TMainForm::build(const Table::Handler& loadPersistent)
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
     selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
 
-    // The preview hub binds itself to MessTable and follows it from its first move on, so it and
-    // the panel it drives exist before the tables open.
+    // The preview hub binds itself to MessTable and follows it from the message it stands on.
     previewPanel_ = new PreviewPanel(this);
     connect(previewPanel_, &PreviewPanel::nextPageClicked, this, [this] { Label2Click(); });
     preview_ = std::make_unique<MessagePreview>(data_, *previewPanel_);
-    data_.openAll(loadPersistent);
+    preview_->MessTableAfterScroll(data_.MessTable);
 
     buildWindow();
     previewRun_ = std::make_unique<LocalPreviewRun>(data_, boxes_, previewPanel_->gauge(), this);
@@ -105,7 +105,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::tearDown()
 {
-    // What watches the tables, or another part, goes before what it watches.
+    // What watches the tables, or another part, goes before what it watches; the tables stay.
+    data_.setInsertDateSource(nullptr);
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
     delete std::exchange(spelling_, nullptr);
