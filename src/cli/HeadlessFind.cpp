@@ -37,9 +37,9 @@ int headlessFind(const ProgramRequest& request, std::ostream& out, std::ostream&
         return ExitUsage;
     }
     PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
-    NewsData data;
-    if (!folder.loadTables(data, err))
+    if (!folder.open(err))
         return ExitCannotRead;
+    NewsData& data = folder.data();
     if (!request.wholeSchedule) {
         const std::optional<std::pair<double, double>> period = folder.rangePeriod();
         if (!period) {

@@ -22,9 +22,8 @@ public:
     {
         if (file.empty() || pending_.count(file) != 0)
             return;
-        pending_.emplace(file, std::async(std::launch::async, [this, file] {
-            return fingerprintOf(files_, file);
-        }).share());
+        pending_.emplace(file,
+            std::async(std::launch::async, [this, file] { return fingerprintOf(files_, file); }).share());
     }
     // Waits for the file's fingerprint; none when it was not taken. Throws what taking it threw.
     std::optional<FileFingerprint> wait(const std::string& file) const
@@ -94,7 +93,8 @@ void Document::beginJournal(
     const RunJournal::Questions& questions, const std::vector<std::filesystem::path>& stateFolders)
 {
     FileSystem& files = store_.files();
-    journal_ = std::make_unique<RunJournal>(data_, files, firstWritableFolder(stateFolders), store_.journalKey());
+    journal_
+        = std::make_unique<RunJournal>(data_, files, firstWritableFolder(stateFolders), store_.journalKey());
     journal_->searchAlso(stateFolders);
     journal_->begin(questions, [this, &files](const std::string& file) {
         const auto taken = fingerprints_->wait(file);

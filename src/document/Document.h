@@ -46,7 +46,8 @@ public:
 
     // Starts the run's journal in the first writable of `stateFolders`, once the tables are open:
     // what an earlier run left behind is recovered or set aside as `questions` answer.
-    void beginJournal(const RunJournal::Questions& questions, const std::vector<std::filesystem::path>& stateFolders);
+    void beginJournal(
+        const RunJournal::Questions& questions, const std::vector<std::filesystem::path>& stateFolders);
     RunJournal* journal() const { return journal_.get(); }
 
     // File, "Save": every table written now by the safe path, and the journal started afresh from

@@ -38,10 +38,11 @@ void FolderStore::loadTable(Table& table, LoadNotes& notes, const Progress& prog
         const auto size = std::filesystem::file_size(files_.resolve(path), error);
         return error ? 0 : size;
     };
-    const auto report = [&progress](const std::filesystem::path& path, std::uint64_t read, std::uint64_t size) {
-        progress(path.filename().string(),
-            size == 0 ? 0.0 : static_cast<double>(read) / static_cast<double>(size));
-    };
+    const auto report
+        = [&progress](const std::filesystem::path& path, std::uint64_t read, std::uint64_t size) {
+              progress(path.filename().string(),
+                  size == 0 ? 0.0 : static_cast<double>(read) / static_cast<double>(size));
+          };
     ReadProgressFileSystem shown(files_, sizeOf, report);
     LoadPersistent(table, shown, &notes);
 }

@@ -2,6 +2,7 @@
 
 #include "data/TableFile.h"
 #include "document/SettingsFiles.h"
+#include "document/WindowWork.h"
 
 #include <exception>
 
@@ -10,6 +11,8 @@ namespace qb {
 PublishFolder::PublishFolder(std::filesystem::path folder)
     : folder_(std::filesystem::absolute(folder))
     , files_(std::make_unique<LocalFileSystem>(folder_))
+    , store_(std::make_unique<FolderStore>(*files_))
+    , document_(std::make_unique<Document>(*store_))
 {
 }
 
@@ -20,7 +23,27 @@ FileSystem& PublishFolder::files()
 
 void PublishFolder::loadTables(NewsData& data)
 {
-    data.openAll([this](Table& table) { LoadPersistent(table, *files_); });
+    data.openAll([this](Table& table) {
+        LoadNotes notes;
+        store_->loadTable(table, notes, {});
+    });
+}
+
+bool PublishFolder::open(std::ostream& err)
+{
+    try {
+        document_->open();
+        return true;
+    } catch (const std::exception& failure) {
+        err << "quillbox: the tables of " << folder_.string() << " cannot be read: " << failure.what()
+            << '\n';
+        return false;
+    }
+}
+
+void PublishFolder::includeWindowWork(std::ostream& err)
+{
+    WindowWork(defaultRecoveryFolders()).includeTold(data(), folder_, *files_, err);
 }
 
 bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
