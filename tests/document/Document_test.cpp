@@ -171,8 +171,8 @@ TEST(Document, RowsTheFormatChangesAreNotedOncePerFile)
 TEST(Document, ATableFileThatCannotBeReadLeavesItClosedAndUnsaved)
 {
     Place place;
-    test::writeFileBytes(
-        place.work / "ACTS.CSV", test::fileBytes(place.work / "ACTS.CSV") + "\"12x\",\"1\",\"1\",\"0\",\"0\",\"0\",,,\r\n");
+    test::writeFileBytes(place.work / "ACTS.CSV",
+        test::fileBytes(place.work / "ACTS.CSV") + "\"12x\",\"1\",\"1\",\"0\",\"0\",\"0\",,,\r\n");
     const auto before = tableBytes(place.work);
     EditorRun run(place);
     EXPECT_THROW(run.document().open(), std::exception);
@@ -235,8 +235,9 @@ TEST(Document, TheEndOfARunThatCannotWriteItsFolderPutsTheRowsInTheRecoveryFolde
     EditorRun run(place);
     run.start(place);
     run.retype(2, "The harvest is late.");
-    fs::permissions(place.work, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-            | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(place.work,
+        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec
+            | fs::perms::others_read | fs::perms::others_exec);
     std::vector<SaveFailure> failures;
     std::string warning;
     {
@@ -253,7 +254,8 @@ TEST(Document, TheEndOfARunThatCannotWriteItsFolderPutsTheRowsInTheRecoveryFolde
         ASSERT_FALSE(failure.recoveryPath.empty()) << failure.file << ": " << failure.recoveryError;
         EXPECT_EQ(failure.recoveryPath.parent_path(), place.recovery);
         if (failure.file == "MESS.CSV")
-            messagesKept = test::fileBytes(failure.recoveryPath).find("The harvest is late.") != std::string::npos;
+            messagesKept
+                = test::fileBytes(failure.recoveryPath).find("The harvest is late.") != std::string::npos;
     }
     EXPECT_TRUE(messagesKept);
     EXPECT_EQ(tableBytes(place.work), before);
