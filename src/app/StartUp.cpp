@@ -71,7 +71,7 @@ bool StartUp::start()
             splash_->showLoading(QString::fromStdString(file), fraction);
         });
         // The window is made on the open document, then creates the dialogs in their order.
-        main_ = std::make_unique<TMainForm>(document_.data());
+        main_ = std::make_unique<TMainForm>(document_.data(), document_.settings());
     } catch (const std::exception& error) {
         // The tables read so far hold part of their files at most: none of them is written back.
         main_.reset();

@@ -57,9 +57,9 @@
 
 namespace qb {
 
-TMainForm::TMainForm(NewsData& data, QWidget* parent)
-    : QMainWindow(parent)
-    , data_(data)
+TMainForm::TMainForm(NewsData& data, DocumentSettings& settings)
+    : data_(data)
+    , settings_(settings)
     , boxes_(this)
     , commands_(this)
     , filer_(std::make_unique<FilerArchiver>())
@@ -91,7 +91,7 @@ void TMainForm::build()
     preview_->MessTableAfterScroll(data_.MessTable);
 
     buildWindow();
-    previewRun_ = std::make_unique<LocalPreviewRun>(data_, boxes_, previewPanel_->gauge(), this);
+    previewRun_ = std::make_unique<LocalPreviewRun>(data_, boxes_, previewPanel_->gauge(), this, settings_);
     resize(989, 720);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -472,12 +472,12 @@ void TMainForm::buildMenus()
 // The dialogs in their order, after the tables are open.
 void TMainForm::createDialogs()
 {
-    WorkFolderForm = new TWorkFolderForm(this, &boxes_); // reads "name"
+    WorkFolderForm = new TWorkFolderForm(this, &boxes_, settings_); // reads "name"
     Form2 = new TForm2(data_, this);
     data_.setActionDialog(Form2);
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
-    FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
+    FilterForm = new TFilterForm(*this, this, settings_); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
     keyboardShortcuts_ = new KeyboardShortcutsDialog(this);
     moveToDay_ = new MoveToDayDialog(this);
@@ -561,7 +561,7 @@ void TMainForm::insertDayPicked(const QDate& day)
 
 void TMainForm::DateTimePickerChange()
 {
-    writeRange("range", RangeValues { data_.PeriodFrom(), data_.PeriodTo(), insertDate_ });
+    settings_.setRange(RangeValues { data_.PeriodFrom(), data_.PeriodTo(), insertDate_ });
 }
 
 void TMainForm::ShowPeriod()

@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "app/PeriodHost.h"
 #include "data/NewsData.h"
+#include "document/DocumentSettings.h"
 #include "ports/Archiver.h"
 #include "ports/BusyIndicator.h"
 #include "ports/InsertDateSource.h"
@@ -55,8 +56,9 @@ class WorkKeeper;
 class TMainForm : public QMainWindow, public PeriodHost, public InsertDateSource, public BusyIndicator {
     Q_OBJECT
 public:
-    // The window on `data`, whose tables are open and outlive it; creates the dialogs in their order.
-    explicit TMainForm(NewsData& data, QWidget* parent = nullptr);
+    // The window on `data`, whose tables are open and outlive it; creates the dialogs in their order,
+    // which read and write the settings files through `settings`.
+    explicit TMainForm(NewsData& data, DocumentSettings& settings = DocumentSettings::local());
     ~TMainForm() override;
 
     // The boxes every command of the window shows; tests script their answers.
@@ -149,6 +151,7 @@ private:
     void messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy);
 
     NewsData& data_;
+    DocumentSettings& settings_;
     MessageBoxes boxes_;
     CommandList commands_;
     std::unique_ptr<MessageCommands> messageCommands_;

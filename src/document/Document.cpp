@@ -42,6 +42,7 @@ private:
 Document::Document(DocumentStore& store)
     : store_(store)
     , fingerprints_(std::make_unique<FingerprintsAhead>(store.files()))
+    , settings_(store.files())
 {
 }
 

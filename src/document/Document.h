@@ -2,6 +2,7 @@
 
 #include "data/NewsData.h"
 #include "data/TableSaving.h"
+#include "document/DocumentSettings.h"
 #include "document/DocumentStore.h"
 #include "document/RunJournal.h"
 
@@ -27,6 +28,8 @@ public:
 
     NewsData& data() { return data_; }
     DocumentStore& store() { return store_; }
+    // "range", "name" and "preview", beside the tables in the store.
+    DocumentSettings& settings() { return settings_; }
 
     // Holds the store for this run alone, before anything of it is read: false, with why, when
     // another program holds it.
@@ -63,6 +66,7 @@ private:
 
     DocumentStore& store_;
     std::unique_ptr<FingerprintsAhead> fingerprints_;
+    DocumentSettings settings_;
     NewsData data_;
     std::vector<std::pair<std::string, LoadNotes>> notes_;
     bool open_ = false;

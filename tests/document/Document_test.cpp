@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct Place {
         fs::create_directories(work);
         fs::create_directories(state);
         for (const char* name : tableFiles)
+            fs::copy_file(fs::path(QB_SOURCE_DIR) / "demo" / name, work / name);
+        for (const char* name : { "range", "name", "preview" })
             fs::copy_file(fs::path(QB_SOURCE_DIR) / "demo" / name, work / name);
         // Open to a run that is not root, for the test that takes root's rights away.
         for (const fs::path& folder : { root.path(), work, state })
@@ -270,4 +273,25 @@ TEST(Document, AFolderAnotherRunHoldsIsRefused)
     EditorRun second(place);
     EXPECT_FALSE(second.document().lock(refusal));
     EXPECT_EQ(refusal.rfind("Another Quillbox", 0), 0u) << refusal;
+}
+
+TEST(Document, TheSettingsFilesAreThoseBesideItsTables)
+{
+    Place place;
+    EditorRun run(place);
+    const DocumentSettings& settings = run.document().settings();
+    const std::optional<RangeValues> demo = settings.range();
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(demo->periodFrom, 36770.0);
+    ASSERT_TRUE(settings.setRange(RangeValues { 36771.0, 36772.0, 36771.5 }));
+    EXPECT_EQ(settings.range()->periodTo, 36772.0);
+    EXPECT_EQ(test::fileBytes(place.work / "range").size(), 3 * sizeof(double));
+    settings.setName("orvan.news", "out2");
+    EXPECT_EQ(settings.name().lines, (std::vector<std::string> { "orvan.news", "out2" }));
+    EXPECT_EQ(test::fileBytes(place.work / "name"), "orvan.news\r\nout2\r\n");
+    PreviewSettings preview = settings.preview();
+    preview.dataSource = "Elsewhere";
+    settings.setPreview(preview);
+    EXPECT_EQ(settings.preview().dataSource, "Elsewhere");
+    EXPECT_TRUE(test::fileBytes(place.work / "preview").find("Elsewhere") != std::string::npos);
 }
