@@ -30,7 +30,8 @@ NameFile DocumentSettings::name(std::string* problem) const
     return readNameFile("name", files_, problem);
 }
 
-void DocumentSettings::setName(const std::string& fileName, const std::string& folder, const NameFile* read) const
+void DocumentSettings::setName(
+    const std::string& fileName, const std::string& folder, const NameFile* read) const
 {
     writeNameFile("name", fileName, folder, files_, read);
 }

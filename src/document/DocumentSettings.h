@@ -26,7 +26,8 @@ public:
 
     NameFile name(std::string* problem = nullptr) const;
     // Throws FileError when "name" cannot be written; unchanged values go back as `read` held them.
-    void setName(const std::string& fileName, const std::string& folder, const NameFile* read = nullptr) const;
+    void setName(
+        const std::string& fileName, const std::string& folder, const NameFile* read = nullptr) const;
 
     PreviewSettings preview(std::string* problem = nullptr) const;
     // Every value but the password; throws FileError when "preview" cannot be written.

@@ -60,7 +60,7 @@ bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
 
 std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const
 {
-    const std::optional<RangeValues> range = readRange(folder_ / "range");
+    const std::optional<RangeValues> range = document_->settings().range();
     if (!range)
         return std::nullopt;
     return std::make_pair(range->periodFrom, range->periodTo);
@@ -69,7 +69,7 @@ std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const
 OutputSettings PublishFolder::outputSettings() const
 {
     OutputSettings settings;
-    const std::vector<std::string> lines = readTextLines(folder_ / "name");
+    const std::vector<std::string> lines = document_->settings().name().lines;
     if (lines.empty())
         return settings;
     if (lines[0].empty()) {
