@@ -1,18 +1,18 @@
 // The command line: how it is read, and the real program started with it, without a display for
 // everything but the window.
-#include "app/CommandLine.h"
-#include "app/RunJournal.h"
-#include "app/SettingsFiles.h"
 #include "app/StartUp.h"
 #include "app/TMainForm.h"
 #include "app/TWorkFolderForm.h"
-#include "app/UserFolder.h"
+#include "cli/CommandLine.h"
+#include "cli/UserFolder.h"
 #include "data/ChangeJournal.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
 #include "data/FolderLock.h"
 #include "data/Recovery.h"
 #include "data/TableFile.h"
+#include "document/RunJournal.h"
+#include "document/SettingsFiles.h"
 #include "support/ScheduleBuilder.h"
 #include "widgets/MessageBoxes.h"
 
