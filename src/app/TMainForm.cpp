@@ -78,7 +78,7 @@ void TMainForm::build(const Table::Handler& loadPersistent)
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
     setFont(QFont("Liberation Sans", 8));
-    data_.setInsertDateSource(this);
+    insertDateBound_ = data_.bindInsertDateSource(*this);
     createCommands();
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
     selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
@@ -106,7 +106,6 @@ TMainForm::~TMainForm()
 void TMainForm::tearDown()
 {
     // What watches the tables, or another part, goes before what it watches.
-    data_.setActionDialog(nullptr);
     actionCommands_.reset();
     delete std::exchange(spelling_, nullptr);
     delete std::exchange(finder_, nullptr);
@@ -473,7 +472,6 @@ void TMainForm::createDialogs()
 {
     WorkFolderForm = new TWorkFolderForm(this, &boxes_); // reads "name"
     Form2 = new TForm2(data_, this);
-    data_.setActionDialog(Form2);
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
