@@ -252,7 +252,8 @@ TableRow* RowStore::rebook(TableRow* row, const std::vector<Value>* values, cons
     }
     recount(*row, *values);
     // Into every index it left, at its recorded place in the current order, elsewhere by its key.
-    std::size_t position = inserting ? to.rowOrder.value_or(rowOrder_->rows.size() - 1) : from.current.value_or(0);
+    std::size_t position
+        = inserting ? to.rowOrder.value_or(rowOrder_->rows.size() - 1) : from.current.value_or(0);
     for (Index* index : left) {
         if (index == current && to.current) {
             index->insertAt(*to.current, row);

@@ -289,8 +289,8 @@ void TableEditing::applyChange(const RowChange& change)
         landed = after.current;
         break;
     case RowChangeKind::Edit:
-        store_.rebook(
-            store_.at(before.current), &change.after, { std::nullopt, before.current }, { std::nullopt, after.current });
+        store_.rebook(store_.at(before.current), &change.after, { std::nullopt, before.current },
+            { std::nullopt, after.current });
         landed = rowOrderCurrent ? before.current : after.current;
         break;
     case RowChangeKind::Delete:
