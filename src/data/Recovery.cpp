@@ -152,10 +152,14 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
     }
     const bool wasStarted = history.started();
     history.stop();
-    // The tables' controls are told once, when the replay is over, not after each of its changes.
+    // The tables' controls are told once, when the replay is over, not after each of its changes,
+    // and each view is re-read once then (the views go first, while the controls are still detached).
     std::vector<std::unique_ptr<ControlsDetached>> detached;
-    for (Table* table : tables)
+    std::vector<std::unique_ptr<ViewDeferred>> deferred;
+    for (Table* table : tables) {
         detached.push_back(std::make_unique<ControlsDetached>(*table));
+        deferred.push_back(std::make_unique<ViewDeferred>(*table));
+    }
     for (std::size_t i = 0; i < contents.commands.size(); ++i) {
         const JournalCommand& command = contents.commands[i];
         JournalCommand applied { command.name, {} };
@@ -179,6 +183,8 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
         if (!applied.changes.empty())
             result.applied.push_back(std::move(applied));
     }
+    for (auto& view : deferred)
+        view.reset(); // in the history's order: the messages before the actions that follow them
     detached.clear();
     if (wasStarted)
         history.start();

@@ -554,6 +554,23 @@ void Table::EnableControls()
         notify(TableChange::ViewChanged);
 }
 
+void Table::DeferView()
+{
+    ++viewDeferred_;
+}
+
+void Table::UndeferView()
+{
+    if (viewDeferred_ == 0 || --viewDeferred_ > 0 || !deferredLanding_)
+        return;
+    const std::size_t landed = *std::exchange(deferredLanding_, std::nullopt);
+    if (!active())
+        return;
+    view_.reread(landed);
+    notify(TableChange::ViewChanged);
+    scrolled();
+}
+
 void Table::addObserver(TableObserver* observer)
 {
     observers_.add(observer);

@@ -241,6 +241,12 @@ public:
     // can; insert() throws TableError with this text, so no key is ever handed out twice.
     std::string newKeyRefusal() const;
 
+    // While deferred (counted, as DisableControls is), an applied change leaves the cursor on the
+    // changed row's place without asking the filter and runs no scroll handler; the view is re-read
+    // and the scroll handlers run once when the last deferral ends. For a long replay.
+    void DeferView();
+    void UndeferView();
+
     // Registers a listener of the stored changes (as OnRowStored is told), for as long as the
     // subscription lives.
     [[nodiscard]] Subscription subscribeRowStored(RowChangeHandler listener);
@@ -289,6 +295,8 @@ private:
 
     std::uint64_t changeCount_ = 0;
     int controlsDisabled_ = 0;
+    int viewDeferred_ = 0;
+    std::optional<std::size_t> deferredLanding_; // where the last change applied while deferred landed
     ObserverList<TableObserver> observers_;
     HandlerList<const RowChange&> rowStoredListeners_;
 };
@@ -298,6 +306,15 @@ class ControlsDetached : public ScopeGuard {
 public:
     explicit ControlsDetached(Table& table)
         : ScopeGuard((table.DisableControls(), [&table] { table.EnableControls(); }))
+    {
+    }
+};
+
+// Defers a table's view for a scope (Table::DeferView), so every path re-reads it.
+class ViewDeferred : public ScopeGuard {
+public:
+    explicit ViewDeferred(Table& table)
+        : ScopeGuard((table.DeferView(), [&table] { table.UndeferView(); }))
     {
     }
 };

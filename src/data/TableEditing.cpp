@@ -297,9 +297,16 @@ void TableEditing::applyChange(const RowChange& change)
         store_.rebook(store_.at(before.current), nullptr, { before.rowOrder, before.current }, {});
         break;
     }
-    view_.reread(landed);
-    table_.notify(TableChange::ViewChanged);
-    table_.scrolled();
+    if (table_.viewDeferred_ > 0) {
+        // Nothing looks at the view until the deferral ends: the filter is asked once then.
+        table_.deferredLanding_ = landed;
+        const std::size_t count = store_.rowCount();
+        view_.setCursor(count == 0 ? std::nullopt : std::optional<std::size_t>(std::min(landed, count - 1)));
+    } else {
+        view_.reread(landed);
+        table_.notify(TableChange::ViewChanged);
+        table_.scrolled();
+    }
     if (table_.recordsChanges())
         table_.stored(change);
 }

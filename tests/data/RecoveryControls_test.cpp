@@ -31,7 +31,7 @@ void open(NewsData& data, FileSystem& disk)
 
 // A replay of a hundred copies is followed by each table's controls once, not once a change: a grid
 // re-read per change made a long recovery take seconds in the window.
-TEST(RecoveryControls, TheControlsAreToldOnceWhenTheReplayIsOver)
+TEST(RecoveryControls, TheControlsAreToldAndTheViewsReadOnceWhenTheReplayIsOver)
 {
     fakes::MemoryFileSystem disk;
     const std::filesystem::path journalFile = "state/journal.qbj";
@@ -62,6 +62,10 @@ TEST(RecoveryControls, TheControlsAreToldOnceWhenTheReplayIsOver)
     CountingControl actions;
     next.MessTable.addObserver(&messages);
     next.ActionTable.addObserver(&actions);
+    // Each view is re-read once too: a scroll handler runs once, not after each change.
+    int scrolls = 0;
+    next.MessTable.AfterScroll = [&scrolls](Table&) { ++scrolls; };
+    next.ActionTable.AfterScroll = [&scrolls](Table&) { ++scrolls; };
     const JournalContents contents = readJournal(disk, journalFile);
     ASSERT_EQ(contents.changeCount(), 400u);
     const RecoveryResult result = recoverTables(next.history, contents, disk);
@@ -72,6 +76,8 @@ TEST(RecoveryControls, TheControlsAreToldOnceWhenTheReplayIsOver)
     EXPECT_EQ(messages.viewChanges, 1);
     EXPECT_EQ(actions.viewChanges, 1);
     EXPECT_EQ(messages.others + actions.others, 0);
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_TRUE(next.MessTable.currentRowVisible());
     next.MessTable.removeObserver(&messages);
     next.ActionTable.removeObserver(&actions);
 }
