@@ -61,7 +61,7 @@ TEST(Subscription, EndingAfterTheListIsGoneIsHarmless)
     Subscription bound;
     {
         auto list = std::make_unique<HandlerList<>>();
-        outliving = list->subscribe([] { });
+        outliving = list->subscribe([] {});
         BoundPointer<int> pointer;
         int part = 7;
         bound = pointer.bind(part);
@@ -96,8 +96,8 @@ TEST(Subscription, ATableTellsEachStoredChangeToItsSubscribersUntilTheyLeave)
     table.open();
     std::vector<RowChangeKind> first;
     std::vector<RowChangeKind> second;
-    Subscription one
-        = table.subscribeRowStored([&first](Table&, const RowChange& change) { first.push_back(change.kind); });
+    Subscription one = table.subscribeRowStored(
+        [&first](Table&, const RowChange& change) { first.push_back(change.kind); });
     {
         Subscription two = table.subscribeRowStored(
             [&second](Table&, const RowChange& change) { second.push_back(change.kind); });
