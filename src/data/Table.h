@@ -114,7 +114,8 @@ public:
     Handler OnCalcFields;
     FilterHandler OnFilterRecord;
     // Told after each stored insertion, edit that changed a value, and deletion, also those made by
-    // applyChange; never while a file loads. The change journal and the undo history listen here.
+    // applyChange; never while a file loads. One listener set by hand; the undo history (and through
+    // it the change journal) subscribes instead (subscribeRowStored), each subscriber told after it.
     RowChangeHandler OnRowStored;
     // Asked, while the table is filtered, before rows are presented to OnFilterRecord; nullopt when the
     // owner cannot narrow the view now. What it answers must agree exactly with what the hook would.
