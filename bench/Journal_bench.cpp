@@ -105,6 +105,81 @@ void BM_Recover100000Changes(benchmark::State& state)
 }
 BENCHMARK(BM_Recover100000Changes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The next start after copies of a message with 50 actions made in the window: 1,961 copies (a message and
+// its 50 actions each, 100,061 changes with the 50 actions made first) replayed onto a schedule of 10,000 or
+// 200,000 messages as loaded, the period covering it as the window's does.
+void BM_RecoverCopiesWith50Actions(benchmark::State& state)
+{
+    constexpr std::size_t wanted = 100000;
+    const ScheduleSize size { .messages = static_cast<int>(state.range(0)) };
+    OpenSchedule schedule(size);
+    const InFolder inside(schedule.folder.path());
+    const auto path = schedule.folder.path() / "state" / "journal.qbj";
+    NewsData& data = schedule.data;
+    Table& messages = data.MessTable;
+    messages.moveTo(messages.rowCount() / 2);
+    while (messages.asInteger(MessFields::Type) == HintOfTheDay)
+        messages.next();
+    const Value source = messages.value(MessFields::PK);
+    // The 50 actions are journalled too, ahead of the copies.
+    std::size_t journalled = 0;
+    {
+        ChangeJournal journal(FileSystem::local(), path, headerOf(data));
+        data.history.setJournal(&journal);
+        data.ActionTable.refresh();
+        while (data.ActionTable.GetRecordCount() < 50) {
+            data.ActionTable.insert();
+            data.ActionTable.set(ActionFields::PKMess, source);
+            data.ActionTable.setInteger(ActionFields::PKAct, 1);
+            data.ActionTable.post();
+            ++journalled;
+        }
+        while (journalled < wanted) {
+            const auto sourceAt = messages.findByKey(MessFields::PK, source);
+            messages.moveTo(*sourceAt);
+            schedule.commands.CopyMessClick();
+            journalled += 51;
+        }
+        data.history.setJournal(nullptr);
+    }
+    // The tables as the next start loads them, with the grids and the preview bound as in the window.
+    struct Fresh {
+        NewsData data;
+        CountingPreview view;
+        MessagePreview hub { data, view };
+        std::unique_ptr<TableModel> messages;
+        std::unique_ptr<TableModel> actions;
+    };
+    std::unique_ptr<Fresh> fresh;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh.reset();
+        fresh = std::make_unique<Fresh>();
+        fresh->data.openAll([](Table& table) { LoadPersistent(table); });
+        fresh->data.setPeriod(BigScheduleFirstDay, BigScheduleFirstDay + scheduleDays(size) - 1);
+        fresh->messages = std::make_unique<TableModel>(fresh->data.MessSource, messageColumns());
+        fresh->actions = std::make_unique<TableModel>(fresh->data.ActionSource, actionColumns());
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        const JournalContents contents = readJournal(FileSystem::local(), path);
+        const auto read = std::chrono::steady_clock::now();
+        const RecoveryResult result = recoverTables(fresh->data.history, contents, FileSystem::local());
+        state.counters["read_ms"] = seconds(read - started) * 1e3;
+        state.counters["replay_ms"] = seconds(std::chrono::steady_clock::now() - read) * 1e3;
+        std::size_t recovered = 0;
+        for (const JournalCommand& command : result.applied)
+            recovered += command.changes.size();
+        state.counters["changes"] = static_cast<double>(recovered);
+        if (recovered != contents.changeCount() || recovered < wanted || !result.problems.empty())
+            state.SkipWithError("not every change was recovered");
+    }
+}
+BENCHMARK(BM_RecoverCopiesWith50Actions)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // The text of an open cell editor written as a draft record and synced, as the typing journal does at
 // most once a second while the editor types: the keys wait for it on the window's thread.
 void BM_DraftRecordSynced(benchmark::State& state)

@@ -1,6 +1,6 @@
 // Writes the four table files and "range" of a generated schedule into a folder, then counts the
 // problems the program's check finds in it, by kind.
-//   bench_write_schedule FOLDER MESSAGES [wide-hints|one-a-message|none]
+//   bench_write_schedule FOLDER MESSAGES [wide-hints|one-a-message|none] [ACTIONS_PER_MESSAGE]
 
 #include "../BigSchedule.h"
 #include "data/NewsData.h"
@@ -40,8 +40,9 @@ int main(int argc, char** argv)
         { "wide-hints", bench::ScheduleProblems::WideHints },
         { "one-a-message", bench::ScheduleProblems::OneAMessage }, { "none", bench::ScheduleProblems::None }
     };
-    if (argc < 3 || argc > 4 || (argc == 4 && !kinds.count(argv[3]))) {
-        std::cerr << "usage: bench_write_schedule FOLDER MESSAGES [wide-hints|one-a-message|none]\n";
+    if (argc < 3 || argc > 5 || (argc >= 4 && !kinds.count(argv[3]))) {
+        std::cerr << "usage: bench_write_schedule FOLDER MESSAGES [wide-hints|one-a-message|none] "
+                     "[ACTIONS_PER_MESSAGE]\n";
         return 2;
     }
     try {
@@ -49,8 +50,10 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         bench::ScheduleSize size;
         size.messages = std::stoi(argv[2]);
-        if (argc == 4)
+        if (argc >= 4)
             size.problems = kinds.at(argv[3]);
+        if (argc == 5)
+            size.actionsPerMessage = std::stoi(argv[4]);
         bench::writeBigSchedule(folder, size);
         long total = 0;
         for (const auto& [kind, count] : problemsByKind(folder)) {

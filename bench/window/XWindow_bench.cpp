@@ -1,7 +1,7 @@
 // The real program in a real X server, timed as an editor meets it: keys sent through XTEST, a
 // repaint seen through DAMAGE on the main window, a freeze seen as the round trip of _NET_WM_PING.
 // It speaks only the X protocol, so it measures whatever the program does in its event loop.
-//   bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery]
+//   bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery] [recovery=COPIES]
 // (all three runs when none is named)
 // SCHEDULE_FOLDER is copied afresh for every start; results go to standard output as
 // "LABEL<TAB>measure<TAB>value" lines. Needs DISPLAY with a window manager (openbox) running.
@@ -332,6 +332,8 @@ public:
         double longest = 0.0;
         double answeredAt = 0.0; // since `from`
     };
+    // Waits until the main window answers a ping: what was sent before it has been handled.
+    void caughtUp() { x_.ping(main_, GiveUpSeconds); }
     Settled settle(Clock::time_point from)
     {
         Settled settled;
@@ -552,16 +554,27 @@ void closeBoxRun(Bench& bench)
 }
 
 // Copies made in the window, the program killed, then started again on what it left.
-void recoveryRun(Bench& bench, int copies)
+// Many copies are only paced by a ping each, and made of the first message below the first row (on
+// the generator's schedules a message with actions, the first row being a hint).
+void recoveryRun(Bench& bench, int copies, bool many = false)
 {
     const auto folder = bench.freshCopy("recovery");
     {
         Program run(bench.x, bench.program, folder / "work", folder / "state");
         bench.start(run, "recovery_first_");
+        if (many) {
+            bench.x.press(XK_Down);
+            run.caughtUp();
+        }
         for (int i = 0; i < copies; ++i) {
             bench.x.press(XK_d, { XK_Control_L });
-            run.settle(Clock::now());
+            if (many)
+                run.caughtUp();
+            else
+                run.settle(Clock::now());
         }
+        if (many)
+            run.settle(Clock::now());
         run.kill9();
     }
     report("recovery_copies", copies);
@@ -582,11 +595,22 @@ int main(int argc, char** argv)
 {
     const std::set<std::string> parts { "main", "close", "recovery" };
     std::set<std::string> chosen(argv + std::min(argc, 4), argv + argc);
+    // recovery=N: N copies paced by pings alone, for a journal of many changes; not among the defaults.
+    int manyCopies = 0;
+    for (auto part = chosen.begin(); part != chosen.end();) {
+        if (part->rfind("recovery=", 0) == 0) {
+            manyCopies = std::stoi(part->substr(9));
+            part = chosen.erase(part);
+        } else {
+            ++part;
+        }
+    }
     if (argc < 4 || !std::includes(parts.begin(), parts.end(), chosen.begin(), chosen.end())) {
-        std::cerr << "usage: bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery]\n";
+        std::cerr << "usage: bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery] "
+                     "[recovery=COPIES]\n";
         return 2;
     }
-    if (chosen.empty())
+    if (chosen.empty() && manyCopies == 0)
         chosen = parts;
     try {
         label = argv[3];
@@ -601,6 +625,8 @@ int main(int argc, char** argv)
             closeBoxRun(bench);
         if (chosen.count("recovery"))
             recoveryRun(bench, 20);
+        if (manyCopies > 0)
+            recoveryRun(bench, manyCopies, true);
         std::filesystem::remove_all(scratch);
     } catch (const std::exception& error) {
         std::cerr << "bench_x_window: " << error.what() << '\n';

@@ -116,6 +116,7 @@ void fillBox(QComboBox* box, const Table& view, const Value& wanted, bool orCurr
 TForm2::TForm2(NewsData& data, QWidget* parent)
     : QDialog(parent)
     , data_(data)
+    , bound_(data.bindActionDialog(*this))
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Actions Edit"));

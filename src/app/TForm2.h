@@ -2,6 +2,7 @@
 
 // moc cannot parse the std headers that the core headers pull in.
 #ifndef Q_MOC_RUN
+#include "data/ObserverList.h"
 #include "ports/ActionDialog.h"
 #endif
 
@@ -63,6 +64,7 @@ private:
     void fillParamBox();
 
     NewsData& data_;
+    Subscription bound_; // the tables' panel rule lays this dialog out while it exists
     ActionDialogEvents* events_ = nullptr;
     bool onScreen_ = false;
 };

@@ -82,7 +82,7 @@ void TMainForm::build()
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
     setFont(QFont("Liberation Sans", 8));
-    data_.setInsertDateSource(this);
+    insertDateBound_ = data_.bindInsertDateSource(*this);
     createCommands();
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
     selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
@@ -108,9 +108,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::tearDown()
 {
-    // What watches the tables, or another part, goes before what it watches; the tables stay.
-    data_.setInsertDateSource(nullptr);
-    data_.setActionDialog(nullptr);
+    // What watches the tables, or another part, goes before what it watches; the tables stay, and
+    // the bindings of the insert date and the action dialog end with their owners.
     actionCommands_.reset();
     delete std::exchange(spelling_, nullptr);
     delete std::exchange(finder_, nullptr);
@@ -484,7 +483,6 @@ void TMainForm::createDialogs()
 {
     WorkFolderForm = new TWorkFolderForm(this, &boxes_, settings_); // reads "name"
     Form2 = new TForm2(data_, this);
-    data_.setActionDialog(Form2);
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
     FilterForm = new TFilterForm(*this, this, settings_); // reads "range", sets the period

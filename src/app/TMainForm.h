@@ -160,6 +160,7 @@ private:
     std::unique_ptr<MessagePreview> preview_;
     std::unique_ptr<Archiver> filer_;
     Archiver* archiver_ = nullptr;
+    Subscription insertDateBound_; // the tables ask this window for the insert date while it lives
     std::unique_ptr<LocalPreviewRun> previewRun_;
 
     ToolPanel* toolPanel_ = nullptr;

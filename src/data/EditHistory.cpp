@@ -25,7 +25,8 @@ void EditHistory::start()
         return;
     started_ = true;
     for (Table* table : tables_)
-        table->OnRowStored = [this](Table& changed, const RowChange& change) { stored(changed, change); };
+        listening_.push_back(table->subscribeRowStored(
+            [this](Table& changed, const RowChange& change) { stored(changed, change); }));
 }
 
 void EditHistory::stop()
@@ -33,8 +34,7 @@ void EditHistory::stop()
     if (!started_)
         return;
     started_ = false;
-    for (Table* table : tables_)
-        table->OnRowStored = nullptr;
+    listening_.clear();
 }
 
 std::uint8_t EditHistory::numberOf(const Table& table) const

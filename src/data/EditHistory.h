@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ObserverList.h"
 #include "data/RowChange.h"
 #include "data/ScopeGuard.h"
 
@@ -108,6 +109,7 @@ private:
     std::vector<std::string> rowNames_;
     ChangeSink* journal_ = nullptr;
     bool started_ = false;
+    std::vector<Subscription> listening_; // to each table's stored changes, while started
     bool applying_ = false;
     int depth_ = 0;
     bool undoable_ = true;

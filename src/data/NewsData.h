@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "data/EditHistory.h"
+#include "data/ObserverList.h"
 #include "data/Table.h"
 #include "ports/ActionDialogLayout.h"
 #include "ports/InsertDateSource.h"
@@ -93,9 +94,18 @@ public:
     // Sets the period and re-filters the open messages table, so no writer can forget to.
     void setPeriod(double from, double to);
 
-    void setInsertDateSource(const InsertDateSource* source) { insertDate_ = source; }
+    // The insert-date picker and the action dialog, each bound for as long as the subscription lives.
+    [[nodiscard]] Subscription bindInsertDateSource(const InsertDateSource& source)
+    {
+        return insertDate_.bind(source);
+    }
+    [[nodiscard]] Subscription bindActionDialog(ActionDialogLayout& dialog)
+    {
+        return actionDialog_.bind(dialog);
+    }
+    void setInsertDateSource(const InsertDateSource* source) { insertDate_.set(source); }
     double insertDate() const;
-    void setActionDialog(ActionDialogLayout* dialog) { actionDialog_ = dialog; }
+    void setActionDialog(ActionDialogLayout* dialog) { actionDialog_.set(dialog); }
 
     // Opens the tables in their order; `loadPersistent` runs where each table reads its file.
     void openAll(const Table::Handler& loadPersistent = {});
@@ -125,8 +135,8 @@ private:
 
     double periodFrom_ = 0.0;
     double periodTo_ = 0.0;
-    const InsertDateSource* insertDate_ = nullptr;
-    ActionDialogLayout* actionDialog_ = nullptr;
+    BoundPointer<const InsertDateSource> insertDate_;
+    BoundPointer<ActionDialogLayout> actionDialog_;
 };
 
 } // namespace qb

@@ -6,6 +6,7 @@
 #include "data/Table.h"
 
 #include <exception>
+#include <memory>
 
 namespace qb {
 
@@ -118,10 +119,8 @@ namespace {
 // Undoes a command's changes applied so far, so that the tables hold whole commands only.
 void takeBack(const std::vector<Table*>& tables, const JournalCommand& applied)
 {
-    for (auto record = applied.changes.rbegin(); record != applied.changes.rend(); ++record) {
-        ControlsDetached detached(*tables[record->table]);
+    for (auto record = applied.changes.rbegin(); record != applied.changes.rend(); ++record)
         tables[record->table]->applyChange(record->change.inverse());
-    }
 }
 
 } // namespace
@@ -153,6 +152,14 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
     }
     const bool wasStarted = history.started();
     history.stop();
+    // The tables' controls are told once, when the replay is over, not after each of its changes,
+    // and each view is re-read once then (the views go first, while the controls are still detached).
+    std::vector<std::unique_ptr<ControlsDetached>> detached;
+    std::vector<std::unique_ptr<ViewDeferred>> deferred;
+    for (Table* table : tables) {
+        detached.push_back(std::make_unique<ControlsDetached>(*table));
+        deferred.push_back(std::make_unique<ViewDeferred>(*table));
+    }
     for (std::size_t i = 0; i < contents.commands.size(); ++i) {
         const JournalCommand& command = contents.commands[i];
         JournalCommand applied { command.name, {} };
@@ -160,7 +167,6 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
             for (const JournalChange& record : command.changes) {
                 if (record.table >= tables.size() || !replay[record.table])
                     continue;
-                ControlsDetached detached(*tables[record.table]);
                 tables[record.table]->applyChange(record.change);
                 applied.changes.push_back(record);
             }
@@ -180,6 +186,9 @@ RecoveryResult recoverTables(EditHistory& history, const JournalContents& conten
         if (!applied.changes.empty())
             result.applied.push_back(std::move(applied));
     }
+    for (auto& view : deferred)
+        view.reset(); // in the history's order: the messages before the actions that follow them
+    detached.clear();
     if (wasStarted)
         history.start();
     return result;

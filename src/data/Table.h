@@ -4,7 +4,10 @@
 #include "data/ObserverList.h"
 #include "data/PackedValues.h"
 #include "data/RowChange.h"
+#include "data/RowStore.h"
 #include "data/ScopeGuard.h"
+#include "data/TableEditing.h"
+#include "data/TableView.h"
 #include "data/Value.h"
 
 #include <cstddef>
@@ -18,11 +21,6 @@
 namespace qb {
 
 class Table;
-struct TableRow;
-struct TableIndex;
-class RowPool;
-
-enum class TableState { Inactive, Browse, Edit, Insert };
 
 enum class TableChange {
     RowChanged, // a field of the current row was assigned
@@ -68,31 +66,6 @@ struct PersistenceSettings {
     char CSVFieldDelimiter = ',';
     char CSVRecordDelimiter = ',';
     bool PersistentBackup = false;
-};
-
-// What the owner of a filter hook knows of it, so that the view need not present every row to it.
-struct ViewNarrowing {
-    // The view is exactly the rows at [first, last) of the current order; the hook is not asked.
-    bool exact = false;
-    std::size_t first = 0;
-    std::size_t last = 0;
-    // Otherwise the hook accepts no row but these (positions in the current order, ascending), and it is
-    // asked of each of them.
-    std::vector<std::size_t> candidates;
-};
-
-// The rows of a view as positions in the current order: a slice when the narrowing answers for the whole
-// view, else a list.
-struct ViewRows {
-    bool slice = false;
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::vector<std::size_t> positions;
-
-    std::size_t size() const { return slice ? last - first : positions.size(); }
-    std::size_t at(std::size_t row) const { return slice ? first + row : positions[row]; }
-    // The row showing `position`; none when it is not in the view.
-    std::optional<std::size_t> rowOf(std::size_t position) const;
 };
 
 // The in-memory table behind every table of the program: typed fields, indexes, one sort,
@@ -141,7 +114,8 @@ public:
     Handler OnCalcFields;
     FilterHandler OnFilterRecord;
     // Told after each stored insertion, edit that changed a value, and deletion, also those made by
-    // applyChange; never while a file loads. The change journal and the undo history listen here.
+    // applyChange; never while a file loads. One listener set by hand; the undo history (and through
+    // it the change journal) subscribes instead (subscribeRowStored), each subscriber told after it.
     RowChangeHandler OnRowStored;
     // Asked, while the table is filtered, before rows are presented to OnFilterRecord; nullopt when the
     // owner cannot narrow the view now. What it answers must agree exactly with what the hook would.
@@ -153,16 +127,16 @@ public:
     // Lifecycle. `load` runs where a persistent table reads its file, before the first row is made current.
     void open(const Handler& load = {});
     void close();
-    bool active() const { return state_ != TableState::Inactive; }
-    TableState state() const { return state_; }
+    bool active() const { return editing_.state() != TableState::Inactive; }
+    TableState state() const { return editing_.state(); }
 
     // Navigation over the view (the current order, skipping rows the filter hides).
     void first();
     void next();
     void prior();
     void last();
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
+    bool bof() const { return view_.bof(); }
+    bool eof() const { return view_.eof(); }
     bool isEmpty() const;
     int GetRecordCount() const;
 
@@ -176,7 +150,7 @@ public:
     void refresh();
     void Sort(SortOptionSet options);
     void EmptyTable();
-    bool modified() const { return modified_; }
+    bool modified() const { return editing_.modified(); }
     // Grows with every stored insertion, edit, deletion, emptying, load and applied change: equal counts
     // mean equal rows, however often the view was re-read in between.
     std::uint64_t changeCount() const { return changeCount_; }
@@ -211,7 +185,7 @@ public:
 
     // Filter.
     void setFiltered(bool on);
-    bool isFiltered() const { return filtered_; }
+    bool isFiltered() const { return view_.filtered(); }
 
     // The position of the first row, in the current order, whose field equals `key` and which passes the
     // filter (asked only of rows with that key); none for no value.
@@ -231,7 +205,7 @@ public:
     // declared index on `field` alone, ascending; the first position whose key in it is not below `key`;
     // the positions (ascending, in the current order) of the rows whose key in the kept declared index
     // `indexName` equals `key`, none when that index is not kept.
-    std::size_t countedRows() const { return countedRows_; }
+    std::size_t countedRows() const { return store_.countedRows(); }
     bool currentOrderIsAscendingBy(const std::string& field) const;
     std::size_t lowerBoundInCurrentOrder(const Value& key) const;
     std::optional<std::vector<std::size_t>> positionsWithKey(
@@ -251,14 +225,14 @@ public:
     // Makes the row at `position` current, ending a pending change first, as any move does.
     void moveTo(std::size_t position);
     // Where a pending insertion will stand in the current order.
-    std::size_t insertPosition() const { return insertAnchor_; }
+    std::size_t insertPosition() const { return editing_.insertAnchor(); }
 
     // Loading: rows are appended without index maintenance; endLoad rebuilds and checks every index.
     void beginLoad();
     void endLoad();
     bool loading() const { return loading_; }
     void resetAutoIncrement();
-    std::int64_t autoIncrementCounter() const { return counter_; }
+    std::int64_t autoIncrementCounter() const { return store_.counter(); }
     // The first way the table's bookkeeping disagrees with its rows, empty when none does: the row
     // order and every index kept in order hold each stored row once, in key order, with ranks that
     // find it; the counted rows are those CountRowsIf marks; no key is above the counter. Walks every
@@ -268,9 +242,19 @@ public:
     // can; insert() throws TableError with this text, so no key is ever handed out twice.
     std::string newKeyRefusal() const;
 
+    // While deferred (counted, as DisableControls is), an applied change leaves the cursor on the
+    // changed row's place without asking the filter and runs no scroll handler; the view is re-read
+    // and the scroll handlers run once when the last deferral ends. For a long replay.
+    void DeferView();
+    void UndeferView();
+
+    // Registers a listener of the stored changes (as OnRowStored is told), for as long as the
+    // subscription lives.
+    [[nodiscard]] Subscription subscribeRowStored(RowChangeHandler listener);
+
 private:
-    using Row = TableRow;
-    using Index = TableIndex;
+    friend class TableView;
+    friend class TableEditing;
 
     // The values field reads see: the edit buffer (or a copy made for a calculation), or a stored row's.
     struct RowValues {
@@ -285,80 +269,37 @@ private:
     void checkEditing() const;
     void scrolled();
     void notify(TableChange change);
-    void reread(std::size_t position);
-    bool passes(const Row& row) const;
-    std::optional<ViewNarrowing> narrowing() const;
-    bool passesAt(std::size_t position, const std::optional<ViewNarrowing>& narrowed) const;
-    // Counts the row for CountRowsIf as it now holds `values`, or no longer.
-    void recount(Row& row, const std::vector<Value>& values);
-    void uncount(Row& row);
-    std::optional<std::size_t> findForward(std::size_t from) const;
-    std::optional<std::size_t> findBackward(std::size_t before) const;
     RowValues activeValues() const;
-    Value calculated(int fieldIndex) const;
-    Value lookedUp(int fieldIndex) const;
     Value presentedValue(const RowValues& values, int fieldIndex) const;
     void fillNewRow(std::vector<Value>& values) const;
     Value coerce(int fieldIndex, Value value) const;
-    void checkRequired() const;
-    void checkUnique(const std::vector<Value>& values, const Row* self) const;
-    void storeInsert();
-    void storeEdit();
-    template <typename Values> void raiseCounter(const Values& values)
-    {
-        if (autoIncField_ < 0)
-            return;
-        const ValueRef key = fieldRef(values, static_cast<std::size_t>(autoIncField_));
-        if (key.kind == ValueKind::Integer && key.integer > counter_)
-            counter_ = key.integer;
-    }
-    std::size_t placeInKeyedIndexes(Row* row); // returns the row's position in the current order
+    // Whether anyone listens to stored changes, so that the edit protocol records them.
+    bool recordsChanges() const { return OnRowStored || !rowStoredListeners_.empty(); }
     void stored(const RowChange& change);
-    void checkChange(const RowChange& change) const;
-    void rebuildIndexes();
-    Index& currentIndex();
-    const Index& currentIndex() const;
-    std::vector<Index*> keyedIndexes();
-    std::optional<std::size_t> positionOf(const Row* row) const;
-    Index makeIndex(const IndexDef& def) const;
-    bool rowOrderCurrent() const { return !sortIndex_ && currentDeclared_ < 0; }
-    int nextRankSlot() const;
 
     std::string name_;
     std::vector<FieldDef> fields_;
     std::vector<IndexDef> indexDefs_;
-    int autoIncField_ = -1;
-
-    std::unique_ptr<RowPool> pool_;
-    std::unique_ptr<Index> rowOrder_;
-    std::vector<Index> declared_;
-    std::vector<char> declaredKept_; // per declared index: kept in order through every change
     std::vector<std::string> keptIndexNames_;
-    std::unique_ptr<Index> sortIndex_;
-    int currentDeclared_ = -1; // declared index made current by IndexFieldNames
 
-    TableState state_ = TableState::Inactive;
-    std::optional<std::size_t> cursor_;
-    bool bof_ = true;
-    bool eof_ = true;
-    bool filtered_ = false;
+    // The three rooms: what is stored, the cursor and view over it, and the changes made to it.
+    RowStore store_ { name_, fields_, indexDefs_, CountRowsIf };
+    TableView view_ { *this, store_ };
+    TableEditing editing_ { *this, store_, view_ };
+
     bool loading_ = false;
-    std::int64_t counter_ = -1;
-
-    std::vector<Value> buffer_;
     mutable std::vector<Value> defaultRow_; // each data field's default, coerced to its kind
-    Row* editRow_ = nullptr;
-    bool modified_ = false;
-    std::size_t insertAnchor_ = 0;
 
     // The row a filter or calculation is looking at, which field reads see instead of the cursor's.
     mutable RowValues presented_;
     mutable std::vector<Value>* calcTarget_ = nullptr;
 
-    std::size_t countedRows_ = 0;
     std::uint64_t changeCount_ = 0;
     int controlsDisabled_ = 0;
+    int viewDeferred_ = 0;
+    std::optional<std::size_t> deferredLanding_; // where the last change applied while deferred landed
     ObserverList<TableObserver> observers_;
+    HandlerList<const RowChange&> rowStoredListeners_;
 };
 
 // Detaches a table's controls for a scope, so every path reattaches them.
@@ -366,6 +307,15 @@ class ControlsDetached : public ScopeGuard {
 public:
     explicit ControlsDetached(Table& table)
         : ScopeGuard((table.DisableControls(), [&table] { table.EnableControls(); }))
+    {
+    }
+};
+
+// Defers a table's view for a scope (Table::DeferView), so every path re-reads it.
+class ViewDeferred : public ScopeGuard {
+public:
+    explicit ViewDeferred(Table& table)
+        : ScopeGuard((table.DeferView(), [&table] { table.UndeferView(); }))
     {
     }
 };

@@ -12,7 +12,7 @@
 namespace qb {
 
 // The commands that change the actions of the current message, and the rules of "Actions Edit".
-// The owner also binds the dialog to the catalogue's panel rule (NewsData::setActionDialog).
+// The dialog binds itself to the catalogue's panel rule (NewsData::bindActionDialog).
 class ActionCommands : public ActionDialogEvents {
 public:
     ActionCommands(NewsData& data, EditorUi& ui, ActionDialog& dialog);
