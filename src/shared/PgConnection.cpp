@@ -27,9 +27,10 @@ void forget(std::optional<std::string>& password)
 PGconn* connectWith(const std::string& address, const std::optional<std::string>& password)
 {
     // The rows' texts travel as UTF-8 whatever the server's default for clients is.
-    const char* keywords[]
-        = { "dbname", "fallback_application_name", "client_encoding", password ? "password" : nullptr, nullptr };
-    const char* values[] = { address.c_str(), "quillbox", "UTF8", password ? password->c_str() : nullptr, nullptr };
+    const char* keywords[] = { "dbname", "fallback_application_name", "client_encoding",
+        password ? "password" : nullptr, nullptr };
+    const char* values[]
+        = { address.c_str(), "quillbox", "UTF8", password ? password->c_str() : nullptr, nullptr };
     return PQconnectdbParams(keywords, values, 1);
 }
 
@@ -81,10 +82,19 @@ PgConnection::PgConnection(const StoreAddress& address, const PasswordPrompt& as
         forget(password);
         if (PQstatus(connection_) == CONNECTION_OK) {
             // The server's notices ("drop cascades to ...") are no news for an editor.
-            PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+            PQsetNoticeProcessor(
+                connection_, [](void*, const char*) {}, nullptr);
+            // Day numbers come back as the doubles they were, also from servers before 12.
+            try {
+                run("set extra_float_digits = 3", {}, "Setting up the connection");
+            } catch (const SharedStoreError&) {
+                PQfinish(std::exchange(connection_, nullptr));
+                throw;
+            }
             return;
         }
-        const bool wantsPassword = PQconnectionNeedsPassword(connection_) || PQconnectionUsedPassword(connection_);
+        const bool wantsPassword
+            = PQconnectionNeedsPassword(connection_) || PQconnectionUsedPassword(connection_);
         if (!askPassword || !wantsPassword)
             break;
         const std::string reason = serverReason();
@@ -92,7 +102,8 @@ PgConnection::PgConnection(const StoreAddress& address, const PasswordPrompt& as
         password = askPassword((refusedPassword ? "The password was not accepted. " : std::string())
             + "Password for the shared schedule, " + address_.shown() + ":");
         if (!password)
-            throw SharedStoreError("The shared schedule (" + address_.shown() + ") was not opened: " + reason);
+            throw SharedStoreError(
+                "The shared schedule (" + address_.shown() + ") was not opened: " + reason);
     }
     const std::string reason = serverReason();
     PQfinish(std::exchange(connection_, nullptr));
@@ -111,8 +122,8 @@ std::string PgConnection::serverReason() const
 
 void PgConnection::fail(const std::string& doing, const std::string& reason) const
 {
-    throw SharedStoreError(
-        (doing.empty() ? std::string("A statement") : doing) + " failed on " + address_.shown() + ": " + reason);
+    throw SharedStoreError((doing.empty() ? std::string("A statement") : doing) + " failed on "
+        + address_.shown() + ": " + reason);
 }
 
 PgResult PgConnection::checked(pg_result* result, const std::string& doing) const
@@ -124,8 +135,8 @@ PgResult PgConnection::checked(pg_result* result, const std::string& doing) cons
     return answer;
 }
 
-PgResult PgConnection::run(
-    const std::string& statement, const std::vector<std::optional<std::string>>& parameters, const std::string& doing)
+PgResult PgConnection::run(const std::string& statement,
+    const std::vector<std::optional<std::string>>& parameters, const std::string& doing)
 {
     std::vector<const char*> values;
     values.reserve(parameters.size());

@@ -6,10 +6,10 @@
 #include "data/TableSaving.h"
 #include "shared/PgConnection.h"
 #include "shared/SharedSchema.h"
+#include "shared/StoreValues.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <map>
 #include <optional>
 
@@ -48,24 +48,6 @@ std::string columnList(const Table& table)
     return columns;
 }
 
-// A PostgreSQL text cannot hold a zero byte, which a table's text can (a file writes it "%0"). It is
-// kept as U+2400, the symbol for it, which no Windows-1252 text can hold, so every text comes back.
-constexpr char16_t zeroByteSymbol = u'\u2400';
-
-std::string storeText(const std::string& cp1252)
-{
-    std::u16string text = cp1252ToUtf16(cp1252);
-    std::replace(text.begin(), text.end(), u'\0', zeroByteSymbol);
-    return utf16ToUtf8(text);
-}
-
-std::optional<std::string> tableText(std::string_view utf8)
-{
-    std::u16string text = utf8ToUtf16(utf8);
-    std::replace(text.begin(), text.end(), zeroByteSymbol, u'\0');
-    return utf16ToCp1252(text);
-}
-
 // ---- writing: COPY's text form ----
 
 void appendCopyText(std::string& out, std::string_view utf8)
@@ -90,34 +72,20 @@ void appendCopyText(std::string& out, std::string_view utf8)
     }
 }
 
-template <typename Number> void appendNumber(std::string& out, Number number)
+void appendNumber(std::string& out, std::size_t number)
 {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 void appendCopyValue(std::string& out, const Table& table, std::size_t position, int field)
 {
-    const FieldDef& def = table.fields()[static_cast<std::size_t>(field)];
-    const Value value = table.storedValueAt(position, field);
-    if (isNull(value)) {
+    const auto text = storeValueText(
+        table.fields()[static_cast<std::size_t>(field)], table.storedValueAt(position, field));
+    if (text)
+        appendCopyText(out, *text);
+    else
         out += "\\N";
-        return;
-    }
-    switch (def.kind) {
-    case FieldKind::Integer:
-    case FieldKind::AutoInc:
-        appendNumber(out, asInteger(value));
-        return;
-    case FieldKind::Date:
-        // The shortest text that reads back as the same double.
-        appendNumber(out, asDate(value));
-        return;
-    case FieldKind::String:
-        appendCopyText(out, storeText(asString(value)));
-        return;
-    }
 }
 
 std::string copyRows(const Table& table)
@@ -140,41 +108,13 @@ void refuseUnlessEmpty(PgConnection& store, const std::vector<std::string>& tabl
     for (const std::string& name : tables) {
         const PgResult rows = store.run("select count(*) from " + name, {}, "Counting the rows of " + name);
         if (rows.text(0, 0) != "0")
-            throw SharedStoreError("The shared schedule (" + store.address().shown() + ") is not empty: its table "
-                + name + " holds " + std::string(rows.text(0, 0))
+            throw SharedStoreError("The shared schedule (" + store.address().shown()
+                + ") is not empty: its table " + name + " holds " + std::string(rows.text(0, 0))
                 + " rows. A folder is copied only into a store that holds no schedule yet.");
     }
 }
 
 // ---- reading ----
-
-std::optional<Value> valueFromText(const FieldDef& def, std::string_view text)
-{
-    switch (def.kind) {
-    case FieldKind::Integer:
-    case FieldKind::AutoInc: {
-        std::int32_t number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size())
-            return std::nullopt;
-        return Value(number);
-    }
-    case FieldKind::Date: {
-        double days = 0.0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
-        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(days))
-            return std::nullopt;
-        return Value(DateValue { days });
-    }
-    case FieldKind::String: {
-        auto bytes = tableText(text);
-        if (!bytes || (def.size > 0 && bytes->size() > static_cast<std::size_t>(def.size)))
-            return std::nullopt;
-        return Value(std::move(*bytes));
-    }
-    }
-    return std::nullopt;
-}
 
 std::string why(const FieldDef& def)
 {
@@ -200,7 +140,7 @@ void loadRows(Table& table, const PgResult& rows)
                 continue;
             }
             const FieldDef& def = table.fields()[static_cast<std::size_t>(field)];
-            auto value = valueFromText(def, rows.text(row, at));
+            auto value = tableValueFromStore(def, rows.text(row, at));
             if (!value) {
                 table.cancel();
                 table.endLoad();
@@ -290,8 +230,8 @@ void exportToFolder(PgConnection& store, FileSystem& files)
     // No recovery copies: nothing is lost when an export cannot be written, it can be run again.
     const auto failures = saveAllTables(data, files, std::vector<std::filesystem::path> {});
     if (!failures.empty())
-        throw FileError("The shared schedule could not be written into the folder.\n\n"
-            + describeSaveFailures(failures));
+        throw FileError(
+            "The shared schedule could not be written into the folder.\n\n" + describeSaveFailures(failures));
 }
 
 } // namespace qb

@@ -22,7 +22,8 @@ std::map<std::string, std::string> optionsOf(const std::string& text)
         while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
             why.pop_back();
         // The text is not repeated: a mistyped address may still hold a password.
-        throw SharedStoreError("The address of the shared schedule is no PostgreSQL connection address: " + why);
+        throw SharedStoreError(
+            "The address of the shared schedule is no PostgreSQL connection address: " + why);
     }
     std::map<std::string, std::string> set;
     for (const PQconninfoOption* option = options.get(); option->keyword; ++option)
@@ -37,7 +38,8 @@ std::string shownFrom(const std::map<std::string, std::string>& options)
         const auto found = options.find(keyword);
         return found == options.end() ? std::string() : found->second;
     };
-    std::string shown = "database " + (value("dbname").empty() ? std::string("(the default)") : value("dbname"));
+    std::string shown
+        = "database " + (value("dbname").empty() ? std::string("(the default)") : value("dbname"));
     if (!value("host").empty())
         shown += " on " + value("host");
     if (!value("port").empty())

@@ -25,8 +25,8 @@ using test::TestStore;
 
 const char* const tableFiles[] = { "MESS.CSV", "ACTS.CSV", "ACTL.CSV", "PARAML.CSV" };
 
-#define SKIP_WITHOUT_SERVER(store)                                                                            \
-    if (!(store).skipReason().empty())                                                                        \
+#define SKIP_WITHOUT_SERVER(store)                                                                           \
+    if (!(store).skipReason().empty())                                                                       \
     GTEST_SKIP() << (store).skipReason()
 
 // What the window writes for `data` on File, "Save": the reference an export is held to.
@@ -92,8 +92,7 @@ TEST(SharedTables, AScheduleSharedAndExportedIsSavedAsTheWindowSavesIt)
     TestStore probe;
     SKIP_WITHOUT_SERVER(probe);
     const std::vector<std::function<void(NewsData&)>> makers {
-        addOddTexts,
-        [](NewsData& data) { (void)data; }, // empty tables
+        addOddTexts, [](NewsData& data) { (void)data; }, // empty tables
     };
     std::vector<std::function<std::unique_ptr<test::GeneratedSchedule>()>> schedules;
     for (unsigned seed = 1; seed <= 12; ++seed)
@@ -165,8 +164,8 @@ TEST(SharedTables, ATextNoTableCanHoldIsRefusedWithWhereItIs)
 
 TEST(StoreAddress, APasswordInTheAddressIsRefusedWithoutRepeatingIt)
 {
-    for (const std::string address :
-        { "postgresql://desk:s3cretWord@db.example/news", "host=db.example password=s3cretWord dbname=news" }) {
+    for (const std::string address : { "postgresql://desk:s3cretWord@db.example/news",
+             "host=db.example password=s3cretWord dbname=news" }) {
         try {
             StoreAddress refused(address);
             FAIL() << "accepted " << address;
@@ -176,7 +175,8 @@ TEST(StoreAddress, APasswordInTheAddressIsRefusedWithoutRepeatingIt)
             EXPECT_EQ(text.find("s3cretWord"), std::string::npos) << text;
         }
     }
-    EXPECT_EQ(StoreAddress("postgresql://db.example:5433/news").shown(), "database news on db.example, port 5433");
+    EXPECT_EQ(
+        StoreAddress("postgresql://db.example:5433/news").shown(), "database news on db.example, port 5433");
 }
 
 TEST(PgConnection, APasswordIsAskedWhenPgpassHasNoneAndAskedAgainWhenRefused)

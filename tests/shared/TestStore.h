@@ -55,7 +55,10 @@ public:
 
     const std::string& skipReason() const { return skipReason_; }
     // The server's address without a schema, and the store's own.
-    std::string serverAddress() const { return "host=127.0.0.1 port=" + port_ + " dbname=quillbox_test user=orvan"; }
+    std::string serverAddress() const
+    {
+        return "host=127.0.0.1 port=" + port_ + " dbname=quillbox_test user=orvan";
+    }
     StoreAddress address() const { return StoreAddress(address_); }
     const std::string& password() const { return password_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
