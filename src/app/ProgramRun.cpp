@@ -4,6 +4,7 @@
 #include "app/HeadlessFind.h"
 #include "app/HeadlessNewsReport.h"
 #include "app/HeadlessPublish.h"
+#include "app/HeadlessShare.h"
 #include "app/StartUp.h"
 #include "app/UserFolder.h"
 #include "data/FileSystem.h"
@@ -102,6 +103,10 @@ int runProgram(int argc, char* argv[])
         return HeadlessNewsReport(std::cout, std::cerr).run(*request);
     case ProgramRequest::Mode::Find:
         return headlessFind(*request, std::cout, std::cerr);
+    case ProgramRequest::Mode::Share:
+        return headlessShare(*request, std::cout, std::cerr);
+    case ProgramRequest::Mode::Export:
+        return headlessExport(*request, std::cout, std::cerr);
     case ProgramRequest::Mode::Window:
         break;
     }

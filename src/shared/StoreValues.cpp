@@ -74,7 +74,8 @@ std::optional<Value> tableValueFromStore(const FieldDef& field, std::string_view
             return Value(DateValue { *days });
         return std::nullopt;
     case FieldKind::String:
-        if (auto bytes = tableText(text); bytes && (field.size <= 0 || bytes->size() <= static_cast<std::size_t>(field.size)))
+        if (auto bytes = tableText(text);
+            bytes && (field.size <= 0 || bytes->size() <= static_cast<std::size_t>(field.size)))
             return Value(std::move(*bytes));
         return std::nullopt;
     }
