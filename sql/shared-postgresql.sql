@@ -4,9 +4,9 @@
 -- text as Unicode, the five undefined bytes as the control characters of the same number and a
 -- zero byte as U+2400, the symbol for it, which no Windows-1252 text holds.
 --
--- Each row also has its place in its table's row order (`row_order`, which breaks ties of equal sort
--- keys and identifies the row when a command exchanges keys) and the log sequence of the command
--- that last changed it (`version`).
+-- Each row also has its place in its table's row order (`row_order`, with gaps, so that a row put
+-- back between two others gets a place between theirs; it identifies the row when a command
+-- exchanges keys) and the log sequence of the command that last changed it (`version`).
 
 create table if not exists mess (
     row_order bigint primary key,

@@ -104,7 +104,8 @@ int headlessExport(const ProgramRequest& request, std::ostream& out, std::ostrea
         for (const char* file : tableFiles)
             if (std::filesystem::exists(folder / file, error)) {
                 err << "quillbox: " << (folder / file).string()
-                    << " is there already; give --replace to write the shared schedule over the folder's tables\n";
+                    << " is there already; give --replace to write the shared schedule over the folder's "
+                       "tables\n";
                 return ExitCannotRead;
             }
     try {

@@ -72,6 +72,8 @@ void appendCopyText(std::string& out, std::string_view utf8)
     }
 }
 
+constexpr std::size_t rowOrderGap = 1024;
+
 void appendNumber(std::string& out, std::size_t number)
 {
     char digits[24];
@@ -93,7 +95,8 @@ std::string copyRows(const Table& table)
     const std::vector<int> fields = dataFields(table);
     std::string out;
     for (std::size_t position = 0; position < table.rowCount(); ++position) {
-        appendNumber(out, position + 1);
+        // Gaps, so that a row put back between two others later gets a place between theirs.
+        appendNumber(out, (position + 1) * rowOrderGap);
         for (const int field : fields) {
             out += '\t';
             appendCopyValue(out, table, position, field);

@@ -157,7 +157,7 @@ TEST(SharedTables, ATextNoTableCanHoldIsRefusedWithWhereItIs)
         FAIL() << "a text outside Windows-1252 was exported";
     } catch (const SharedStoreError& error) {
         const std::string text = error.what();
-        EXPECT_NE(text.find("mess, row_order 1, Message"), std::string::npos) << text;
+        EXPECT_NE(text.find("mess, row_order 1024, Message"), std::string::npos) << text;
     }
     EXPECT_FALSE(std::filesystem::exists(exported / "MESS.CSV"));
 }
