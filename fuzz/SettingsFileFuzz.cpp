@@ -5,8 +5,8 @@
 #include "FuzzLength.h"
 #include "MemoryFileSystem.h"
 
-#include "app/PreviewSettingsFile.h"
-#include "app/SettingsFiles.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/SettingsFiles.h"
 
 #include <bit>
 #include <cstdint>

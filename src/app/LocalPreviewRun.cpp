@@ -43,11 +43,12 @@ bool isInputEvent(QEvent::Type type)
 
 } // namespace
 
-LocalPreviewRun::LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window)
+LocalPreviewRun::LocalPreviewRun(
+    NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window, DocumentSettings& settings)
     : preview_(data, ui, *this, this)
     , gauge_(gauge)
     , window_(window)
-    , form_(new TPreviewForm(window))
+    , form_(new TPreviewForm(window, settings))
 {
     // Beside the gauge, in whatever holds it, and shown with it.
     if (!gauge_ || !gauge_->parentWidget())

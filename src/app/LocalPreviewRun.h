@@ -22,7 +22,9 @@ class LocalPreviewRun : public QObject, private ProgressView, private PasswordSo
     Q_OBJECT
 public:
     // `window` is the main window whose input is blocked; `gauge` lives in it.
-    LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window);
+    // "Preview Database" reads and writes "preview" through `settings`.
+    LocalPreviewRun(NewsData& data, EditorUi& ui, PieGauge* gauge, QWidget* window,
+        DocumentSettings& settings = DocumentSettings::local());
     ~LocalPreviewRun() override;
 
     // The command; does nothing while a run is in progress.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WorkKeeper.h"
+#include "document/Document.h"
 #include "ports/EditorUi.h"
 
 #include <QObject>
@@ -15,8 +16,6 @@ class QApplication;
 
 namespace qb {
 
-class FingerprintsAhead;
-class RunJournal;
 class TMainForm;
 class TSplash_Form;
 class TypingJournal;
@@ -27,17 +26,20 @@ void loadPictures();
 // The text to print when no window system can be reached, or nullopt when one may be.
 std::optional<std::string> missingDisplay();
 
-// The run of the program from the splash window to the saving of the tables, with its windows.
+// The windows of a run on a document, from the splash window to the saving of the tables.
 class StartUp : public WorkKeeper {
 public:
-    // `ui` tells what went wrong at start-up and at the end of the run.
+    // `ui` tells what went wrong at start-up and at the end of the run; `document` (locked
+    // already) outlives the run's windows.
+    StartUp(EditorUi& ui, Document& document);
+    // The same on a document of the working folder (FileSystem::local()) of its own, not locked.
     explicit StartUp(EditorUi& ui);
     ~StartUp() override;
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
 
-    // Shows the splash window, creates the windows in their order and opens the tables from the
-    // current folder. False (and told) when a table file cannot be read; nothing is written then.
+    // Shows the splash window while the document opens, then creates the windows on it in their
+    // order. False (and told) when a table file cannot be read; nothing is written then.
     // Rows the files changed as they loaded and settings files passed over go into the status bar;
     // a working folder that cannot be written is told at once.
     bool start();
@@ -59,11 +61,12 @@ public:
 private:
     void beginJournal();
     EditorUi& ui_;
-    std::unique_ptr<FingerprintsAhead> fingerprints_;
+    std::unique_ptr<DocumentStore> ownStore_;
+    std::unique_ptr<Document> ownDocument_;
+    Document& document_;
     std::unique_ptr<TSplash_Form> splash_;
     std::unique_ptr<TMainForm> main_;
-    std::unique_ptr<RunJournal> journal_; // after the window, whose tables it journals
-    std::unique_ptr<TypingJournal> typing_; // after the journal it writes to
+    std::unique_ptr<TypingJournal> typing_; // after the window whose grids it watches
 };
 
 // Start-up, the event loop and the end of the run; the process's exit code: 0, or 1 when the
@@ -71,9 +74,8 @@ private:
 int runQuillbox(QApplication& app);
 int runQuillbox(QApplication& app, EditorUi& ui);
 
-// What the editor is told at start when `folder` cannot be written: that the tables cannot be
-// saved there, and where their rows would go instead; empty when it can be written.
-std::string workingFolderWarning(
-    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& recoveryFolders);
+// The window's whole run on `folder`, an existing folder, from the application object on; the
+// process's exit code.
+int runWindow(int argc, char* argv[], const std::filesystem::path& folder);
 
 } // namespace qb

@@ -4,8 +4,8 @@
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
 #include "app/PeriodHost.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -52,9 +52,10 @@ QCalendarWidget* calendarUnder(QWidget* parent, const QString& caption, int left
 
 } // namespace
 
-TFilterForm::TFilterForm(PeriodHost& host, QWidget* parent)
+TFilterForm::TFilterForm(PeriodHost& host, QWidget* parent, DocumentSettings& settings)
     : QDialog(parent)
     , host_(host)
+    , settings_(settings)
 {
     setObjectName("FilterForm");
     buildControls();
@@ -86,7 +87,7 @@ void TFilterForm::buildControls()
 void TFilterForm::readRange()
 {
     std::string problem;
-    const auto range = qb::readRange("range", FileSystem::local(), &problem);
+    const auto range = settings_.range(&problem);
     if (!problem.empty())
         passedOver_ = passedOverText("range", problem);
     if (!range)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentSettings.h"
+
 #include <QDialog>
 
 #include <string>
@@ -16,7 +18,9 @@ class TFilterForm : public QDialog {
     Q_OBJECT
 public:
     // Reads "range" from the working folder and sets the period and the insert date when it is there.
-    TFilterForm(PeriodHost& host, QWidget* parent = nullptr);
+    // Reads "range" from `settings`.
+    TFilterForm(
+        PeriodHost& host, QWidget* parent = nullptr, DocumentSettings& settings = DocumentSettings::local());
 
     QCalendarWidget* Calendar1 = nullptr; // "From Date"
     QCalendarWidget* Calendar2 = nullptr; // "To Date"
@@ -38,6 +42,7 @@ private:
     void buildControls();
 
     PeriodHost& host_;
+    DocumentSettings& settings_;
     std::string passedOver_;
 };
 

@@ -15,7 +15,6 @@
 #include "app/PreviewPanel.h"
 #include "app/ProblemsController.h"
 #include "app/ProblemsPanel.h"
-#include "app/SettingsFiles.h"
 #include "app/SpellingController.h"
 #include "app/SpellingDialog.h"
 #include "app/TAboutBox.h"
@@ -27,6 +26,7 @@
 #include "app/WorkKeeper.h"
 #include "data/DateValue.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 #include "editing/ActionCommands.h"
 #include "editing/DayCopy.h"
 #include "editing/MessageCommands.h"
@@ -57,15 +57,16 @@
 
 namespace qb {
 
-TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
-    : MainWindowWithTables(parent)
+TMainForm::TMainForm(NewsData& data, DocumentSettings& settings)
+    : data_(data)
+    , settings_(settings)
     , boxes_(this)
     , commands_(this)
     , filer_(std::make_unique<FilerArchiver>())
     , archiver_(filer_.get())
 {
     try {
-        build(loadPersistent);
+        build();
     } catch (...) {
         // No destructor runs for a window whose construction failed: its parts go in order here.
         tearDown();
@@ -73,7 +74,7 @@ TMainForm::TMainForm(const Table::Handler& loadPersistent, QWidget* parent)
     }
 }
 
-void TMainForm::build(const Table::Handler& loadPersistent)
+void TMainForm::build()
 {
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
@@ -83,15 +84,14 @@ void TMainForm::build(const Table::Handler& loadPersistent)
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
     selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
 
-    // The preview hub binds itself to MessTable and follows it from its first move on, so it and
-    // the panel it drives exist before the tables open.
+    // The preview hub binds itself to MessTable and follows it from the message it stands on.
     previewPanel_ = new PreviewPanel(this);
     connect(previewPanel_, &PreviewPanel::nextPageClicked, this, [this] { Label2Click(); });
     preview_ = std::make_unique<MessagePreview>(data_, *previewPanel_);
-    data_.openAll(loadPersistent);
+    preview_->MessTableAfterScroll(data_.MessTable);
 
     buildWindow();
-    previewRun_ = std::make_unique<LocalPreviewRun>(data_, boxes_, previewPanel_->gauge(), this);
+    previewRun_ = std::make_unique<LocalPreviewRun>(data_, boxes_, previewPanel_->gauge(), this, settings_);
     resize(989, 720);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -105,7 +105,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::tearDown()
 {
-    // What watches the tables, or another part, goes before what it watches.
+    // What watches the tables, or another part, goes before what it watches; the tables stay.
+    data_.setInsertDateSource(nullptr);
     data_.setActionDialog(nullptr);
     actionCommands_.reset();
     delete std::exchange(spelling_, nullptr);
@@ -471,12 +472,12 @@ void TMainForm::buildMenus()
 // The dialogs in their order, after the tables are open.
 void TMainForm::createDialogs()
 {
-    WorkFolderForm = new TWorkFolderForm(this, &boxes_); // reads "name"
+    WorkFolderForm = new TWorkFolderForm(this, &boxes_, settings_); // reads "name"
     Form2 = new TForm2(data_, this);
     data_.setActionDialog(Form2);
     actionCommands_ = std::make_unique<ActionCommands>(data_, boxes_, *Form2);
     AboutBox = new TAboutBox(this);
-    FilterForm = new TFilterForm(*this, this); // reads "range", sets the period
+    FilterForm = new TFilterForm(*this, this, settings_); // reads "range", sets the period
     newsReport_ = new NewsReportDialog(data_, this);
     keyboardShortcuts_ = new KeyboardShortcutsDialog(this);
     moveToDay_ = new MoveToDayDialog(this);
@@ -560,7 +561,7 @@ void TMainForm::insertDayPicked(const QDate& day)
 
 void TMainForm::DateTimePickerChange()
 {
-    writeRange("range", RangeValues { data_.PeriodFrom(), data_.PeriodTo(), insertDate_ });
+    settings_.setRange(RangeValues { data_.PeriodFrom(), data_.PeriodTo(), insertDate_ });
 }
 
 void TMainForm::ShowPeriod()

@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "app/PeriodHost.h"
 #include "data/NewsData.h"
+#include "document/DocumentSettings.h"
 #include "ports/Archiver.h"
 #include "ports/BusyIndicator.h"
 #include "ports/InsertDateSource.h"
@@ -48,31 +49,16 @@ class ToolPanel;
 class TWorkFolderForm;
 class WorkKeeper;
 
-// The tables of the main window, in a base that comes before the window's own: they are made
-// before any widget and go after every child widget (the grid models, the action dialog), also when
-// the window's construction fails half-way.
-struct MainFormTables {
-    NewsData data_;
-};
-
-// moc takes the first base as the superclass, so the tables come first one level down.
-class MainWindowWithTables : protected MainFormTables, public QMainWindow {
-public:
-    using QMainWindow::QMainWindow;
-};
-
-// The main window: owner of the six tables, the period and the insert date, and of the dialogs.
+// The main window on the document's tables: owner of the period and the insert date, and of the
+// dialogs.
 // Its parts are panels of their own (tool panel, message grid, action area, preview); its commands
 // are QActions found by object name, all made in createCommands().
-class TMainForm : public MainWindowWithTables,
-                  public PeriodHost,
-                  public InsertDateSource,
-                  public BusyIndicator {
+class TMainForm : public QMainWindow, public PeriodHost, public InsertDateSource, public BusyIndicator {
     Q_OBJECT
 public:
-    // Opens the six tables, then creates the dialogs in their order; `loadPersistent` reads each
-    // persistent table's file as it opens.
-    explicit TMainForm(const Table::Handler& loadPersistent = {}, QWidget* parent = nullptr);
+    // The window on `data`, whose tables are open and outlive it; creates the dialogs in their order,
+    // which read and write the settings files through `settings`.
+    explicit TMainForm(NewsData& data, DocumentSettings& settings = DocumentSettings::local());
     ~TMainForm() override;
 
     // The boxes every command of the window shows; tests script their answers.
@@ -143,7 +129,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void build(const Table::Handler& loadPersistent);
+    void build();
     // Releases the parts that watch the tables or each other, in order; safe on a half-built window.
     void tearDown();
     void createCommands();
@@ -164,6 +150,8 @@ private:
     void copySelection();
     void messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy);
 
+    NewsData& data_;
+    DocumentSettings& settings_;
     MessageBoxes boxes_;
     CommandList commands_;
     std::unique_ptr<MessageCommands> messageCommands_;

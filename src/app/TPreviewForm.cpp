@@ -2,9 +2,9 @@
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
-#include "app/PreviewSettingsFile.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/SettingsFiles.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QDialogButtonBox>
@@ -38,8 +38,9 @@ std::string value(const QLineEdit* edit)
 
 } // namespace
 
-TPreviewForm::TPreviewForm(QWidget* parent)
+TPreviewForm::TPreviewForm(QWidget* parent, DocumentSettings& settings)
     : QDialog(parent)
+    , settings_(settings)
 {
     setObjectName("PreviewForm");
     setWindowTitle(QStringLiteral("Preview Database"));
@@ -63,7 +64,7 @@ TPreviewForm::TPreviewForm(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     giveDialogManners(this, PreviewDatabaseHelp);
     std::string problem;
-    confirmed_ = readPreviewSettings(PreviewSettingsFile, FileSystem::local(), &problem);
+    confirmed_ = settings_.preview(&problem);
     if (!problem.empty())
         passedOver_ = passedOverText(PreviewSettingsFile, problem);
     showValues(confirmed_);
@@ -86,7 +87,7 @@ void TPreviewForm::accept()
 {
     confirmed_ = typed();
     try {
-        writePreviewSettings(PreviewSettingsFile, confirmed_);
+        settings_.setPreview(confirmed_);
     } catch (const FileError& error) {
         MessageBoxes(this).error(error.what());
     }

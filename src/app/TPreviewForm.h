@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentSettings.h"
 #include "publish/PreviewConnection.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
     // Reads "preview" from the working folder.
-    explicit TPreviewForm(QWidget* parent = nullptr);
+    explicit TPreviewForm(QWidget* parent = nullptr, DocumentSettings& settings = DocumentSettings::local());
 
     QLineEdit* DataSourceEdit = nullptr;
     QLineEdit* CatalogEdit = nullptr;
@@ -43,6 +44,7 @@ private:
     void showValues(const PreviewSettings& settings);
     PreviewSettings typed() const;
 
+    DocumentSettings& settings_;
     PreviewSettings confirmed_;
     std::string passedOver_;
 };

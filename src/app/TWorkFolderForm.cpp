@@ -2,8 +2,8 @@
 
 #include "app/DialogManners.h"
 #include "app/HelpViewer.h"
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 #include "publish/Packing.h"
 #include "widgets/Cp1252.h"
 
@@ -28,8 +28,9 @@ QLineEdit* editUnder(QWidget* parent, const QString& caption, int top, const cha
 
 } // namespace
 
-TWorkFolderForm::TWorkFolderForm(QWidget* parent, EditorUi* ui)
+TWorkFolderForm::TWorkFolderForm(QWidget* parent, EditorUi* ui, DocumentSettings& settings)
     : QDialog(parent)
+    , settings_(settings)
     , ownBoxes_(ui ? nullptr : std::make_unique<MessageBoxes>(this))
     , ui_(ui ? ui : ownBoxes_.get())
 {
@@ -52,7 +53,7 @@ TWorkFolderForm::TWorkFolderForm(QWidget* parent, EditorUi* ui)
 void TWorkFolderForm::readName()
 {
     std::string problem;
-    name_ = readNameFile("name", FileSystem::local(), &problem);
+    name_ = settings_.name(&problem);
     if (!problem.empty())
         passedOver_ = passedOverText("name", problem);
     const auto& lines = name_.lines;
@@ -98,7 +99,7 @@ void TWorkFolderForm::FormHide()
         return;
     }
     try {
-        writeNameFile("name", *fileName, *folder, FileSystem::local(), &name_);
+        settings_.setName(*fileName, *folder, &name_);
         name_.bytes = *fileName + "\r\n" + *folder + "\r\n";
         name_.lines = { *fileName, *folder };
     } catch (const FileError& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/SettingsFiles.h"
+#include "document/DocumentSettings.h"
+#include "document/SettingsFiles.h"
 #include "ports/EditorUi.h"
 #include "publish/OutputSettings.h"
 #include "widgets/MessageBoxes.h"
@@ -21,7 +22,8 @@ class TWorkFolderForm : public QDialog {
 public:
     // Reads "name"; an empty first line sets the output folder to the working folder.
     // Warnings go to `ui`, or to boxes of the dialog's own when it is not given.
-    explicit TWorkFolderForm(QWidget* parent = nullptr, EditorUi* ui = nullptr);
+    explicit TWorkFolderForm(QWidget* parent = nullptr, EditorUi* ui = nullptr,
+        DocumentSettings& settings = DocumentSettings::local());
 
     QLineEdit* DirEdit = nullptr;
     QLineEdit* NameEdit = nullptr;
@@ -39,6 +41,7 @@ protected:
 private:
     void readName();
 
+    DocumentSettings& settings_;
     NameFile name_;
     std::string passedOver_;
     // OK: warns when the output folder cannot be made; the editor may keep it all the same.

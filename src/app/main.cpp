@@ -1,6 +1,7 @@
-#include "app/ProgramRun.h"
+#include "app/StartUp.h"
+#include "cli/ProgramRun.h"
 
 int main(int argc, char* argv[])
 {
-    return qb::runProgram(argc, argv);
+    return qb::runProgram(argc, argv, qb::runWindow);
 }

@@ -571,7 +571,9 @@ void ActionsEditDialogTest::blankPanelsHideWhatLiesUnder()
 // The wiring the program uses: the main window creates the dialog as a child of its own.
 void ActionsEditDialogTest::theMainWindowsInsertButtonOpensTheDialog()
 {
-    TMainForm main;
+    NewsData tables;
+    tables.openAll();
+    TMainForm main(tables);
     main.messageBoxes().setScriptedAnswers({});
     NewsData& data = main.newsData();
     auto* form = main.findChild<TForm2*>();

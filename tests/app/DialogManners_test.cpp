@@ -1,9 +1,9 @@
 #include "app/HelpViewer.h"
 #include "app/PeriodHost.h"
-#include "app/SettingsFiles.h"
 #include "app/TFilterForm.h"
 #include "app/TPreviewForm.h"
 #include "app/TWorkFolderForm.h"
+#include "document/SettingsFiles.h"
 #include "support/gui/FakePeriodHost.h"
 #include "widgets/MessageBoxes.h"
 

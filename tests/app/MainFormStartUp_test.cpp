@@ -452,7 +452,9 @@ private slots:
             counted(table.BeforePost);
         };
         {
-            TMainForm whole(loader);
+            NewsData data;
+            data.openAll(loader);
+            TMainForm whole(data);
         }
         const int total = steps;
         QVERIFY2(total > 20, qPrintable(QString::number(total)));
@@ -466,7 +468,9 @@ private slots:
             failAt = point;
             bool thrown = false;
             try {
-                TMainForm form(loader);
+                NewsData data;
+                data.openAll(loader);
+                TMainForm form(data);
             } catch (const Injected&) {
                 thrown = true;
             }

@@ -1,8 +1,8 @@
 #include "app/DateConversion.h"
 #include "app/PeriodHost.h"
-#include "app/SettingsFiles.h"
 #include "app/TFilterForm.h"
 #include "app/TWorkFolderForm.h"
+#include "document/SettingsFiles.h"
 #include "support/gui/FakePeriodHost.h"
 
 #include <QAbstractItemView>

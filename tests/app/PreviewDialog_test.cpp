@@ -1,7 +1,7 @@
 #include "../publish/PreviewTestDatabase.h"
 #include "app/LocalPreviewRun.h"
-#include "app/PreviewSettingsFile.h"
 #include "app/TPreviewForm.h"
+#include "document/PreviewSettingsFile.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/PieGauge.h"
 

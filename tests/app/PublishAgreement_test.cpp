@@ -1,11 +1,11 @@
 // `quillbox publish` and the window's summaries judge every generated schedule alike, and what
 // publish --create writes is what the window's Create writes: the tables go through their files
 // as the command reads them.
-#include "app/CommandLine.h"
-#include "app/HeadlessPublish.h"
-#include "app/PublishFolder.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessPublish.h"
 #include "data/FileSystem.h"
 #include "data/TableFile.h"
+#include "document/PublishFolder.h"
 #include "publish/NewsFile.h"
 #include "publish/PublishSummary.h"
 #include "support/GeneratedSchedule.h"

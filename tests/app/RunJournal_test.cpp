@@ -3,10 +3,10 @@
 // once they are not.
 // moc cannot parse the std concepts that the core headers pull in.
 #ifndef Q_MOC_RUN
-#include "app/RunJournal.h"
 #include "app/SetAsideDialog.h"
 #include "data/NewsData.h"
 #include "data/TableFile.h"
+#include "document/RunJournal.h"
 #include "support/TempFolder.h"
 #endif
 

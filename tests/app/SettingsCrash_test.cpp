@@ -1,7 +1,7 @@
 // The settings files "range", "name" and "preview" are replaced whole: a crash at any step of a
 // write leaves the old file or the new one.
-#include "app/PreviewSettingsFile.h"
-#include "app/SettingsFiles.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/SettingsFiles.h"
 
 #include "support/CrashingFileSystem.h"
 

@@ -1,9 +1,9 @@
 // The settings files "range", "name" and "preview": what cannot be read is passed over with its
 // reason, and "name" keeps its Windows-1252 bytes.
-#include "app/PreviewSettingsFile.h"
-#include "app/SettingsFiles.h"
 #include "app/TWorkFolderForm.h"
 #include "data/FileSystem.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/SettingsFiles.h"
 
 #include "support/FileBytes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PeriodHost.h"
-#include "app/SettingsFiles.h"
+#include "document/SettingsFiles.h"
 
 namespace qb::test {
 

@@ -59,7 +59,10 @@ TMainForm& MainWindowTest::openWindow(const Table::Handler& load)
     // The close-box tests close the last window; no quit may end a later test's modal loop.
     QApplication::setQuitOnLastWindowClosed(false);
     loadPictures();
-    window_ = std::make_unique<TMainForm>(load);
+    // The tables are open before the window is made on them, and outlive it, as in a run.
+    data_ = std::make_unique<NewsData>();
+    data_->openAll(load);
+    window_ = std::make_unique<TMainForm>(*data_);
     window_->messageBoxes().setScriptedAnswers({});
     return *window_;
 }
@@ -67,6 +70,7 @@ TMainForm& MainWindowTest::openWindow(const Table::Handler& load)
 void MainWindowTest::closeWindow()
 {
     window_.reset();
+    data_.reset();
     if (folder_) {
         QDir::setCurrent(previousFolder_);
         folder_.reset();

@@ -97,6 +97,7 @@ protected:
 
 private:
     std::unique_ptr<TempFolder> folder_;
+    std::unique_ptr<NewsData> data_;
     std::unique_ptr<TMainForm> window_;
     QString previousFolder_;
 };

@@ -1,6 +1,6 @@
-#include "app/UserFolder.h"
+#include "cli/UserFolder.h"
 
-#include "app/PreviewSettingsFile.h"
+#include "document/PreviewSettingsFile.h"
 #include "publish/FolderDataSources.h"
 
 #include <cstdlib>

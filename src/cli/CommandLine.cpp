@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "data/DateValue.h"
 #include "shared/StoreAddress.h"

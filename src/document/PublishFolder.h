@@ -2,6 +2,8 @@
 
 #include "data/FileSystem.h"
 #include "data/NewsData.h"
+#include "document/Document.h"
+#include "document/FolderStore.h"
 #include "publish/OutputSettings.h"
 
 #include <filesystem>
@@ -11,8 +13,9 @@
 
 namespace qb {
 
-// A working folder opened without a window: its tables loaded from it, to be read and never
-// written back, and its settings files read as the dialogs read them.
+// A working folder's document opened without a window, read-only: its tables loaded from it, to be
+// read and never written back, no lock taken unless asked for, and its settings files read as the
+// dialogs read them.
 class PublishFolder {
 public:
     // An absolute or relative folder; relative names are resolved in it.
@@ -21,7 +24,16 @@ public:
     const std::filesystem::path& path() const { return folder_; }
     FileSystem& files();
 
-    // Loads the table files; throws TableLoadError or FileError naming the file.
+    Document& document() { return *document_; }
+    NewsData& data() { return document_->data(); }
+
+    // Opens the document's tables; false, and told on `err`, when a file cannot be read.
+    bool open(std::ostream& err);
+    // What a window holding the folder has not saved yet, from its journal, replayed onto the
+    // open tables (nothing written), and told on `err`.
+    void includeWindowWork(std::ostream& err);
+
+    // Loads the table files into other tables; throws TableLoadError or FileError naming the file.
     void loadTables(NewsData& data);
     // The same for a command line run: false, and told on `err`, when a file cannot be read.
     bool loadTables(NewsData& data, std::ostream& err);
@@ -32,7 +44,9 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::unique_ptr<FileSystem> files_;
+    std::unique_ptr<LocalFileSystem> files_;
+    std::unique_ptr<FolderStore> store_;
+    std::unique_ptr<Document> document_;
 };
 
 } // namespace qb

@@ -1,17 +1,12 @@
-#include "app/ProgramRun.h"
+#include "cli/ProgramRun.h"
 
-#include "app/CommandLine.h"
-#include "app/HeadlessFind.h"
-#include "app/HeadlessNewsReport.h"
-#include "app/HeadlessPublish.h"
-#include "app/HeadlessShare.h"
-#include "app/StartUp.h"
-#include "app/UserFolder.h"
-#include "data/FileSystem.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessFind.h"
+#include "cli/HeadlessNewsReport.h"
+#include "cli/HeadlessPublish.h"
+#include "cli/HeadlessShare.h"
+#include "cli/UserFolder.h"
 #include "publish/FilerArchiver.h"
-
-#include <QApplication>
-#include <QIcon>
 
 #include <iostream>
 
@@ -53,31 +48,9 @@ std::optional<std::filesystem::path> windowFolder(const ProgramRequest& request)
     return std::filesystem::absolute(folder, error);
 }
 
-int runWindow(int argc, char* argv[], const ProgramRequest& request)
-{
-    const std::optional<std::filesystem::path> folder = windowFolder(request);
-    if (!folder)
-        return ExitCannotRead;
-    if (const auto problem = missingDisplay()) {
-        std::cerr << *problem << '\n';
-        return ExitCannotRead;
-    }
-    // Every bare file name of the run is taken in the working folder; the process's current
-    // folder stays where it was started.
-    FileSystem::local().setRoot(*folder);
-    QApplication app(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("quillbox"));
-    loadPictures();
-    QIcon icon;
-    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
-        icon.addFile(QStringLiteral(":/pictures/quillbox-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
-    return runQuillbox(app) == 0 ? ExitDone : ExitCannotRead;
-}
-
 } // namespace
 
-int runProgram(int argc, char* argv[])
+int runProgram(int argc, char* argv[], const WindowRun& runWindow)
 {
     // Out of the environment before anything starts, so no child (the archiver, its packer, a
     // driver's helper, the help browser) ever inherits it.
@@ -110,7 +83,10 @@ int runProgram(int argc, char* argv[])
     case ProgramRequest::Mode::Window:
         break;
     }
-    return runWindow(argc, argv, *request);
+    const std::optional<std::filesystem::path> folder = windowFolder(*request);
+    if (!folder)
+        return ExitCannotRead;
+    return runWindow(argc, argv, *folder);
 }
 
 } // namespace qb

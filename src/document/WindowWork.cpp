@@ -1,9 +1,9 @@
-#include "app/WindowWork.h"
+#include "document/WindowWork.h"
 
-#include "app/RunJournal.h"
 #include "data/ChangeJournal.h"
 #include "data/FolderLock.h"
 #include "data/Recovery.h"
+#include "document/RunJournal.h"
 
 #include <exception>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/SettingsFiles.h"
+#include "document/SettingsFiles.h"
 
 #include "data/DateValue.h"
 #include "data/FileSystem.h"

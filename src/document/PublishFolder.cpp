@@ -1,7 +1,8 @@
-#include "app/PublishFolder.h"
+#include "document/PublishFolder.h"
 
-#include "app/SettingsFiles.h"
 #include "data/TableFile.h"
+#include "document/SettingsFiles.h"
+#include "document/WindowWork.h"
 
 #include <exception>
 
@@ -10,6 +11,8 @@ namespace qb {
 PublishFolder::PublishFolder(std::filesystem::path folder)
     : folder_(std::filesystem::absolute(folder))
     , files_(std::make_unique<LocalFileSystem>(folder_))
+    , store_(std::make_unique<FolderStore>(*files_))
+    , document_(std::make_unique<Document>(*store_))
 {
 }
 
@@ -20,7 +23,27 @@ FileSystem& PublishFolder::files()
 
 void PublishFolder::loadTables(NewsData& data)
 {
-    data.openAll([this](Table& table) { LoadPersistent(table, *files_); });
+    data.openAll([this](Table& table) {
+        LoadNotes notes;
+        store_->loadTable(table, notes, {});
+    });
+}
+
+bool PublishFolder::open(std::ostream& err)
+{
+    try {
+        document_->open();
+        return true;
+    } catch (const std::exception& failure) {
+        err << "quillbox: the tables of " << folder_.string() << " cannot be read: " << failure.what()
+            << '\n';
+        return false;
+    }
+}
+
+void PublishFolder::includeWindowWork(std::ostream& err)
+{
+    WindowWork(defaultRecoveryFolders()).includeTold(data(), folder_, *files_, err);
 }
 
 bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
@@ -37,7 +60,7 @@ bool PublishFolder::loadTables(NewsData& data, std::ostream& err)
 
 std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const
 {
-    const std::optional<RangeValues> range = readRange(folder_ / "range");
+    const std::optional<RangeValues> range = document_->settings().range();
     if (!range)
         return std::nullopt;
     return std::make_pair(range->periodFrom, range->periodTo);
@@ -46,7 +69,7 @@ std::optional<std::pair<double, double>> PublishFolder::rangePeriod() const
 OutputSettings PublishFolder::outputSettings() const
 {
     OutputSettings settings;
-    const std::vector<std::string> lines = readTextLines(folder_ / "name");
+    const std::vector<std::string> lines = document_->settings().name().lines;
     if (lines.empty())
         return settings;
     if (lines[0].empty()) {

@@ -1,8 +1,8 @@
-#include "app/HeadlessFind.h"
+#include "cli/HeadlessFind.h"
 
-#include "app/PublishFolder.h"
 #include "data/Cp1252Text.h"
 #include "data/DateValue.h"
+#include "document/PublishFolder.h"
 #include "find/Pcre2Matcher.h"
 #include "find/ScheduleSearch.h"
 
@@ -37,9 +37,9 @@ int headlessFind(const ProgramRequest& request, std::ostream& out, std::ostream&
         return ExitUsage;
     }
     PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
-    NewsData data;
-    if (!folder.loadTables(data, err))
+    if (!folder.open(err))
         return ExitCannotRead;
+    NewsData& data = folder.data();
     if (!request.wholeSchedule) {
         const std::optional<std::pair<double, double>> period = folder.rangePeriod();
         if (!period) {

@@ -1,4 +1,4 @@
-#include "app/RunJournal.h"
+#include "document/RunJournal.h"
 
 #include "data/NewsData.h"
 #include "data/Recovery.h"

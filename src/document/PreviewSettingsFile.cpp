@@ -1,7 +1,7 @@
-#include "app/PreviewSettingsFile.h"
+#include "document/PreviewSettingsFile.h"
 
-#include "app/SettingsFiles.h"
 #include "data/FileSystem.h"
+#include "document/SettingsFiles.h"
 #include "publish/FolderDataSources.h"
 
 #include <algorithm>

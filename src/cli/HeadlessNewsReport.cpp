@@ -1,9 +1,7 @@
-#include "app/HeadlessNewsReport.h"
+#include "cli/HeadlessNewsReport.h"
 
-#include "app/PublishFolder.h"
-#include "app/WindowWork.h"
 #include "data/FileSystem.h"
-#include "data/TableSaving.h"
+#include "document/PublishFolder.h"
 #include "publish/NewsDecoder.h"
 
 #include <exception>
@@ -20,13 +18,13 @@ HeadlessNewsReport::HeadlessNewsReport(std::ostream& out, std::ostream& err)
 int HeadlessNewsReport::run(const ProgramRequest& request)
 {
     PublishFolder folder(request.folder.value_or(std::filesystem::current_path()));
-    NewsData data;
     std::string bytes;
-    if (!folder.loadTables(data, err_))
+    if (!folder.open(err_))
         return ExitCannotRead;
+    NewsData& data = folder.data();
     if (request.compare) {
         // Compared with what the window would write now, its unsaved work included.
-        WindowWork(defaultRecoveryFolders()).includeTold(data, folder.path(), folder.files(), err_);
+        folder.includeWindowWork(err_);
     }
     try {
         bytes = readNewsBytes(request.file);

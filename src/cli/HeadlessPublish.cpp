@@ -1,11 +1,8 @@
-#include "app/HeadlessPublish.h"
+#include "cli/HeadlessPublish.h"
 
-#include "app/PreviewSettingsFile.h"
-#include "app/PublishFolder.h"
-#include "app/WindowWork.h"
 #include "data/DateValue.h"
-#include "data/FolderLock.h"
-#include "data/TableSaving.h"
+#include "document/PreviewSettingsFile.h"
+#include "document/PublishFolder.h"
 #include "publish/LocalPreview.h"
 #include "publish/NewsFile.h"
 #include "publish/Packing.h"
@@ -114,10 +111,10 @@ int HeadlessPublish::run(const ProgramRequest& request)
     }
     PublishFolder folder(*request.folder);
     // A window on the folder may hold edits its table files lack yet, and runs Create itself.
-    std::unique_ptr<FolderLock> lock;
+    bool lock = false;
     if (request.create || request.preview) {
         std::string refusal;
-        lock = FolderLock::take(folder.path(), refusal);
+        lock = folder.document().lock(refusal);
         if (!lock) {
             err_ << "quillbox: " << refusal << "; publish from that window, or close it first\n";
             return ExitCannotRead;
@@ -136,12 +133,12 @@ int HeadlessPublish::run(const ProgramRequest& request)
         return ExitCannotRead;
     }
 
-    NewsData data;
-    if (!folder.loadTables(data, err_))
+    if (!folder.open(err_))
         return ExitCannotRead;
+    NewsData& data = folder.data();
     if (!lock) {
         // A check while a window works there checks the window's work, not the older files.
-        WindowWork(defaultRecoveryFolders()).includeTold(data, folder.path(), folder.files(), err_);
+        folder.includeWindowWork(err_);
     }
     data.setPeriod(from, to);
     const std::string period = periodFolderName(from, to);

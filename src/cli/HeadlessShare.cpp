@@ -1,6 +1,6 @@
-#include "app/HeadlessShare.h"
+#include "cli/HeadlessShare.h"
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "data/FileSystem.h"
 #include "data/FolderLock.h"
 #include "data/TableFile.h"
