@@ -1,11 +1,12 @@
 -- A schedule shared by several editors. Every field of the table files, any of which may hold no
 -- value; a date is the day number the tables hold (days since 30.12.1899, the time of day as the
 -- fraction), so a value goes back into a table file exactly as it came. Text is the Windows-1252
--- text as Unicode, the five undefined bytes as the control characters of the same number.
+-- text as Unicode, the five undefined bytes as the control characters of the same number and a
+-- zero byte as U+2400, the symbol for it, which no Windows-1252 text holds.
 --
--- Each row also has its place in its table's row order (`row_order`, which breaks ties of equal sort
--- keys and identifies the row when a command exchanges keys) and the log sequence of the command
--- that last changed it (`version`).
+-- Each row also has its place in its table's row order (`row_order`, with gaps, so that a row put
+-- back between two others gets a place between theirs; it identifies the row when a command
+-- exchanges keys) and the log sequence of the command that last changed it (`version`).
 
 create table if not exists mess (
     row_order bigint primary key,

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "data/DateValue.h"
+#include "shared/StoreAddress.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -72,6 +73,8 @@ std::string CommandLine::helpText()
            "                               [--password-stdin] [--spelling]\n"
            "       quillbox inspect FILE [--folder FOLDER] [--compare] [--from dd.mm.yyyy --to dd.mm.yyyy]\n"
            "       quillbox find FOLDER PATTERN [--regex] [--whole-schedule]\n"
+           "       quillbox share FOLDER ADDRESS\n"
+           "       quillbox export ADDRESS FOLDER [--replace]\n"
            "       quillbox --version | --help\n"
            "\n"
            "Without a command, opens the main window on the working folder FOLDER (the current\n"
@@ -116,6 +119,14 @@ std::string CommandLine::helpText()
           "  --regex          PATTERN is a regular expression (PCRE2)\n"
           "  --whole-schedule looks in every day of the schedule\n"
           "\n"
+          "share FOLDER ADDRESS copies the tables of FOLDER into an empty shared schedule on a\n"
+          "                   PostgreSQL server, ADDRESS as psql takes it (postgresql://host/db).\n"
+          "                   The password comes from ~/.pgpass or is asked for; an address with\n"
+          "                   one is refused.\n"
+          "export ADDRESS FOLDER writes the shared schedule into FOLDER as its four table files,\n"
+          "                   byte for byte as the window would save them.\n"
+          "  --replace        table files already in FOLDER are replaced (else they stop it)\n"
+          "\n"
           "Exit codes:\n"
           "  0  done\n"
           "  1  refused: the period has problems that stop the command; nothing was written;\n"
@@ -124,7 +135,9 @@ std::string CommandLine::helpText()
           "  3  the working folder, its tables or the file to inspect cannot be read, or the folder\n"
           "     is open in a Quillbox window (publish --create and --preview leave it alone)\n"
           "  4  \"news\" could not be written, the period folder not made, or filer.bat failed\n"
-          "  5  the preview database run failed; the database is as it was\n";
+          "  5  the preview database run failed; the database is as it was\n"
+          "  6  the shared schedule could not be reached or used (it is as it was), or the export\n"
+          "     could not be written\n";
 }
 
 std::optional<std::string> CommandLine::next()
@@ -164,6 +177,11 @@ std::optional<ProgramRequest> CommandLine::parse()
         position_ = 1;
         request.mode = ProgramRequest::Mode::Find;
         parsed = parseFind(request);
+    } else if (arguments_[0] == "share" || arguments_[0] == "export") {
+        position_ = 1;
+        const bool share = arguments_[0] == "share";
+        request.mode = share ? ProgramRequest::Mode::Share : ProgramRequest::Mode::Export;
+        parsed = share ? parseShare(request) : parseExport(request);
     } else {
         parsed = parseWindow(request);
     }
@@ -298,6 +316,56 @@ bool CommandLine::parseInspect(ProgramRequest& request)
     if (request.from && !request.compare)
         return fail("--from and --to are for --compare");
     return true;
+}
+
+namespace {
+
+// Why an address cannot be used, without repeating it: it may hold a password.
+std::string storeAddressProblem(const std::string& address)
+{
+    try {
+        StoreAddress checked(address);
+        return {};
+    } catch (const SharedStoreError& error) {
+        return error.what();
+    }
+}
+
+} // namespace
+
+bool CommandLine::parseShare(ProgramRequest& request)
+{
+    std::vector<std::string> words;
+    while (const auto argument = next()) {
+        if (isOption(*argument))
+            return fail("unknown option '" + *argument + "' for share");
+        words.push_back(*argument);
+    }
+    if (words.size() != 2)
+        return fail("share needs the working folder and the address of the shared schedule");
+    request.folder = words[0];
+    request.store = words[1];
+    const std::string problem = storeAddressProblem(request.store);
+    return problem.empty() || fail(problem);
+}
+
+bool CommandLine::parseExport(ProgramRequest& request)
+{
+    std::vector<std::string> words;
+    while (const auto argument = next()) {
+        if (*argument == "--replace")
+            request.replace = true;
+        else if (isOption(*argument))
+            return fail("unknown option '" + *argument + "' for export");
+        else
+            words.push_back(*argument);
+    }
+    if (words.size() != 2)
+        return fail("export needs the address of the shared schedule and the folder to write");
+    request.store = words[0];
+    request.folder = words[1];
+    const std::string problem = storeAddressProblem(request.store);
+    return problem.empty() || fail(problem);
 }
 
 } // namespace qb

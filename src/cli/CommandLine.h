@@ -16,6 +16,8 @@ enum ExitCode : int {
                         // window holds the folder
     ExitNewsFailed = 4, // "news", the period folder or the archiver failed
     ExitPreviewFailed = 5, // the preview database run failed and was rolled back
+    ExitStoreFailed = 6, // the shared schedule could not be reached or used (it is as it was), or an
+                         // export could not be written
 };
 
 // The environment variable `quillbox publish --preview` takes the database password from.
@@ -26,7 +28,7 @@ std::optional<std::string> takeFromEnvironment(const char* name);
 
 // What the command line asks for.
 struct ProgramRequest {
-    enum class Mode { Window, Version, Help, Publish, Inspect, Find };
+    enum class Mode { Window, Version, Help, Publish, Inspect, Find, Share, Export };
     Mode mode = Mode::Window;
 
     // Window: the working folder, the current folder when none is given. Publish: the folder.
@@ -53,6 +55,11 @@ struct ProgramRequest {
     std::string pattern;
     bool regularExpression = false;
     bool wholeSchedule = false;
+
+    // Share and export: the shared schedule's address (never with a password) and, for export,
+    // whether table files already in the folder may be replaced.
+    std::string store;
+    bool replace = false;
 };
 
 // Reads the arguments after the program name. Never throws; a wrong command line gives the
@@ -73,6 +80,8 @@ private:
     bool parsePublish(ProgramRequest& request);
     bool parseInspect(ProgramRequest& request);
     bool parseFind(ProgramRequest& request);
+    bool parseShare(ProgramRequest& request);
+    bool parseExport(ProgramRequest& request);
     // --from and --to, which come together.
     bool parsePeriodOption(const std::string& option, ProgramRequest& request);
     bool fail(std::string reason);

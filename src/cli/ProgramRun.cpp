@@ -4,6 +4,7 @@
 #include "cli/HeadlessFind.h"
 #include "cli/HeadlessNewsReport.h"
 #include "cli/HeadlessPublish.h"
+#include "cli/HeadlessShare.h"
 #include "cli/UserFolder.h"
 #include "publish/FilerArchiver.h"
 
@@ -75,6 +76,10 @@ int runProgram(int argc, char* argv[], const WindowRun& runWindow)
         return HeadlessNewsReport(std::cout, std::cerr).run(*request);
     case ProgramRequest::Mode::Find:
         return headlessFind(*request, std::cout, std::cerr);
+    case ProgramRequest::Mode::Share:
+        return headlessShare(*request, std::cout, std::cerr);
+    case ProgramRequest::Mode::Export:
+        return headlessExport(*request, std::cout, std::cerr);
     case ProgramRequest::Mode::Window:
         break;
     }

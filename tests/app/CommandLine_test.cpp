@@ -13,6 +13,7 @@
 #include "data/TableFile.h"
 #include "document/RunJournal.h"
 #include "document/SettingsFiles.h"
+#include "shared/TestStore.h"
 #include "support/ScheduleBuilder.h"
 #include "widgets/MessageBoxes.h"
 
@@ -184,6 +185,12 @@ private slots:
         QTest::newRow("find everywhere by a regular expression")
             << QStringList { "find", "--regex", "w", "-?\\d+", "--whole-schedule" } << int(Mode::Find) << "w"
             << "regex whole pattern -?\\d+";
+        QTest::newRow("share") << QStringList { "share", "w", "postgresql://db/news" } << int(Mode::Share)
+                               << "w"
+                               << "store postgresql://db/news";
+        QTest::newRow("export over the folder's tables")
+            << QStringList { "export", "postgresql://db/news", "w", "--replace" } << int(Mode::Export) << "w"
+            << "store postgresql://db/news replace";
     }
 
     void readsWhatIsAsked()
@@ -223,6 +230,10 @@ private slots:
             parts << "whole";
         if (!request->pattern.empty())
             parts << "pattern " + QString::fromStdString(request->pattern);
+        if (!request->store.empty())
+            parts << "store " + QString::fromStdString(request->store);
+        if (request->replace)
+            parts << "replace";
         QCOMPARE(parts.join(' '), summary);
     }
 
@@ -254,6 +265,14 @@ private slots:
         QTest::newRow("find with an unknown option")
             << QStringList { "find", "w", "x", "--case" } << "unknown option '--case' for find";
         QTest::newRow("version and more") << QStringList { "--version", "x" } << "cannot follow --version";
+        QTest::newRow("share without an address")
+            << QStringList { "share", "w" } << "needs the working folder and the address";
+        QTest::newRow("share with a password")
+            << QStringList { "share", "w", "postgresql://desk:pw@db/news" } << "names a password";
+        QTest::newRow("export with a password")
+            << QStringList { "export", "host=db password=pw", "w" } << "names a password";
+        QTest::newRow("export with an unknown option")
+            << QStringList { "export", "postgresql://db/news", "w", "--force" } << "unknown option '--force'";
     }
 
     void refusesAWrongCommandLine()
@@ -278,11 +297,38 @@ private slots:
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.startsWith("Usage: quillbox [FOLDER]"));
         // Every exit code the program can end with is listed.
-        for (const int code :
-            { ExitDone, ExitRefused, ExitUsage, ExitCannotRead, ExitNewsFailed, ExitPreviewFailed })
+        for (const int code : { ExitDone, ExitRefused, ExitUsage, ExitCannotRead, ExitNewsFailed,
+                 ExitPreviewFailed, ExitStoreFailed })
             QVERIFY2(
                 help.out.contains(QStringLiteral("\n  %1  ").arg(code)), qPrintable(QString::number(code)));
         QVERIFY(help.out.contains(PreviewPasswordVariable));
+    }
+
+    // The real program copies the demo into a shared schedule and writes it back into another
+    // folder, byte for byte; a second share is refused, and so is an export over table files.
+    void shareThenExportGivesBackTheFolder()
+    {
+        test::TestStore store;
+        if (!store.skipReason().empty())
+            QSKIP(store.skipReason().c_str());
+        Scratch scratch;
+        const QString address = QString::fromStdString(store.address().text());
+        const Run shared = scratch.run({ "share", "work", address });
+        QCOMPARE(shared.exitCode, int(ExitDone));
+        QVERIFY2(shared.out.contains("are now the shared schedule"), qPrintable(shared.out + shared.err));
+        const Run again = scratch.run({ "share", "work", address });
+        QCOMPARE(again.exitCode, int(ExitStoreFailed));
+        QVERIFY2(again.err.contains("is not empty"), qPrintable(again.err));
+
+        QDir(scratch.path()).mkdir("exported");
+        const Run exported = scratch.run({ "export", address, "exported" });
+        QCOMPARE(exported.exitCode, int(ExitDone));
+        for (const QString& file : tableFiles)
+            QCOMPARE(contentsOf(scratch.path() + "/exported/" + file), contentsOf(scratch.inWork(file)));
+        const Run over = scratch.run({ "export", address, "work" });
+        QCOMPARE(over.exitCode, int(ExitCannotRead));
+        QVERIFY2(over.err.contains("give --replace"), qPrintable(over.err));
+        QCOMPARE(scratch.run({ "export", address, "work", "--replace" }).exitCode, int(ExitDone));
     }
 
     void aWrongCommandLineEndsWithUsage()
