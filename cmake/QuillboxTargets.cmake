@@ -41,8 +41,7 @@ endfunction()
 # Journals and recovery copies that tests leave go to the build folder, never to the user's own
 # state folder, where the next real start would find them.
 set(QB_TEST_ENV "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QB_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state")
-# A failed check aborts the test that meets it (a property of one entry: the discovered GoogleTest
-# cases would take only the first entry of a list).
+# A failed check aborts the test that meets it.
 set(QB_FATAL_CHECKS "QB_CHECKS_FATAL=set:1")
 
 # One GoogleTest executable per test folder, from every *_test.cpp in it.
@@ -54,8 +53,13 @@ function(qb_gtest_folder name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE QB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${QB_TEST_ENV}"
-    ENVIRONMENT_MODIFICATION "${QB_FATAL_CHECKS}")
+  # The discovery flattens a list given as a property, so each case would get only its first
+  # entry; the environment is set on the discovered cases by a script that ctest reads after them.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases)
+  set(environment ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${environment} "set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT \"${QB_TEST_ENV}\"
+    ENVIRONMENT_MODIFICATION \"${QB_FATAL_CHECKS}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment})
 endfunction()
 
 # One QtTest executable per *_test.cpp (each has its own QTEST_MAIN).
