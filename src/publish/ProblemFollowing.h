@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/NewsData.h"
+#include "data/RowChange.h"
+#include "publish/ProblemCheck.h"
+
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace qb {
+
+// The days whose problems a run of stored changes may have changed: a message's day before and after
+// each change, and the day of the message an action belongs to. The problems of a day depend only
+// on its own messages (and the catalogue and parameters, whose change means a whole check).
+class TouchedDays {
+public:
+    explicit TouchedDays(const NewsData& data)
+        : data_(data)
+    {
+    }
+
+    // Called as each change is stored, while the tables hold what it left.
+    void note(const Table& table, const RowChange& change);
+    bool empty() const { return days_.empty(); }
+    // The days noted since the last take, ascending.
+    std::vector<long long> take();
+    void clear() { days_.clear(); }
+
+private:
+    void noteMessageDate(const std::vector<Value>& values);
+    void noteActionOwner(const std::vector<Value>& values);
+
+    const NewsData& data_;
+    std::set<long long> days_;
+};
+
+// One day's problems as findProblems lists them.
+struct DayProblems {
+    long long day = 0;
+    std::vector<Problem> problems;
+};
+
+// The problems of those of `days` (ascending) that lie in the period, read from the tables now; none
+// when the period's problems cannot be had day by day (the grid not in date order, the period
+// inverted): then only a whole check gives them.
+std::optional<std::vector<DayProblems>> checkDays(const NewsData& data, const std::vector<long long>& days);
+
+// Where `day`'s problems stand in a list in findProblems' order, with the spelling check's
+// misspellings merged in after each day's other problems (they are left where they are).
+struct ListRange {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+ListRange problemsOfDay(const std::vector<Problem>& list, long long day);
+
+// Puts a day's fresh problems in place of its old ones in such a list.
+void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh);
+
+} // namespace qb
