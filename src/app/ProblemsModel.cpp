@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace qb {
 
 void ProblemsModel::setProblems(std::vector<Problem> problems)
@@ -12,6 +14,25 @@ void ProblemsModel::setProblems(std::vector<Problem> problems)
     beginResetModel();
     problems_ = std::move(problems);
     endResetModel();
+}
+
+void ProblemsModel::replaceProblemsOfDay(const DayProblems& fresh)
+{
+    const ListRange old = problemsOfDay(problems_, fresh.day);
+    const auto first = static_cast<int>(old.first);
+    const auto was = static_cast<int>(old.count);
+    const auto now = static_cast<int>(fresh.problems.size());
+    if (now < was)
+        beginRemoveRows({}, first + now, first + was - 1);
+    else if (now > was)
+        beginInsertRows({}, first + was, first + now - 1);
+    qb::replaceProblemsOfDay(problems_, fresh);
+    if (now < was)
+        endRemoveRows();
+    else if (now > was)
+        endInsertRows();
+    if (std::min(was, now) > 0)
+        emit dataChanged(index(first, 0), index(first + std::min(was, now) - 1, ColumnCount - 1));
 }
 
 int ProblemsModel::rowCount(const QModelIndex& parent) const

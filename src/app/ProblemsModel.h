@@ -3,6 +3,7 @@
 // moc cannot parse the std concepts that the core headers pull in.
 #ifndef Q_MOC_RUN
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 #endif
 
 #include <QAbstractTableModel>
@@ -22,6 +23,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setProblems(std::vector<Problem> problems);
+    // A day's problems checked again: only its rows are taken out and put in.
+    void replaceProblemsOfDay(const DayProblems& fresh);
     const std::vector<Problem>& problems() const { return problems_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -3,6 +3,7 @@
 // moc cannot parse the std concepts that the core headers pull in.
 #ifndef Q_MOC_RUN
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 #endif
 
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
 
     // Keeps the selection on the same problem where it still exists.
     void setProblems(std::vector<Problem> problems);
+    // A day's problems checked again, the rest of the list left as it is.
+    void replaceProblemsOfDay(const DayProblems& fresh);
     const std::vector<Problem>& problems() const;
     int currentProblem() const; // -1 when none is selected
     // The keys go to the list, on the problem selected.
@@ -52,7 +55,13 @@ private:
     void choose(int index);
     void select(int index);
 
+    void countIn(const std::vector<Problem>& problems, std::size_t first, std::size_t count, int sign);
+    void showCaption();
+
     QLabel* caption_ = nullptr;
+    // What the caption counts, kept as the list changes so that no change counts the whole list.
+    std::size_t refusing_ = 0;
+    std::size_t misspelt_ = 0;
     ProblemsModel* model_ = nullptr;
     QTreeView* list_ = nullptr;
 };
