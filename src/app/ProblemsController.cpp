@@ -307,13 +307,40 @@ void ProblemsController::listProblems(std::vector<Problem> found)
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
 }
 
+// A new run of the spelling check mostly finds what the last one found: only the days whose
+// misspellings differ are put in place, so that no change costs a walk over the whole list.
 void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
 {
+    const std::vector<long long> changed = daysThatDiffer(misspellings_, misspellings);
+    const auto count = [this](const std::vector<Problem>& list, ListRange range, int sign) {
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            if (!list[i].messagePK)
+                continue;
+            auto& n = misspelt_[*list[i].messagePK];
+            n += static_cast<std::uint32_t>(sign);
+            if (n == 0)
+                misspelt_.erase(*list[i].messagePK);
+        }
+    };
+    std::vector<DayProblems> fresh;
+    fresh.reserve(changed.size());
+    for (const long long day : changed) {
+        count(misspellings_, entriesOfDay(misspellings_, day), -1);
+        const ListRange now = entriesOfDay(misspellings, day);
+        count(misspellings, now, 1);
+        fresh.push_back({ day,
+            { misspellings.begin() + static_cast<std::ptrdiff_t>(now.first),
+                misspellings.begin() + static_cast<std::ptrdiff_t>(now.first + now.count) } });
+    }
     misspellings_ = std::move(misspellings);
-    misspelt_.clear();
-    for (const Problem& problem : misspellings_)
-        misspelt_.insert(*problem.messagePK);
-    showMisspellings(misspellingsShown_);
+    if (!misspellingsShown_)
+        return;
+    for (const DayProblems& day : fresh)
+        panel_->replaceMisspellingsOfDay(day);
+    if (!fresh.empty()) {
+        showPanel();
+        messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
+    }
 }
 
 void ProblemsController::showMisspellings(bool shown)

@@ -141,7 +141,8 @@ private:
     // Where the last problem gone to left the cursor.
     std::optional<std::size_t> visitedPosition_;
     std::vector<Problem> misspellings_;
-    std::unordered_set<std::int32_t> misspelt_;
+    // How many misspellings each marked message has.
+    std::unordered_map<std::int32_t, std::uint32_t> misspelt_;
     bool misspellingsShown_ = true;
 };
 

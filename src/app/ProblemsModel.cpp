@@ -16,17 +16,16 @@ void ProblemsModel::setProblems(std::vector<Problem> problems)
     endResetModel();
 }
 
-void ProblemsModel::replaceProblemsOfDay(const DayProblems& fresh)
+void ProblemsModel::replaceRows(ListRange old, const std::vector<Problem>& fresh)
 {
-    const ListRange old = problemsOfDay(problems_, fresh.day);
     const auto first = static_cast<int>(old.first);
     const auto was = static_cast<int>(old.count);
-    const auto now = static_cast<int>(fresh.problems.size());
+    const auto now = static_cast<int>(fresh.size());
     if (now < was)
         beginRemoveRows({}, first + now, first + was - 1);
     else if (now > was)
         beginInsertRows({}, first + was, first + now - 1);
-    qb::replaceProblemsOfDay(problems_, fresh);
+    replaceRange(problems_, old, fresh);
     if (now < was)
         endRemoveRows();
     else if (now > was)

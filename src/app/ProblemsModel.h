@@ -23,8 +23,8 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setProblems(std::vector<Problem> problems);
-    // A day's problems checked again: only its rows are taken out and put in.
-    void replaceProblemsOfDay(const DayProblems& fresh);
+    // Entries checked again: only these rows are taken out and put in.
+    void replaceRows(ListRange old, const std::vector<Problem>& fresh);
     const std::vector<Problem>& problems() const { return problems_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

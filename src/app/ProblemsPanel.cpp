@@ -84,10 +84,19 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
 
 void ProblemsPanel::replaceProblemsOfDay(const DayProblems& fresh)
 {
-    const ListRange old = problemsOfDay(model_->problems(), fresh.day);
+    replaceRows(problemsOfDay(model_->problems(), fresh.day), fresh.problems);
+}
+
+void ProblemsPanel::replaceMisspellingsOfDay(const DayProblems& fresh)
+{
+    replaceRows(misspellingsOfDay(model_->problems(), fresh.day), fresh.problems);
+}
+
+void ProblemsPanel::replaceRows(ListRange old, const std::vector<Problem>& fresh)
+{
     countIn(model_->problems(), old.first, old.count, -1);
-    countIn(fresh.problems, 0, fresh.problems.size(), 1);
-    model_->replaceProblemsOfDay(fresh);
+    countIn(fresh, 0, fresh.size(), 1);
+    model_->replaceRows(old, fresh);
     showCaption();
 }
 

@@ -29,6 +29,8 @@ public:
     void setProblems(std::vector<Problem> problems);
     // A day's problems checked again, the rest of the list left as it is.
     void replaceProblemsOfDay(const DayProblems& fresh);
+    // A day's misspellings from a new run of the spelling check.
+    void replaceMisspellingsOfDay(const DayProblems& fresh);
     const std::vector<Problem>& problems() const;
     int currentProblem() const; // -1 when none is selected
     // The keys go to the list, on the problem selected.
@@ -55,6 +57,7 @@ private:
     void choose(int index);
     void select(int index);
 
+    void replaceRows(ListRange old, const std::vector<Problem>& fresh);
     void countIn(const std::vector<Problem>& problems, std::size_t first, std::size_t count, int sign);
     void showCaption();
 

@@ -92,17 +92,76 @@ ListRange problemsOfDay(const std::vector<Problem>& list, long long day)
     return { static_cast<std::size_t>(first - list.begin()), static_cast<std::size_t>(last - first) };
 }
 
-void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh)
+ListRange misspellingsOfDay(const std::vector<Problem>& list, long long day)
 {
-    const ListRange range = problemsOfDay(list, fresh.day);
+    const ListRange problems = problemsOfDay(list, day);
+    const std::size_t first = problems.first + problems.count;
+    std::size_t last = first;
+    while (last < list.size() && list[last].day == static_cast<double>(day))
+        ++last;
+    return { first, last - first };
+}
+
+ListRange entriesOfDay(const std::vector<Problem>& list, long long day)
+{
+    const double whole = static_cast<double>(day);
+    const auto first = std::lower_bound(
+        list.begin(), list.end(), whole, [](const Problem& problem, double d) { return problem.day < d; });
+    const auto last = std::upper_bound(
+        first, list.end(), whole, [](double d, const Problem& problem) { return d < problem.day; });
+    return { static_cast<std::size_t>(first - list.begin()), static_cast<std::size_t>(last - first) };
+}
+
+void replaceRange(std::vector<Problem>& list, ListRange range, const std::vector<Problem>& fresh)
+{
     const auto first = list.begin() + static_cast<std::ptrdiff_t>(range.first);
-    const std::size_t common = std::min(range.count, fresh.problems.size());
-    std::copy(fresh.problems.begin(), fresh.problems.begin() + static_cast<std::ptrdiff_t>(common), first);
+    const std::size_t common = std::min(range.count, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common), first);
     if (range.count > common)
-        list.erase(first + static_cast<std::ptrdiff_t>(common), first + static_cast<std::ptrdiff_t>(range.count));
+        list.erase(
+            first + static_cast<std::ptrdiff_t>(common), first + static_cast<std::ptrdiff_t>(range.count));
     else
         list.insert(first + static_cast<std::ptrdiff_t>(common),
-            fresh.problems.begin() + static_cast<std::ptrdiff_t>(common), fresh.problems.end());
+            fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
+}
+
+void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh)
+{
+    replaceRange(list, problemsOfDay(list, fresh.day), fresh.problems);
+}
+
+namespace {
+
+bool sameEntry(const Problem& a, const Problem& b)
+{
+    return a.kind == b.kind && a.day == b.day && a.messagePK == b.messagePK && a.actionPK == b.actionPK
+        && a.excerpt == b.excerpt && a.description == b.description;
+}
+
+} // namespace
+
+std::vector<long long> daysThatDiffer(const std::vector<Problem>& before, const std::vector<Problem>& after)
+{
+    std::vector<long long> days;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < before.size() || j < after.size()) {
+        const double day = i == before.size() ? after[j].day
+            : j == after.size()               ? before[i].day
+                                              : std::min(before[i].day, after[j].day);
+        const std::size_t iStart = i;
+        const std::size_t jStart = j;
+        while (i < before.size() && before[i].day == day)
+            ++i;
+        while (j < after.size() && after[j].day == day)
+            ++j;
+        if (i - iStart != j - jStart
+            || !std::equal(before.begin() + static_cast<std::ptrdiff_t>(iStart),
+                before.begin() + static_cast<std::ptrdiff_t>(i),
+                after.begin() + static_cast<std::ptrdiff_t>(jStart), sameEntry))
+            days.push_back(wholeDays(day));
+    }
+    return days;
 }
 
 } // namespace qb

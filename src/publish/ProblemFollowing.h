@@ -55,7 +55,18 @@ struct ListRange {
 };
 ListRange problemsOfDay(const std::vector<Problem>& list, long long day);
 
+// The day's misspellings in such a list, after its other problems.
+ListRange misspellingsOfDay(const std::vector<Problem>& list, long long day);
+// Every entry of the day in a list in day order.
+ListRange entriesOfDay(const std::vector<Problem>& list, long long day);
+
+// Puts `fresh` in place of the entries of `range`.
+void replaceRange(std::vector<Problem>& list, ListRange range, const std::vector<Problem>& fresh);
 // Puts a day's fresh problems in place of its old ones in such a list.
 void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh);
+
+// The days, ascending, whose entries differ between two lists in day order: what a new run of the
+// spelling check changed, so that only those days are put in place.
+std::vector<long long> daysThatDiffer(const std::vector<Problem>& before, const std::vector<Problem>& after);
 
 } // namespace qb
