@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -65,7 +67,8 @@ public:
         data.setPeriod(Sep01 + 1, Sep01 + 6);
         data.MessTable.first();
         data.history.clear();
-        data.history.onStored = [this](const Table& table, const RowChange& change) { touched.note(table, change); };
+        data.history.onStored
+            = [this](const Table& table, const RowChange& change) { touched.note(table, change); };
         list = findPeriodProblems(data);
     }
 
@@ -179,8 +182,8 @@ TEST_F(FollowingTest, TheListFollowingTheChangesEqualsAWholeCheckAfterEveryStep)
                 messages.CopyMessClick();
                 break;
             case 7: {
-                static const char* const texts[] = { "fine", "", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-                    "a\x01 b", "x" };
+                static const char* const texts[]
+                    = { "fine", "", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "a\x01 b", "x" };
                 editText(texts[pick(5)]);
                 break;
             }
@@ -247,6 +250,58 @@ TEST_F(FollowingTest, AMisspellingStaysAfterItsDaysOtherProblemsWhenTheDayIsChec
     EXPECT_EQ(after.count, before.count + 1);
     ASSERT_LT(after.first + after.count, list.size());
     EXPECT_EQ(list[after.first + after.count].kind, ProblemKind::Misspelling);
+}
+
+Problem misspellingOf(double day, std::int32_t message, const std::string& word)
+{
+    Problem problem;
+    problem.kind = ProblemKind::Misspelling;
+    problem.day = day;
+    problem.messagePK = message;
+    problem.description = word;
+    return problem;
+}
+
+TEST(MisspellingDays, OnlyTheDaysWhoseMisspellingsChangedAreFound)
+{
+    const std::vector<Problem> base { misspellingOf(1, 1, "teh"), misspellingOf(1, 2, "wrod"),
+        misspellingOf(3, 5, "zimbt"), misspellingOf(4, 6, "grian") };
+    struct Case {
+        const char* name;
+        std::vector<Problem> after;
+        std::vector<long long> days;
+    };
+    const std::vector<Case> cases {
+        { "the same", base, {} },
+        { "one word changed", { base[0], misspellingOf(1, 2, "wird"), base[2], base[3] }, { 1 } },
+        { "one gone", { base[0], base[1], base[3] }, { 3 } },
+        { "a day's first added", { misspellingOf(0, 9, "nwe"), base[0], base[1], base[2], base[3] }, { 0 } },
+        { "a day's last added", { base[0], base[1], base[2], base[3], misspellingOf(4, 7, "owt") }, { 4 } },
+        { "moved to another message", { base[0], misspellingOf(1, 3, "wrod"), base[2], base[3] }, { 1 } },
+        { "moved to another day", { base[0], base[1], misspellingOf(4, 5, "zimbt"), base[3] }, { 3, 4 } },
+        { "all gone", {}, { 1, 3, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(daysThatDiffer(base, c.after), c.days);
+        // Put in place day by day after the day's other problems, the list holds the new misspellings.
+        std::vector<Problem> list = base;
+        Problem other;
+        other.kind = ProblemKind::EmptyText;
+        other.day = 3;
+        list.insert(list.begin() + 2, other);
+        for (const long long day : daysThatDiffer(base, c.after)) {
+            const ListRange now = entriesOfDay(c.after, day);
+            replaceRange(list, misspellingsOfDay(list, day),
+                { c.after.begin() + static_cast<std::ptrdiff_t>(now.first),
+                    c.after.begin() + static_cast<std::ptrdiff_t>(now.first + now.count) });
+        }
+        const std::vector<Problem> others { other };
+        std::vector<Problem> merged;
+        std::merge(others.begin(), others.end(), c.after.begin(), c.after.end(), std::back_inserter(merged),
+            [](const Problem& a, const Problem& b) { return a.day < b.day; });
+        EXPECT_EQ(listed(list), listed(merged));
+    }
 }
 
 TEST_F(FollowingTest, NoDayIsCheckedWhileTheGridIsNotInDateOrderOrThePeriodIsInverted)
