@@ -282,8 +282,8 @@ void ProblemsController::followDays(const std::vector<DayProblems>& days)
             mark(problems()[i], false);
         for (const Problem& problem : day.problems)
             mark(problem, true);
-        panel_->replaceProblemsOfDay(day);
     }
+    panel_->replaceDays(days, DayPart::Problems);
     showPanel();
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
     showCheckedState();
@@ -335,9 +335,9 @@ void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
     misspellings_ = std::move(misspellings);
     if (!misspellingsShown_)
         return;
-    for (const DayProblems& day : fresh)
-        panel_->replaceMisspellingsOfDay(day);
-    if (!fresh.empty()) {
+    const bool any = !fresh.empty();
+    panel_->replaceDays(std::move(fresh), DayPart::Misspellings);
+    if (any) {
         showPanel();
         messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
     }

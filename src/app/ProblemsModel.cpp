@@ -34,6 +34,22 @@ void ProblemsModel::replaceRows(ListRange old, const std::vector<Problem>& fresh
         emit dataChanged(index(first, 0), index(first + std::min(was, now) - 1, ColumnCount - 1));
 }
 
+void ProblemsModel::replaceDays(std::vector<DayProblems> days, DayPart part)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    const std::vector<ReplacedRange> ranges = qb::replaceDays(problems_, std::move(days), part);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const std::size_t row = rowAfter(ranges, static_cast<std::size_t>(index.row()));
+        after.push_back(
+            row < problems_.size() ? this->index(static_cast<int>(row), index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
 int ProblemsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(problems_.size());

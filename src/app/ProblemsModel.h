@@ -25,6 +25,8 @@ public:
     void setProblems(std::vector<Problem> problems);
     // Entries checked again: only these rows are taken out and put in.
     void replaceRows(ListRange old, const std::vector<Problem>& fresh);
+    // Many days' entries at once, in one pass over the list; the selection stays on its rows.
+    void replaceDays(std::vector<DayProblems> days, DayPart part);
     const std::vector<Problem>& problems() const { return problems_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

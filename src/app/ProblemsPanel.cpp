@@ -92,6 +92,25 @@ void ProblemsPanel::replaceMisspellingsOfDay(const DayProblems& fresh)
     replaceRows(misspellingsOfDay(model_->problems(), fresh.day), fresh.problems);
 }
 
+void ProblemsPanel::replaceDays(std::vector<DayProblems> days, DayPart part)
+{
+    // Row by row, each day moves the rest of the list: fine for the days of a command, not of a slice.
+    constexpr std::size_t RowByRowDays = 4;
+    if (days.size() <= RowByRowDays) {
+        for (const DayProblems& day : days)
+            part == DayPart::Problems ? replaceProblemsOfDay(day) : replaceMisspellingsOfDay(day);
+        return;
+    }
+    for (const DayProblems& day : days) {
+        const ListRange old = part == DayPart::Problems ? problemsOfDay(model_->problems(), day.day)
+                                                        : misspellingsOfDay(model_->problems(), day.day);
+        countIn(model_->problems(), old.first, old.count, -1);
+        countIn(day.problems, 0, day.problems.size(), 1);
+    }
+    model_->replaceDays(std::move(days), part);
+    showCaption();
+}
+
 void ProblemsPanel::replaceRows(ListRange old, const std::vector<Problem>& fresh)
 {
     countIn(model_->problems(), old.first, old.count, -1);

@@ -31,6 +31,8 @@ public:
     void replaceProblemsOfDay(const DayProblems& fresh);
     // A day's misspellings from a new run of the spelling check.
     void replaceMisspellingsOfDay(const DayProblems& fresh);
+    // Each day's problems or misspellings checked again; a few days row by row, many in one pass.
+    void replaceDays(std::vector<DayProblems> days, DayPart part);
     const std::vector<Problem>& problems() const;
     int currentProblem() const; // -1 when none is selected
     // The keys go to the list, on the problem selected.

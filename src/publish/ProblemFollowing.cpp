@@ -130,6 +130,50 @@ void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh)
     replaceRange(list, problemsOfDay(list, fresh.day), fresh.problems);
 }
 
+std::vector<ReplacedRange> replaceDays(
+    std::vector<Problem>& list, std::vector<DayProblems> days, DayPart part)
+{
+    std::size_t added = 0;
+    for (const DayProblems& day : days)
+        added += day.problems.size();
+    std::vector<Problem> out;
+    out.reserve(list.size() + added);
+    std::vector<ReplacedRange> ranges;
+    ranges.reserve(days.size());
+    std::size_t next = 0;
+    const auto keep = [&](std::size_t end) {
+        std::move(list.begin() + static_cast<std::ptrdiff_t>(next),
+            list.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(out));
+        next = end;
+    };
+    for (DayProblems& day : days) {
+        // The search reads only days and kinds, which moving an entry out leaves as they were.
+        const ListRange old
+            = part == DayPart::Problems ? problemsOfDay(list, day.day) : misspellingsOfDay(list, day.day);
+        keep(old.first);
+        ranges.push_back({ old, out.size(), day.problems.size() });
+        std::move(day.problems.begin(), day.problems.end(), std::back_inserter(out));
+        next = old.first + old.count;
+    }
+    keep(list.size());
+    list.swap(out);
+    return ranges;
+}
+
+std::size_t rowAfter(const std::vector<ReplacedRange>& ranges, std::size_t row)
+{
+    std::ptrdiff_t shift = 0;
+    for (const ReplacedRange& range : ranges) {
+        if (row < range.old.first)
+            break;
+        if (row < range.old.first + range.old.count)
+            return range.newFirst
+                + std::min(row - range.old.first, range.newCount == 0 ? 0 : range.newCount - 1);
+        shift += static_cast<std::ptrdiff_t>(range.newCount) - static_cast<std::ptrdiff_t>(range.old.count);
+    }
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + shift);
+}
+
 namespace {
 
 bool sameEntry(const Problem& a, const Problem& b)

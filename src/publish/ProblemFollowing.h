@@ -65,6 +65,23 @@ void replaceRange(std::vector<Problem>& list, ListRange range, const std::vector
 // Puts a day's fresh problems in place of its old ones in such a list.
 void replaceProblemsOfDay(std::vector<Problem>& list, const DayProblems& fresh);
 
+// Which entries of a day a new check gives: its problems, or its misspellings.
+enum class DayPart { Problems, Misspellings };
+
+// Where a day's old entries stood, and where its new ones stand.
+struct ReplacedRange {
+    ListRange old;
+    std::size_t newFirst = 0;
+    std::size_t newCount = 0;
+};
+// Puts each day's new entries (days ascending, each once) in place of that day's `part` in one pass
+// over the list, however many days there are.
+std::vector<ReplacedRange> replaceDays(
+    std::vector<Problem>& list, std::vector<DayProblems> days, DayPart part);
+// Where the entry at `row` before replaceDays stands after it (the first new entry of its day for
+// one that was replaced, or the entry after them when the day has none now).
+std::size_t rowAfter(const std::vector<ReplacedRange>& ranges, std::size_t row);
+
 // The days, ascending, whose entries differ between two lists in day order: what a new run of the
 // spelling check changed, so that only those days are put in place.
 std::vector<long long> daysThatDiffer(const std::vector<Problem>& before, const std::vector<Problem>& after);

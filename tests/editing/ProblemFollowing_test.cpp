@@ -70,6 +70,7 @@ public:
         data.history.onStored
             = [this](const Table& table, const RowChange& change) { touched.note(table, change); };
         list = findPeriodProblems(data);
+        inOnePass = list;
     }
 
     ~FollowingTest() override
@@ -129,6 +130,20 @@ public:
         ASSERT_TRUE(fresh.has_value());
         for (const DayProblems& day : *fresh)
             replaceProblemsOfDay(list, day);
+        // The same days put in place in one pass give the same list, and every entry not replaced
+        // is found where rowAfter says.
+        const std::vector<Problem> before = inOnePass;
+        const std::vector<ReplacedRange> ranges = replaceDays(inOnePass, *fresh, DayPart::Problems);
+        ASSERT_EQ(listed(inOnePass), listed(list));
+        for (std::size_t row = 0; row < before.size(); ++row) {
+            const auto replaced = std::find_if(ranges.begin(), ranges.end(), [row](const ReplacedRange& r) {
+                return row >= r.old.first && row < r.old.first + r.old.count;
+            });
+            if (replaced != ranges.end())
+                continue;
+            ASSERT_EQ(listed({ inOnePass.at(rowAfter(ranges, row)) }), listed({ before[row] }))
+                << "row " << row;
+        }
     }
 
     NewsData data;
@@ -143,6 +158,7 @@ public:
     SelectedMessages selected { data, ui };
     TouchedDays touched { data };
     std::vector<Problem> list;
+    std::vector<Problem> inOnePass;
 };
 
 TEST_F(FollowingTest, TheListFollowingTheChangesEqualsAWholeCheckAfterEveryStep)
@@ -242,6 +258,7 @@ TEST_F(FollowingTest, AMisspellingStaysAfterItsDaysOtherProblemsWhenTheDayIsChec
     const ListRange before = problemsOfDay(list, wholeDays(Sep01 + 2));
     ASSERT_GT(before.count, 0u);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(before.first + before.count), misspelt);
+    inOnePass = list;
     picker.day = Sep01 + 2;
     goToRow(0);
     messages.InsE(); // an empty economic message: one more problem that day
