@@ -332,7 +332,11 @@ void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
             { misspellings.begin() + static_cast<std::ptrdiff_t>(now.first),
                 misspellings.begin() + static_cast<std::ptrdiff_t>(now.first + now.count) } });
     }
-    misspellings_ = std::move(misspellings);
+    // The last run's entries are freed on a worker: hundreds of thousands of them take a moment.
+    if (misspellings_.size() >= BigScheduleRows)
+        (void)QtConcurrent::run([old = std::exchange(misspellings_, std::move(misspellings))] {});
+    else
+        misspellings_ = std::move(misspellings);
     if (!misspellingsShown_)
         return;
     const bool any = !fresh.empty();
