@@ -1,16 +1,21 @@
 // The problem check over a month of news, 97 messages a day (a hint, 48 economic and 48 Zimbits
-// messages) with 4 actions each, against what the preview itself costs on every keystroke.
+// messages) with 4 actions each, against what the preview itself costs on every keystroke; and the
+// step that follows a change, on the month and on the big schedule of 200,000 messages.
 
 #include "../tests/support/ScheduleBuilder.h"
+#include "BigSchedule.h"
+#include "ScheduleFixture.h"
 #include "data/DateValue.h"
 #include "data/NewsData.h"
 #include "editing/Preview.h"
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +156,63 @@ void BM_PreviewHubAfterStore(benchmark::State& state)
         preview.MessTableAfterScroll(m.data.MessTable);
 }
 BENCHMARK(BM_PreviewHubAfterStore)->Unit(benchmark::kMicrosecond);
+
+// What follows one stored cell edit: the days it touched found, checked again and put in place in the
+// period's list. `list` starts as the whole check's.
+void followOneEdit(benchmark::State& state, NewsData& data)
+{
+    std::vector<Problem> list = findPeriodProblems(data);
+    TouchedDays touched(data);
+    data.history.onStored
+        = [&touched](const Table& table, const RowChange& change) { touched.note(table, change); };
+    Table& messages = data.MessTable;
+    messages.moveTo(messages.rowCount() / 2);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        messages.edit();
+        messages.setString(MessFields::Message, "edited " + std::to_string(++n));
+        messages.post();
+        state.ResumeTiming();
+        const auto fresh = checkDays(data, touched.take());
+        for (const DayProblems& day : *fresh)
+            replaceProblemsOfDay(list, day);
+        benchmark::DoNotOptimize(list.size());
+    }
+    data.history.onStored = nullptr;
+    state.counters["problems"] = static_cast<double>(list.size());
+}
+
+void BM_FollowACellEditOfTheMonth(benchmark::State& state)
+{
+    followOneEdit(state, month().data);
+}
+BENCHMARK(BM_FollowACellEditOfTheMonth)->Unit(benchmark::kMicrosecond);
+
+std::unique_ptr<bench::OpenSchedule> big;
+
+void BM_FollowACellEditOfTheBigSchedule(benchmark::State& state)
+{
+    if (!big) {
+        bench::ScheduleSize size;
+        size.problems = bench::ScheduleProblems::OneAMessage;
+        big = std::make_unique<bench::OpenSchedule>(size);
+    }
+    followOneEdit(state, big->data);
+}
+BENCHMARK(BM_FollowACellEditOfTheBigSchedule)->Unit(benchmark::kMicrosecond);
+
+// The whole check it replaces, on the same schedule.
+void BM_WholeCheckOfTheBigSchedule(benchmark::State& state)
+{
+    if (!big)
+        return;
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = findPeriodProblems(big->data).size();
+    state.counters["problems"] = static_cast<double>(found);
+}
+BENCHMARK(BM_WholeCheckOfTheBigSchedule)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

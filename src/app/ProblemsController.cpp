@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +39,15 @@ ProblemsController::ProblemsController(
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
     data_.MessTable.addObserver(this);
     data_.ActionTable.addObserver(this);
-    bigRefresh_ = new QTimer(this);
-    bigRefresh_->setSingleShot(true);
-    connect(bigRefresh_, &QTimer::timeout, this, [this] { refreshNow(); });
+    data_.history.onStored = [this](const Table& table, const RowChange& change) {
+        touched_.note(table, change);
+        if (whole_ && whole_->sliceRunning)
+            sinceSlice_.note(table, change);
+    };
+    sliceTimer_ = new QTimer(this);
+    sliceTimer_->setSingleShot(true);
+    connect(sliceTimer_, &QTimer::timeout, this, [this] { readSlice(); });
+    connect(&slice_, &QFutureWatcherBase::finished, this, [this] { sliceDone(); });
     noteTimer_ = new QTimer(this);
     noteTimer_->setSingleShot(true);
     connect(noteTimer_, &QTimer::timeout, this, [this] {
@@ -52,8 +59,10 @@ ProblemsController::ProblemsController(
 
 ProblemsController::~ProblemsController()
 {
+    slice_.waitForFinished();
     data_.MessTable.removeObserver(this);
     data_.ActionTable.removeObserver(this);
+    data_.history.onStored = nullptr;
     messages_.setProblemMark({});
     messages_.setSpellingMark({});
 }
@@ -87,6 +96,8 @@ void ProblemsController::showPanel()
 void ProblemsController::tableChanged(Table& table, TableChange change)
 {
     if (change != TableChange::CursorMoved) {
+        if (!data_.history.started())
+            wholeCheckDue_ = true;
         refreshSoon();
         return;
     }
@@ -99,35 +110,183 @@ void ProblemsController::tableChanged(Table& table, TableChange change)
 
 void ProblemsController::refreshSoon()
 {
-    // A big schedule's check costs a noticeable moment: it waits until a run of commands (a held key)
-    // pauses, so that each command itself stays instant. A small one is checked at once.
-    if (data_.MessTable.rowCount() >= BigScheduleRows) {
-        refreshPending_ = true;
-        bigRefresh_->start(BigScheduleDelayMs);
-        return;
-    }
+    // The changes are followed day by day, at once after the command; a whole check of a big schedule
+    // goes to the background, its slices read between the commands.
     if (refreshPending_)
         return;
     refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refreshNow(); });
+    QTimer::singleShot(0, this, [this] { refresh(false); });
 }
 
 void ProblemsController::refreshNow()
 {
+    refresh(true);
+}
+
+void ProblemsController::refresh(bool complete)
+{
     refreshPending_ = false;
-    bigRefresh_->stop();
     // Most notices only say a view was re-read (every cursor move refreshes the action list): with the
     // same rows and period the problems are the same, and re-checking a big period per key costs.
     const CheckedState state { data_.MessTable.changeCount(), data_.ActionTable.changeCount(),
         data_.ActTable.changeCount(), data_.AllParamTable.changeCount(), data_.PeriodFrom(),
         data_.PeriodTo() };
-    if (checked_ == state)
+    if (checked_ == state) {
+        if (complete)
+            finishWholeCheck();
         return;
+    }
+    // Only the days the changes touched are checked again while the period and the catalogue stay.
+    const bool followable = checked_ && !wholeCheckDue_ && checked_->catalogue == state.catalogue
+        && checked_->parameters == state.parameters && checked_->from == state.from
+        && checked_->to == state.to;
     checked_ = state;
+    if (followable)
+        if (const auto fresh = checkDays(data_, touched_.take())) {
+            followDays(*fresh);
+            if (complete)
+                finishWholeCheck();
+            return;
+        }
+    wholeCheckDue_ = false;
+    touched_.clear();
+    if (!complete && data_.MessTable.rowCount() >= BigScheduleRows && gridInDateOrder(data_)
+        && data_.PeriodFrom() <= data_.PeriodTo()) {
+        startWholeCheck();
+        return;
+    }
+    // A slice still in the background belongs to a check now replaced.
+    slice_.waitForFinished();
+    whole_.reset();
+    sliceTimer_->stop();
     // The panel keeps the one list: a big period's problems are worth not holding twice.
     listProblems(findPeriodProblems(data_));
+    showCheckedState();
+}
+
+void ProblemsController::startWholeCheck()
+{
+    // A slice still in the background belongs to the check now replaced; its result is dropped.
+    slice_.waitForFinished();
+    whole_ = WholeCheck { wholeDays(data_.PeriodFrom()), wholeDays(data_.PeriodTo()), 0, 0, false };
+    listProblems({});
+    showCheckedState();
+    sliceTimer_->start(0);
+}
+
+void ProblemsController::readSlice()
+{
+    if (!whole_ || whole_->sliceRunning)
+        return;
+    if (whole_->nextDay > whole_->lastDay) {
+        whole_.reset();
+        return;
+    }
+    // About SliceMessages messages from the first day not yet read, to the end of the last day they reach.
+    const Table& messages = data_.MessTable;
+    const double from = data_.PeriodFrom();
+    const double to = data_.PeriodTo();
+    const std::size_t start = firstPositionOfDay(data_, whole_->nextDay, from);
+    long long last = whole_->lastDay;
+    if (start + SliceMessages < messages.rowCount()) {
+        const Value date = messages.valueAt(start + SliceMessages, messages.fieldIndex(MessFields::Date));
+        if (!isNull(date))
+            last = std::clamp(wholeDays(asDate(date)), whole_->nextDay, whole_->lastDay);
+    }
+    std::vector<long long> days;
+    for (long long day = whole_->nextDay; day <= last; ++day)
+        days.push_back(day);
+    const MessagesInPlace reader(data_, from, to, days);
+    std::vector<MessageRead> snapshot;
+    snapshot.reserve(reader.size());
+    for (std::size_t i = 0; i < reader.size(); ++i)
+        snapshot.push_back(reader.read(i));
+    whole_->sliceFirst = whole_->nextDay;
+    whole_->sliceLast = last;
+    whole_->nextDay = last + 1;
+    whole_->sliceRunning = true;
+    sinceSlice_.clear();
+    slice_.setFuture(QtConcurrent::run([snapshot = std::move(snapshot), days = std::move(days), from, to] {
+        std::vector<std::vector<Problem>> found = findProblemsOfDays(MessageList(snapshot), days, from, to);
+        std::vector<DayProblems> result;
+        result.reserve(days.size());
+        for (std::size_t i = 0; i < days.size(); ++i)
+            result.push_back({ days[i], std::move(found[i]) });
+        return result;
+    }));
+}
+
+void ProblemsController::sliceDone()
+{
+    // finishWholeCheck may have taken the result before the watcher tells of it.
+    if (!whole_ || !whole_->sliceRunning || !slice_.isFinished())
+        return;
+    whole_->sliceRunning = false;
+    followDays(slice_.result());
+    // What changed in the slice's days after it was read is checked again from the tables.
+    std::vector<long long> changed = sinceSlice_.take();
+    std::erase_if(
+        changed, [this](long long day) { return day < whole_->sliceFirst || day > whole_->sliceLast; });
+    if (!changed.empty())
+        if (const auto fresh = checkDays(data_, changed))
+            followDays(*fresh);
+    if (whole_->nextDay > whole_->lastDay)
+        whole_.reset();
+    else
+        sliceTimer_->start(0);
+}
+
+void ProblemsController::finishWholeCheck()
+{
+    if (!whole_)
+        return;
+    sliceTimer_->stop();
+    if (whole_->sliceRunning) {
+        slice_.waitForFinished();
+        sliceDone();
+    }
+    if (!whole_)
+        return;
+    std::vector<long long> days;
+    for (long long day = whole_->nextDay; day <= whole_->lastDay; ++day)
+        days.push_back(day);
+    whole_.reset();
+    if (const auto fresh = checkDays(data_, days))
+        followDays(*fresh);
+}
+
+void ProblemsController::showCheckedState()
+{
     if (calendar_ && calendarWindow_ && calendarWindow_->isVisible())
         calendar_->setPeriod(data_.PeriodFrom(), data_.PeriodTo());
+}
+
+void ProblemsController::mark(const Problem& problem, bool on)
+{
+    if (!problem.messagePK || problem.kind == ProblemKind::Misspelling)
+        return;
+    if (on) {
+        ++marked_[*problem.messagePK];
+        return;
+    }
+    const auto found = marked_.find(*problem.messagePK);
+    if (found != marked_.end() && --found->second == 0)
+        marked_.erase(found);
+}
+
+void ProblemsController::followDays(const std::vector<DayProblems>& days)
+{
+    for (const DayProblems& day : days) {
+        const ListRange old = problemsOfDay(problems(), day.day);
+        for (std::size_t i = old.first; i < old.first + old.count; ++i)
+            mark(problems()[i], false);
+        for (const Problem& problem : day.problems)
+            mark(problem, true);
+    }
+    panel_->replaceDays(days, DayPart::Problems);
+    showPanel();
+    messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
+    showCheckedState();
 }
 
 // The problems found and the misspellings, day by day, each day's problems before its misspellings.
@@ -143,19 +302,49 @@ void ProblemsController::listProblems(std::vector<Problem> found)
     panel_->setProblems(std::move(found));
     marked_.clear();
     for (const Problem& problem : problems())
-        if (problem.messagePK && problem.kind != ProblemKind::Misspelling)
-            marked_.insert(*problem.messagePK);
+        mark(problem, true);
     showPanel();
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
 }
 
+// A new run of the spelling check mostly finds what the last one found: only the days whose
+// misspellings differ are put in place, so that no change costs a walk over the whole list.
 void ProblemsController::setMisspellings(std::vector<Problem> misspellings)
 {
-    misspellings_ = std::move(misspellings);
-    misspelt_.clear();
-    for (const Problem& problem : misspellings_)
-        misspelt_.insert(*problem.messagePK);
-    showMisspellings(misspellingsShown_);
+    const std::vector<long long> changed = daysThatDiffer(misspellings_, misspellings);
+    const auto count = [this](const std::vector<Problem>& list, ListRange range, int sign) {
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            if (!list[i].messagePK)
+                continue;
+            auto& n = misspelt_[*list[i].messagePK];
+            n += static_cast<std::uint32_t>(sign);
+            if (n == 0)
+                misspelt_.erase(*list[i].messagePK);
+        }
+    };
+    std::vector<DayProblems> fresh;
+    fresh.reserve(changed.size());
+    for (const long long day : changed) {
+        count(misspellings_, entriesOfDay(misspellings_, day), -1);
+        const ListRange now = entriesOfDay(misspellings, day);
+        count(misspellings, now, 1);
+        fresh.push_back({ day,
+            { misspellings.begin() + static_cast<std::ptrdiff_t>(now.first),
+                misspellings.begin() + static_cast<std::ptrdiff_t>(now.first + now.count) } });
+    }
+    // The last run's entries are freed on a worker: hundreds of thousands of them take a moment.
+    if (misspellings_.size() >= BigScheduleRows)
+        (void)QtConcurrent::run([old = std::exchange(misspellings_, std::move(misspellings))] {});
+    else
+        misspellings_ = std::move(misspellings);
+    if (!misspellingsShown_)
+        return;
+    const bool any = !fresh.empty();
+    panel_->replaceDays(std::move(fresh), DayPart::Misspellings);
+    if (any) {
+        showPanel();
+        messages_.setSpellingMark([this](std::int32_t key) { return hasMisspelling(key); });
+    }
 }
 
 void ProblemsController::showMisspellings(bool shown)
@@ -173,7 +362,7 @@ void ProblemsController::showMisspellings(bool shown)
 
 void ProblemsController::goToNextMisspelling()
 {
-    if (refreshPending_)
+    if (refreshPending_ || whole_)
         refreshNow();
     panel_->goToNextOf(ProblemKind::Misspelling);
 }
@@ -234,7 +423,7 @@ void ProblemsController::goToPrevious()
 void ProblemsController::goFromHere(bool forwards)
 {
     // F8 right after a change goes by the problems as they are now, not as last checked.
-    if (refreshPending_)
+    if (refreshPending_ || whole_)
         refreshNow();
     const std::vector<Problem>& all = problems();
     const std::optional<std::size_t> cursor = data_.MessTable.cursorPosition();

@@ -5,14 +5,17 @@
 #include "app/PeriodHost.h"
 #include "data/NewsData.h"
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 #endif
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -72,6 +75,14 @@ public:
 private:
     void tableChanged(Table& table, TableChange change) override;
     void refreshSoon();
+    // What refreshNow does; without `complete` a whole check of a big schedule goes to the background.
+    void refresh(bool complete);
+    // The whole check of a big schedule: the period read a slice of days at a time in the event loop,
+    // each slice checked in the background and put in place as it lands.
+    void startWholeCheck();
+    void readSlice();
+    void sliceDone();
+    void finishWholeCheck();
     void goToDay(double day);
     // A place in the grid's order: a row, and 0 before its messages or 1 at its message.
     using GridPlace = std::pair<std::size_t, int>;
@@ -80,6 +91,10 @@ private:
     void tell(const QString& note);
     void showPanel();
     void listProblems(std::vector<Problem> found);
+    // The days the last changes touched, checked again and put in place of their old problems.
+    void followDays(const std::vector<DayProblems>& days);
+    void mark(const Problem& problem, bool on);
+    void showCheckedState();
 
     NewsData& data_;
     PeriodHost& host_;
@@ -91,10 +106,8 @@ private:
     QPointer<QAction> panelAction_;
     QPointer<QLabel> inputNote_;
     QPointer<QLabel> typingStatus_;
-    // Schedules of this many messages are checked once commands pause, this long after the last.
+    // Schedules of this many messages have their whole check in the background.
     static constexpr std::size_t BigScheduleRows = 20'000;
-    static constexpr int BigScheduleDelayMs = 300;
-    QTimer* bigRefresh_ = nullptr;
     QTimer* noteTimer_ = nullptr;
     std::optional<bool> chosenVisible_;
     bool refreshPending_ = false;
@@ -106,11 +119,30 @@ private:
     };
     std::optional<CheckedState> checked_;
 
-    std::unordered_set<std::int32_t> marked_;
+    // The days the changes since the last check touched; a whole check is due when a change was
+    // made that the history did not hear (one applied with it stopped, as recovery does).
+    TouchedDays touched_ { data_ };
+    bool wholeCheckDue_ = false;
+    struct WholeCheck {
+        long long nextDay = 0; // the first day not yet read
+        long long lastDay = 0;
+        long long sliceFirst = 0, sliceLast = 0; // the slice in the background
+        bool sliceRunning = false;
+    };
+    std::optional<WholeCheck> whole_;
+    // Each slice read is a snapshot: the days changed after it was read are checked again when it lands.
+    TouchedDays sinceSlice_ { data_ };
+    QTimer* sliceTimer_ = nullptr;
+    QFutureWatcher<std::vector<DayProblems>> slice_;
+    static constexpr std::size_t SliceMessages = 4'000;
+
+    // How many of the listed problems (misspellings aside) each marked message has.
+    std::unordered_map<std::int32_t, std::uint32_t> marked_;
     // Where the last problem gone to left the cursor.
     std::optional<std::size_t> visitedPosition_;
     std::vector<Problem> misspellings_;
-    std::unordered_set<std::int32_t> misspelt_;
+    // How many misspellings each marked message has.
+    std::unordered_map<std::int32_t, std::uint32_t> misspelt_;
     bool misspellingsShown_ = true;
 };
 

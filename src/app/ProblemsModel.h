@@ -3,6 +3,7 @@
 // moc cannot parse the std concepts that the core headers pull in.
 #ifndef Q_MOC_RUN
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 #endif
 
 #include <QAbstractTableModel>
@@ -22,6 +23,10 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setProblems(std::vector<Problem> problems);
+    // Entries checked again: only these rows are taken out and put in.
+    void replaceRows(ListRange old, const std::vector<Problem>& fresh);
+    // Many days' entries at once, in one pass over the list; the selection stays on its rows.
+    void replaceDays(std::vector<DayProblems> days, DayPart part);
     const std::vector<Problem>& problems() const { return problems_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -20,17 +20,11 @@ bool sameProblem(const Problem& a, const Problem& b)
     return a.kind == b.kind && a.day == b.day && a.messagePK == b.messagePK && a.actionPK == b.actionPK;
 }
 
-QString captionFor(const std::vector<Problem>& problems)
+QString captionFor(std::size_t total, std::size_t refusing, std::size_t misspelt)
 {
-    if (problems.empty())
+    if (total == 0)
         return QStringLiteral("Problems: none");
-    std::size_t refusing = 0;
-    std::size_t misspelt = 0;
-    for (const Problem& problem : problems) {
-        refusing += stopsCreate(problem.kind) ? 1 : 0;
-        misspelt += problem.kind == ProblemKind::Misspelling ? 1 : 0;
-    }
-    QString caption = QStringLiteral("Problems: %1").arg(problems.size());
+    QString caption = QStringLiteral("Problems: %1").arg(total);
     if (refusing > 0)
         caption += QStringLiteral(" (%1 stop Create)").arg(refusing);
     if (misspelt > 0)
@@ -48,7 +42,7 @@ ProblemsPanel::ProblemsPanel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    caption_ = new QLabel(captionFor({}), this);
+    caption_ = new QLabel(captionFor(0, 0, 0), this);
     caption_->setObjectName("ProblemsCaption");
     layout->addWidget(caption_);
     model_ = new ProblemsModel(this);
@@ -74,8 +68,11 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
     std::optional<Problem> kept;
     if (selected >= 0)
         kept = model_->problems()[static_cast<std::size_t>(selected)];
-    caption_->setText(captionFor(problems));
+    refusing_ = 0;
+    misspelt_ = 0;
+    countIn(problems, 0, problems.size(), 1);
     model_->setProblems(std::move(problems));
+    showCaption();
     if (!kept)
         return;
     const std::vector<Problem>& listed = model_->problems();
@@ -83,6 +80,59 @@ void ProblemsPanel::setProblems(std::vector<Problem> problems)
         [&kept](const Problem& problem) { return sameProblem(*kept, problem); });
     if (same != listed.end())
         select(static_cast<int>(same - listed.begin()));
+}
+
+void ProblemsPanel::replaceProblemsOfDay(const DayProblems& fresh)
+{
+    replaceRows(problemsOfDay(model_->problems(), fresh.day), fresh.problems);
+}
+
+void ProblemsPanel::replaceMisspellingsOfDay(const DayProblems& fresh)
+{
+    replaceRows(misspellingsOfDay(model_->problems(), fresh.day), fresh.problems);
+}
+
+void ProblemsPanel::replaceDays(std::vector<DayProblems> days, DayPart part)
+{
+    // Row by row, each day moves the rest of the list: fine for the days of a command, not of a slice.
+    constexpr std::size_t RowByRowDays = 4;
+    if (days.size() <= RowByRowDays) {
+        for (const DayProblems& day : days)
+            part == DayPart::Problems ? replaceProblemsOfDay(day) : replaceMisspellingsOfDay(day);
+        return;
+    }
+    for (const DayProblems& day : days) {
+        const ListRange old = part == DayPart::Problems ? problemsOfDay(model_->problems(), day.day)
+                                                        : misspellingsOfDay(model_->problems(), day.day);
+        countIn(model_->problems(), old.first, old.count, -1);
+        countIn(day.problems, 0, day.problems.size(), 1);
+    }
+    model_->replaceDays(std::move(days), part);
+    showCaption();
+}
+
+void ProblemsPanel::replaceRows(ListRange old, const std::vector<Problem>& fresh)
+{
+    countIn(model_->problems(), old.first, old.count, -1);
+    countIn(fresh, 0, fresh.size(), 1);
+    model_->replaceRows(old, fresh);
+    showCaption();
+}
+
+void ProblemsPanel::countIn(
+    const std::vector<Problem>& problems, std::size_t first, std::size_t count, int sign)
+{
+    for (std::size_t i = first; i < first + count; ++i) {
+        if (stopsCreate(problems[i].kind))
+            refusing_ += static_cast<std::size_t>(sign);
+        if (problems[i].kind == ProblemKind::Misspelling)
+            misspelt_ += static_cast<std::size_t>(sign);
+    }
+}
+
+void ProblemsPanel::showCaption()
+{
+    caption_->setText(captionFor(model_->problems().size(), refusing_, misspelt_));
 }
 
 const std::vector<Problem>& ProblemsPanel::problems() const

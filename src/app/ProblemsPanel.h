@@ -3,6 +3,7 @@
 // moc cannot parse the std concepts that the core headers pull in.
 #ifndef Q_MOC_RUN
 #include "publish/ProblemCheck.h"
+#include "publish/ProblemFollowing.h"
 #endif
 
 #include <QWidget>
@@ -26,6 +27,12 @@ public:
 
     // Keeps the selection on the same problem where it still exists.
     void setProblems(std::vector<Problem> problems);
+    // A day's problems checked again, the rest of the list left as it is.
+    void replaceProblemsOfDay(const DayProblems& fresh);
+    // A day's misspellings from a new run of the spelling check.
+    void replaceMisspellingsOfDay(const DayProblems& fresh);
+    // Each day's problems or misspellings checked again; a few days row by row, many in one pass.
+    void replaceDays(std::vector<DayProblems> days, DayPart part);
     const std::vector<Problem>& problems() const;
     int currentProblem() const; // -1 when none is selected
     // The keys go to the list, on the problem selected.
@@ -52,7 +59,14 @@ private:
     void choose(int index);
     void select(int index);
 
+    void replaceRows(ListRange old, const std::vector<Problem>& fresh);
+    void countIn(const std::vector<Problem>& problems, std::size_t first, std::size_t count, int sign);
+    void showCaption();
+
     QLabel* caption_ = nullptr;
+    // What the caption counts, kept as the list changes so that no change counts the whole list.
+    std::size_t refusing_ = 0;
+    std::size_t misspelt_ = 0;
     ProblemsModel* model_ = nullptr;
     QTreeView* list_ = nullptr;
 };

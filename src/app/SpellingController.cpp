@@ -160,7 +160,11 @@ void SpellingController::checkDone()
     // finishChecking may have taken the result before the watcher tells of it.
     if (checking_ && running_.isFinished()) {
         checking_ = false;
-        problems_.setMisspellings(running_.result());
+        // Taken, not copied: a big period's misspellings are hundreds of thousands of entries. Taking
+        // it resets the future to unfinished, so the watcher is given a finished empty one.
+        std::vector<Problem> found = running_.future().takeResult();
+        running_.setFuture(QFuture<std::vector<Problem>>());
+        problems_.setMisspellings(std::move(found));
     }
     if (again_)
         startCheck();

@@ -100,6 +100,8 @@ void EditHistory::changed() const
 
 void EditHistory::stored(Table& table, const RowChange& change)
 {
+    if (onStored)
+        onStored(table, change);
     const std::uint8_t number = numberOf(table);
     if (applying_ || depth_ > 0) {
         if (journal_)
@@ -142,6 +144,9 @@ void EditHistory::record(const std::string& name, const std::vector<EditStep::Ch
         for (const EditStep::Change& change : changes)
             journal_->changeStored(change.table, change.change);
     }
+    if (onStored)
+        for (const EditStep::Change& change : changes)
+            onStored(*tables_.at(change.table), change.change);
     undoable_ = true;
     dropped_ = false;
     close(step);

@@ -83,6 +83,9 @@ public:
 
     // Told whenever what undo and redo would do changes.
     std::function<void()> onChanged;
+    // Told of every stored change the history hears while started (undo and redo included) and of
+    // those record() takes, so that a view of the rows can follow just what changed.
+    std::function<void(const Table& table, const RowChange& change)> onStored;
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }

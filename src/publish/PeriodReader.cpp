@@ -238,16 +238,71 @@ MessagesInPlace::MessagesInPlace(const NewsData& data, double from, double to)
         messages_.push_back({ asDate(date), asInteger(messages.valueAt(position, typeField)),
             static_cast<std::uint32_t>(position) });
     }
-    lookups_->catalogue = catalogueByTypeAndKey(data.ActTable);
-    lookups_->parameters = parametersByKey(data.AllParamTable);
+    takeLookups();
+    groupActions();
+}
+
+MessagesInPlace::MessagesInPlace(
+    const NewsData& data, double from, double to, const std::vector<long long>& days)
+    : data_(data)
+    , lookups_(std::make_unique<Lookups>())
+{
+    const Table& messages = data.MessTable;
+    const int dateField = messages.fieldIndex(MessFields::Date);
+    const int typeField = messages.fieldIndex(MessFields::Type);
+    for (const long long day : days) {
+        for (std::size_t position = firstPositionOfDay(data, day, from); position < messages.rowCount();
+             ++position) {
+            const Value date = messages.valueAt(position, dateField);
+            if (isNull(date) || asDate(date) < from)
+                continue;
+            if (asDate(date) > to || wholeDays(asDate(date)) > day)
+                break;
+            messages_.push_back({ asDate(date), asInteger(messages.valueAt(position, typeField)),
+                static_cast<std::uint32_t>(position) });
+        }
+    }
+    takeLookups();
+    groupActionsByOwnerIndex();
+}
+
+void MessagesInPlace::takeLookups()
+{
+    const Table& messages = data_.MessTable;
+    lookups_->catalogue = catalogueByTypeAndKey(data_.ActTable);
+    lookups_->parameters = parametersByKey(data_.AllParamTable);
     lookups_->messageKey = messages.fieldIndex(MessFields::PK);
     lookups_->messageText = messages.fieldIndex(MessFields::Message);
-    const Table& actions = data.ActionTable;
+    const Table& actions = data_.ActionTable;
     lookups_->actionKey = actions.fieldIndex(ActionFields::PK);
     lookups_->pkAct = actions.fieldIndex(ActionFields::PKAct);
     lookups_->pkParam = actions.fieldIndex(ActionFields::PKParam);
     lookups_->param = actions.fieldIndex(ActionFields::Param);
-    groupActions();
+}
+
+// As groupActions gives them (each message's actions in the action table's order), found through the
+// kept owner index rather than a walk over every action.
+void MessagesInPlace::groupActionsByOwnerIndex()
+{
+    const Table& messageTable = data_.MessTable;
+    const Table& actions = data_.ActionTable;
+    actionStarts_.assign(messages_.size() + 1, 0);
+    for (std::size_t i = 0; i < messages_.size(); ++i) {
+        if (const auto key
+            = integerOrNothing(messageTable.valueAt(messages_[i].position, lookups_->messageKey))) {
+            auto positions = actions.positionsWithKey(ActionFields::PKMess, Value { *key });
+            if (!positions) {
+                positions.emplace();
+                const int ownerField = actions.fieldIndex(ActionFields::PKMess);
+                for (std::size_t position = 0; position < actions.rowCount(); ++position)
+                    if (integerOrNothing(actions.valueAt(position, ownerField)) == key)
+                        positions->push_back(position);
+            }
+            for (const std::size_t position : *positions)
+                actionPositions_.push_back(static_cast<std::uint32_t>(position));
+        }
+        actionStarts_[i + 1] = static_cast<std::uint32_t>(actionPositions_.size());
+    }
 }
 
 MessagesInPlace::~MessagesInPlace() = default;
@@ -337,6 +392,24 @@ const MessageRead& MessagesInPlace::read(std::size_t message) const
         action.parameterRow = find(lookups_->parameters, action.pkParam);
     }
     return current_;
+}
+
+// The grid's own order, by SortX, keeps each day's messages together while every message has the
+// SortX of its whole day (no row counted as out of its day's run).
+bool gridInDateOrder(const NewsData& data)
+{
+    const Table& messages = data.MessTable;
+    return messages.currentOrderIsAscendingBy(MessFields::Date)
+        || (messages.currentOrderIsAscendingBy(MessFields::SortX) && messages.countedRows() == 0);
+}
+
+std::size_t firstPositionOfDay(const NewsData& data, long long day, double from)
+{
+    const Table& messages = data.MessTable;
+    if (messages.currentOrderIsAscendingBy(MessFields::Date))
+        return messages.lowerBoundInCurrentOrder(
+            Value { DateValue { std::max(from, static_cast<double>(day)) } });
+    return messages.lowerBoundInCurrentOrder(Value { static_cast<std::int32_t>(day * 64) });
 }
 
 std::vector<MessageRead> readMessagesInPlace(const NewsData& data, double from, double to)

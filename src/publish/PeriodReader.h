@@ -118,6 +118,11 @@ private:
 class MessagesInPlace : public PeriodMessages {
 public:
     MessagesInPlace(const NewsData& data, double from, double to);
+    // Only the messages of [from, to] dated on `days` (ascending whole days), found through the grid's
+    // date order and their actions through the action table's owner index, so that a few days are
+    // read in time independent of the schedule's size. The grid must be in date order
+    // (gridInDateOrder).
+    MessagesInPlace(const NewsData& data, double from, double to, const std::vector<long long>& days);
     ~MessagesInPlace() override;
     MessagesInPlace(const MessagesInPlace&) = delete;
     MessagesInPlace& operator=(const MessagesInPlace&) = delete;
@@ -139,6 +144,8 @@ private:
         std::uint32_t position = 0; // in the message table's current order
     };
     void groupActions();
+    void groupActionsByOwnerIndex();
+    void takeLookups();
 
     const NewsData& data_;
     std::vector<Message> messages_;
@@ -169,6 +176,11 @@ private:
 // Create's walk: `walk` runs with the four tables' controls detached, as readPeriod detaches
 // them. Leaves the message cursor on the period's last message and ActionSource as enabled as it was.
 void walkPeriod(NewsData& data, const std::function<void(const PeriodMessages&)>& walk);
+
+// The message grid lists the messages by date, so a day's messages lie together in it.
+bool gridInDateOrder(const NewsData& data);
+// Where, in a grid in date order, the messages of `day` dated from `from` on begin.
+std::size_t firstPositionOfDay(const NewsData& data, long long day, double from);
 
 // The period's messages read with the four tables' controls detached, as "Create" reads them.
 // Leaves the message cursor on the period's last message and ActionSource as enabled as it was.

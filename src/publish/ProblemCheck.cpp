@@ -237,6 +237,33 @@ std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay
     return problems;
 }
 
+std::vector<std::vector<Problem>> findProblemsOfDays(
+    const PeriodMessages& messages, const std::vector<long long>& days, double fromDay, double toDay)
+{
+    std::vector<std::vector<Problem>> found(days.size());
+    std::size_t next = 0;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const long long day = days[d];
+        std::vector<Problem>& problems = found[d];
+        // Messages before this day belong to no day asked for.
+        while (next < messages.size() && wholeDays(messages.date(next)) < day)
+            ++next;
+        std::size_t end = next;
+        bool hint = false;
+        for (; end < messages.size() && wholeDays(messages.date(end)) == day; ++end)
+            hint = hint || messages.type(end) == HintOfTheDay;
+        if (day >= wholeDays(fromDay) && day <= wholeDays(toDay)) {
+            if (end == next)
+                problems.push_back(dayProblem(ProblemKind::DayWithoutMessage, day, "no message on this day"));
+            else if (!hint)
+                problems.push_back(dayProblem(ProblemKind::DayWithoutHint, day, "no hint of the day"));
+        }
+        for (; next < end; ++next)
+            MessageChecker(messages.read(next), problems).run();
+    }
+    return found;
+}
+
 std::vector<Problem> findPeriodProblems(const NewsData& data)
 {
     return findProblems(
@@ -256,7 +283,17 @@ void overviewSpan(std::vector<DayOverview>& overview, long long firstDay, const 
             ? nullptr
             : &overview[static_cast<std::size_t>(day)];
     };
-    const MessagesInPlace messages(data, from, to);
+    // A month's days are found through the grid's date order, not by a walk over the whole schedule.
+    std::optional<MessagesInPlace> reader;
+    if (gridInDateOrder(data)) {
+        std::vector<long long> days;
+        for (long long day = wholeDays(from); day <= wholeDays(to); ++day)
+            days.push_back(day);
+        reader.emplace(data, from, to, days);
+    } else {
+        reader.emplace(data, from, to);
+    }
+    const MessagesInPlace& messages = *reader;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const MessageRead& message = messages.read(i);
         DayOverview* day = dayOf(message.date);

@@ -48,6 +48,12 @@ bool stopsLocalPreview(ProblemKind kind);
 std::vector<Problem> findProblems(const PeriodMessages& messages, double fromDay, double toDay);
 std::vector<Problem> findProblems(const std::vector<MessageRead>& messages, double fromDay, double toDay);
 
+// The problems of each of `days` (ascending whole days of [fromDay, toDay]) exactly as findProblems
+// lists them for that day: the day's own rule first, then its messages' problems in grid order.
+// `messages` holds those days' messages of the period and no other, in grid order.
+std::vector<std::vector<Problem>> findProblemsOfDays(
+    const PeriodMessages& messages, const std::vector<long long>& days, double fromDay, double toDay);
+
 // The period's problems as they stand in the tables.
 std::vector<Problem> findPeriodProblems(const NewsData& data);
 

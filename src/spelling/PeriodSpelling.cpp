@@ -17,8 +17,15 @@ bool readPeriodTexts(
     const int date = messages.fieldIndex(MessFields::Date);
     const int message = messages.fieldIndex(MessFields::Message);
     const std::size_t end = std::min(messages.rowCount(), position + rows);
+    // The view is asked once a slice: the period's narrowing, searched again for every row, was most
+    // of the reading of a big schedule.
+    std::optional<ViewNarrowing> narrowed;
+    if (messages.isFiltered() && messages.OnNarrowView)
+        narrowed = messages.OnNarrowView(messages);
+    const bool exact = narrowed && narrowed->exact;
     for (; position < end; ++position) {
-        if (!messages.passesFilterAt(position))
+        if (exact ? position < narrowed->first || position >= narrowed->last
+                  : !messages.passesFilterAt(position))
             continue;
         const Value key = messages.valueAt(position, pk);
         const Value day = messages.valueAt(position, date);
