@@ -35,7 +35,8 @@ SpellingController::SpellingController(
     slice_ = new QTimer(this);
     slice_->setSingleShot(true);
     connect(slice_, &QTimer::timeout, this, [this] { readSlice(); });
-    connect(&running_, &QFutureWatcher<std::vector<Problem>>::finished, this, [this] { checkDone(); });
+    connect(&running_, &QFutureWatcher<std::shared_ptr<std::vector<Problem>>>::finished, this,
+        [this] { checkDone(); });
     data_.MessTable.addObserver(this);
 }
 
@@ -144,7 +145,7 @@ void SpellingController::readSlice()
     reading_ = false;
     checking_ = true;
     running_.setFuture(QtConcurrent::run([speller = speller_, texts = std::exchange(texts_, {})] {
-        return findMisspellings(speller, texts);
+        return std::make_shared<std::vector<Problem>>(findMisspellings(speller, texts));
     }));
 }
 
@@ -153,7 +154,7 @@ void SpellingController::checkDone()
     // finishChecking may have taken the result before the watcher tells of it.
     if (checking_ && running_.isFinished()) {
         checking_ = false;
-        problems_.setMisspellings(running_.result());
+        problems_.setMisspellings(std::move(*running_.result()));
     }
     if (again_)
         startCheck();

@@ -10,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,9 @@ private:
     std::size_t readPosition_ = 0;
     std::uint64_t readChanges_ = 0;
     std::vector<TextToCheck> texts_;
-    QFutureWatcher<std::vector<Problem>> running_;
+    // The misspellings found are moved out, not copied: the future would keep its own copy of
+    // them, a period's worth, until the next check.
+    QFutureWatcher<std::shared_ptr<std::vector<Problem>>> running_;
     bool checking_ = false; // a check was started and its result not yet listed
     bool again_ = false; // the tables changed while a check ran
 };
