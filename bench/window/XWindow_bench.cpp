@@ -1,8 +1,8 @@
 // The real program in a real X server, timed as an editor meets it: keys sent through XTEST, a
 // repaint seen through DAMAGE on the main window, a freeze seen as the round trip of _NET_WM_PING.
 // It speaks only the X protocol, so it measures whatever the program does in its event loop.
-//   bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery] [recovery=COPIES]
-// (all three runs when none is named)
+//   bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [exit] [close] [recovery] [recovery=COPIES]
+// (every run but recovery=COPIES when none is named)
 // SCHEDULE_FOLDER is copied afresh for every start; results go to standard output as
 // "LABEL<TAB>measure<TAB>value" lines. Needs DISPLAY with a window manager (openbox) running.
 
@@ -389,13 +389,17 @@ public:
         report(name + "_s", window ? since(start) : -1.0);
         return window;
     }
-    // Seconds from now until the process has ended.
+    // Seconds from now until the process has ended; the peak memory it reached on the way is kept
+    // for endingPeakMegabytes.
     double untilEnded(Clock::time_point start)
     {
-        while (running())
+        while (running()) {
+            endingPeak_ = std::max(endingPeak_, peakMegabytes());
             pause(0.002);
+        }
         return since(start);
     }
+    double endingPeakMegabytes() const { return endingPeak_; }
     double peakMegabytes() const
     {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -424,6 +428,7 @@ private:
     XSession& x_;
     pid_t pid_ = -1;
     bool ended_ = false;
+    double endingPeak_ = 0.0;
     Clock::time_point started_;
     Clock::time_point answered_;
     Window main_ = 0;
@@ -541,6 +546,7 @@ void mainRun(Bench& bench)
     const auto exiting = Clock::now();
     bench.x.press(XK_q, { XK_Control_L });
     report("file_exit_ctrl_q_s", run.untilEnded(exiting));
+    report("memory_peak_after_edits_exit_MB", run.endingPeakMegabytes());
 }
 
 void closeBoxRun(Bench& bench)
@@ -551,6 +557,20 @@ void closeBoxRun(Bench& bench)
     const auto closing = Clock::now();
     bench.x.closeBox(run.window());
     report("close_box_s", run.untilEnded(closing));
+    report("memory_peak_close_box_MB", run.endingPeakMegabytes());
+}
+
+// File > Exit on a fresh start, to set beside the close box.
+void exitRun(Bench& bench)
+{
+    const auto folder = bench.freshCopy("exit");
+    Program run(bench.x, bench.program, folder / "work", folder / "state");
+    bench.start(run, "exit_run_");
+    report("exit_run_memory_after_start_MB", run.peakMegabytes());
+    const auto exiting = Clock::now();
+    bench.x.press(XK_q, { XK_Control_L });
+    report("exit_run_ctrl_q_s", run.untilEnded(exiting));
+    report("memory_peak_exit_MB", run.endingPeakMegabytes());
 }
 
 // Copies made in the window, the program killed, then started again on what it left.
@@ -593,7 +613,7 @@ void recoveryRun(Bench& bench, int copies, bool many = false)
 
 int main(int argc, char** argv)
 {
-    const std::set<std::string> parts { "main", "close", "recovery" };
+    const std::set<std::string> parts { "main", "exit", "close", "recovery" };
     std::set<std::string> chosen(argv + std::min(argc, 4), argv + argc);
     // recovery=N: N copies paced by pings alone, for a journal of many changes; not among the defaults.
     int manyCopies = 0;
@@ -606,7 +626,7 @@ int main(int argc, char** argv)
         }
     }
     if (argc < 4 || !std::includes(parts.begin(), parts.end(), chosen.begin(), chosen.end())) {
-        std::cerr << "usage: bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [close] [recovery] "
+        std::cerr << "usage: bench_x_window PROGRAM SCHEDULE_FOLDER LABEL [main] [exit] [close] [recovery] "
                      "[recovery=COPIES]\n";
         return 2;
     }
@@ -621,6 +641,8 @@ int main(int argc, char** argv)
             scratch };
         if (chosen.count("main"))
             mainRun(bench);
+        if (chosen.count("exit"))
+            exitRun(bench);
         if (chosen.count("close"))
             closeBoxRun(bench);
         if (chosen.count("recovery"))

@@ -519,8 +519,12 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!exitRequested_)
+    if (!exitRequested_) {
         FormClose();
+        // The run ends here as File, Exit ends it: a check the renumbering set off would only be
+        // waited for on the way out.
+        QCoreApplication::exit(0);
+    }
     event->accept();
 }
 

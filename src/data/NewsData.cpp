@@ -17,6 +17,16 @@ FieldDef dataField(std::string name, FieldKind kind, int size = 0)
     return def;
 }
 
+// The SortX a message's type and date give it.
+std::int32_t sortKeyOf(const Value& type, const Value& date)
+{
+    // In 64 bits: a damaged file may hold any 32-bit type code.
+    long long rank = static_cast<long long>(qb::asInteger(type)) + 1;
+    if (rank == 3)
+        rank = 0;
+    return static_cast<std::int32_t>(wholeDays(qb::asDate(date)) * 64 + rank * 16);
+}
+
 FieldDef withDefault(FieldDef def, std::int32_t value)
 {
     def.defaultValue = Value { value };
@@ -235,12 +245,8 @@ double NewsData::insertDate() const
 
 void NewsData::MessTableBeforePost(Table& table)
 {
-    // In 64 bits: a damaged file may hold any 32-bit type code.
-    long long rank = static_cast<long long>(table.asInteger(MessFields::Type)) + 1;
-    if (rank == 3)
-        rank = 0;
-    const long long sortKey = wholeDays(table.asDate(MessFields::Date)) * 64 + rank * 16;
-    table.setInteger(MessFields::SortX, static_cast<std::int32_t>(sortKey));
+    table.setInteger(
+        MessFields::SortX, sortKeyOf(table.value(MessFields::Type), table.value(MessFields::Date)));
     table.setInteger(MessFields::DayFlag, static_cast<std::int32_t>(wholeDays(insertDate()) & 1));
 }
 
@@ -286,6 +292,12 @@ void NewsData::RenumberStartPK()
     // The hub switches the action list off and on at every hint it passes; its grid follows once, at the end.
     ControlsDetached actionsDetached(ActionTable);
     table.first();
+    if (renumberInPlace(table)) {
+        // The cursor ends past the last row, as a walk leaves it.
+        table.last();
+        table.next();
+        return;
+    }
     std::optional<std::int32_t> previousKey;
     std::int32_t count = 0;
     while (!table.eof()) {
@@ -297,6 +309,52 @@ void NewsData::RenumberStartPK()
         table.post();
         table.next();
     }
+}
+
+// Posting every row would store exactly these values, so only the rows that differ are changed,
+// straight at their places, with the changes a post would record. False, before anything is
+// changed, when a row's SortX is stale: posting it would move it, which only the walk does.
+bool NewsData::renumberInPlace(Table& table)
+{
+    const int sortField = table.fieldIndex(MessFields::SortX);
+    const int startField = table.fieldIndex(MessFields::StartPK);
+    const int dayFlagField = table.fieldIndex(MessFields::DayFlag);
+    const int typeField = table.fieldIndex(MessFields::Type);
+    const int dateField = table.fieldIndex(MessFields::Date);
+    const std::size_t rows = table.rowCount();
+    std::vector<std::int32_t> keys(rows);
+    for (std::size_t position = 0; position < rows; ++position) {
+        const Value key = table.storedValueAt(position, sortField);
+        const std::int32_t fresh
+            = sortKeyOf(table.storedValueAt(position, typeField), table.storedValueAt(position, dateField));
+        if (qb::isNull(key) || qb::asInteger(key) != fresh)
+            return false;
+        keys[position] = fresh;
+    }
+    const Value dayFlag { static_cast<std::int32_t>(wholeDays(insertDate()) & 1) };
+    const std::vector<FieldDef>& fields = table.fields();
+    std::int32_t count = 0;
+    for (std::size_t position = 0; position < rows; ++position) {
+        count = (position > 0 && keys[position - 1] == keys[position]) ? count + 1 : 0;
+        const Value startPK { count };
+        if (table.storedValueAt(position, startField) == startPK
+            && table.storedValueAt(position, dayFlagField) == dayFlag)
+            continue;
+        RowChange change;
+        change.kind = RowChangeKind::Edit;
+        change.placeBefore.current = static_cast<std::uint32_t>(position);
+        change.before.reserve(fields.size());
+        for (std::size_t field = 0; field < fields.size(); ++field)
+            change.before.push_back(fields[field].role == FieldRole::Data
+                    ? table.storedValueAt(position, static_cast<int>(field))
+                    : Value {});
+        change.placeAfter = change.placeBefore;
+        change.after = change.before;
+        change.after[static_cast<std::size_t>(startField)] = startPK;
+        change.after[static_cast<std::size_t>(dayFlagField)] = dayFlag;
+        table.applyChange(change);
+    }
+    return true;
 }
 
 std::optional<ViewNarrowing> NewsData::MessTableNarrowView(const Table& table) const

@@ -129,6 +129,7 @@ public:
     std::optional<ViewNarrowing> ActionTableNarrowView(const Table& table) const;
 
 private:
+    bool renumberInPlace(Table& table);
     void defineMessTable();
     void defineActionTables();
     void defineCatalogueTables();

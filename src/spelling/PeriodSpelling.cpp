@@ -76,6 +76,8 @@ std::vector<Problem> findMisspellings(const Speller& speller, const std::vector<
             problems.push_back(std::move(problem));
         }
     }
+    // The list is kept for the whole run: the room its growth left over, up to as much again, is given back.
+    problems.shrink_to_fit();
     return problems;
 }
 

@@ -66,6 +66,32 @@ private:
     QString previous_;
 };
 
+// StartPK renumbered by its rule: every message posted once in SortX order, counted within its run
+// of equal SortX.
+void renumberByPostingEveryMessage(NewsData& data)
+{
+    Table& t = data.MessTable;
+    t.setFiltered(false);
+    std::optional<std::int32_t> previousKey;
+    std::int32_t count = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const std::int32_t key = t.asInteger("SortX");
+        count = (previousKey && *previousKey == key) ? count + 1 : 0;
+        previousKey = key;
+        t.edit();
+        t.setInteger("StartPK", count);
+        t.post();
+    }
+}
+
+std::map<std::string, std::string> tableFilesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const char* name : { "MESS.CSV", "ACTS.CSV", "ACTL.CSV", "PARAML.CSV" })
+        files[name] = test::fileBytes(folder / name);
+    return files;
+}
+
 MessageBoxes& answeringNothing(MessageBoxes& boxes)
 {
     boxes.setScriptedAnswers({});
@@ -533,6 +559,58 @@ private slots:
         QVERIFY(demo.boxes.shown().empty());
         QVERIFY(test::fileBytes(demo.folder.path() / "MESS.CSV").find("Edited before the end")
             != std::string::npos);
+    }
+
+    // The close box saves the tables as File, Exit does; the one difference is StartPK, renumbered first.
+    void theCloseBoxSavesWhatFileExitSavesAfterRenumbering()
+    {
+        struct Case {
+            const char* name;
+            std::function<void(TMainForm&)> edit;
+        };
+        const auto firstMessage = [](TMainForm& form, const std::function<void(Table&)>& change) {
+            Table& messages = form.newsData().MessTable;
+            messages.first();
+            messages.edit();
+            change(messages);
+            messages.post();
+        };
+        const Case cases[] = {
+            { "nothing changed", [](TMainForm&) {} },
+            { "a message retyped",
+                [&](TMainForm& form) {
+                    firstMessage(form, [](Table& t) { t.setString("Message", "Retyped"); });
+                } },
+            { "a message moved to the next day",
+                [&](TMainForm& form) {
+                    firstMessage(form, [](Table& t) { t.setDate("Date", t.asDate("Date") + 1); });
+                } },
+            { "the insert date moved by a day",
+                [](TMainForm& form) { form.setInsertDateValue(form.newsData().insertDate() + 1); } },
+        };
+        for (const Case& c : cases) {
+            std::map<std::string, std::string> exited;
+            {
+                DemoRun demo;
+                QVERIFY(demo.run.start());
+                TMainForm* form = demo.run.mainForm();
+                c.edit(*form);
+                form->Exit1Click();
+                renumberByPostingEveryMessage(form->newsData());
+                demo.run.finish(demo.folder.path() / "recovery");
+                QVERIFY(demo.boxes.shown().empty());
+                exited = tableFilesIn(demo.folder.path());
+            }
+            DemoRun demo;
+            QVERIFY(demo.run.start());
+            TMainForm* form = demo.run.mainForm();
+            c.edit(*form);
+            form->show();
+            QVERIFY(form->close());
+            demo.run.finish(demo.folder.path() / "recovery");
+            QVERIFY(demo.boxes.shown().empty());
+            QVERIFY2(tableFilesIn(demo.folder.path()) == exited, c.name);
+        }
     }
 
     // File, Save writes the tables now, the status bar says when, and the journal starts afresh: it

@@ -434,6 +434,25 @@ private slots:
         QCOMPARE(found, startPKs);
     }
 
+    // Closing the main window ends the run at once, as File, Exit does, whatever else is on screen.
+    void theCloseBoxEndsTheEventLoopEvenWithAnotherWindowOpen()
+    {
+        TMainForm& form = this->form();
+        form.show();
+        QWidget other;
+        other.show();
+        bool gaveUp = false;
+        QTimer::singleShot(0, &form, [&] { form.close(); });
+        QTimer::singleShot(5000, &form, [&] {
+            gaveUp = true;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!gaveUp);
+        QVERIFY(!form.exitRequested());
+        QVERIFY(!form.isVisible());
+    }
+
     void createWritesTheNewsAndHasItPacked()
     {
         test::RecordingArchiver archiver;

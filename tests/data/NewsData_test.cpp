@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace qb;
 
 namespace {
@@ -205,6 +208,133 @@ TEST_F(NewsDataTest, RenumberStartPKCountsWithinEachRun)
     const std::vector<std::pair<std::string, int>> expected { { "C", 0 }, { "B", 1 }, { "A", 2 },
         { "alone, outside the period", 0 } };
     EXPECT_EQ(rows, expected);
+}
+
+// What the journal is told, command names and changes in order.
+class RecordingSink : public ChangeSink {
+public:
+    void beginCommand(const std::string& name) override { told.push_back("begin " + name); }
+    void changeStored(std::uint8_t table, const RowChange& change) override
+    {
+        told.push_back("change of table " + std::to_string(table));
+        changes.push_back(change);
+    }
+    void commit() override { told.push_back("commit"); }
+    std::vector<std::string> told;
+    std::vector<RowChange> changes;
+};
+
+// Every row's values in the current order, calculated and looked-up fields left out.
+std::vector<std::vector<Value>> storedRows(const Table& t)
+{
+    std::vector<std::vector<Value>> rows;
+    for (std::size_t position = 0; position < t.rowCount(); ++position) {
+        std::vector<Value> row;
+        for (std::size_t field = 0; field < t.fields().size(); ++field)
+            if (t.fields()[field].role == FieldRole::Data)
+                row.push_back(t.storedValueAt(position, static_cast<int>(field)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The renumbering by its rule: every message posted once in SortX order, its StartPK counted
+// within its run of equal SortX.
+void renumberByPostingEveryRow(NewsData& data)
+{
+    Table& t = data.MessTable;
+    const ScopeGuard step = editStep(data.history, "Renumber", false);
+    t.setFiltered(false);
+    std::optional<std::int32_t> previousKey;
+    std::int32_t count = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const std::int32_t key = t.asInteger("SortX");
+        count = (previousKey && *previousKey == key) ? count + 1 : 0;
+        previousKey = key;
+        t.edit();
+        t.setInteger("StartPK", count);
+        t.post();
+    }
+}
+
+// A message's SortX left stale, as no post would leave it: the rule's walk moves it.
+void makeSortKeyStale(Table& t, std::size_t position)
+{
+    RowChange change;
+    change.placeBefore.current = static_cast<std::uint32_t>(position);
+    for (std::size_t field = 0; field < t.fields().size(); ++field)
+        change.before.push_back(t.fields()[field].role == FieldRole::Data
+                ? t.storedValueAt(position, static_cast<int>(field))
+                : Value {});
+    change.after = change.before;
+    change.after[static_cast<std::size_t>(t.fieldIndex("SortX"))] = Value { std::int32_t { 0 } };
+    change.placeAfter.current = 0;
+    t.applyChange(change);
+}
+
+TEST(RenumberStartPK, StoresAndJournalsWhatPostingEveryRowWould)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NewsData&, FixedInsertDate&)> before;
+    };
+    const auto schedule = [](NewsData& data) {
+        for (int day = 0; day < 3; ++day) {
+            test::addMessage(data.MessTable, Sep01 + day, HintOfTheDay, "hint");
+            for (int i = 0; i < 3; ++i)
+                test::addMessage(data.MessTable, Sep01 + day, i % 2 ? ZimbitsMessage : EconomicMessage, "m");
+        }
+        test::addMessage(data.MessTable, Sep01 + 60, EconomicMessage, "outside the period");
+    };
+    const Case cases[] = {
+        { "messages as they were inserted", [](NewsData&, FixedInsertDate&) {} },
+        { "already renumbered", [](NewsData& data, FixedInsertDate&) { data.RenumberStartPK(); } },
+        { "renumbered, then the insert day moved by one",
+            [](NewsData& data, FixedInsertDate& picker) {
+                data.RenumberStartPK();
+                picker.day += 1;
+            } },
+        { "renumbered, then a message moved to the end of its group",
+            [](NewsData& data, FixedInsertDate&) {
+                data.RenumberStartPK();
+                data.setPeriod(Sep01, Sep01 + 29);
+                Table& t = data.MessTable;
+                t.first();
+                t.next();
+                t.edit();
+                t.setString("Message", "edited");
+                t.post();
+            } },
+        { "a stale SortX", [](NewsData& data, FixedInsertDate&) { makeSortKeyStale(data.MessTable, 5); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedInsertDate rulePicker(Sep01);
+        FixedInsertDate picker(Sep01);
+        NewsData byRule;
+        NewsData renumbered;
+        for (auto [data, chosen] :
+            { std::pair { &byRule, &rulePicker }, std::pair { &renumbered, &picker } }) {
+            data->setInsertDateSource(chosen);
+            data->openAll();
+            data->setPeriod(Sep01, Sep01 + 29);
+            schedule(*data);
+            c.before(*data, *chosen);
+        }
+        ASSERT_EQ(storedRows(byRule.MessTable), storedRows(renumbered.MessTable));
+        RecordingSink ruleSink;
+        RecordingSink sink;
+        byRule.history.setJournal(&ruleSink);
+        renumbered.history.setJournal(&sink);
+        renumberByPostingEveryRow(byRule);
+        renumbered.RenumberStartPK();
+        EXPECT_EQ(sink.told, ruleSink.told);
+        EXPECT_EQ(sink.changes, ruleSink.changes);
+        EXPECT_EQ(storedRows(renumbered.MessTable), storedRows(byRule.MessTable));
+        EXPECT_TRUE(renumbered.MessTable.eof());
+        byRule.history.setJournal(nullptr);
+        renumbered.history.setJournal(nullptr);
+    }
 }
 
 } // namespace

@@ -195,6 +195,19 @@ TEST_F(PeriodSpellingTest, TheSummaryBeforePublishingCountsMisspellingsWhichStop
     EXPECT_EQ(summary.problems[1].kind, ProblemKind::Misspelling);
 }
 
+// The list stays for the whole run, a period's worth of problems: it keeps no room to grow.
+TEST_F(PeriodSpellingTest, TheMisspellingsFoundTakeNoMoreRoomThanTheyNeed)
+{
+    auto dictionary = std::make_shared<fakes::FakeSpellChecker>();
+    dictionary->words = { "the" };
+    ScheduleBuilder schedule(data);
+    for (int day = 1; day <= 5; ++day)
+        schedule.message(calendarDay(2001, 11, day), 2, "the fayre");
+    const std::vector<Problem> problems = findMisspellings(Speller(dictionary), periodTexts(data));
+    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_EQ(problems.capacity(), problems.size());
+}
+
 TEST_F(PeriodSpellingTest, EachDistinctWordIsLookedUpOnceAndCorrectionsAreCutAtEight)
 {
     auto dictionary = std::make_shared<fakes::FakeSpellChecker>();
