@@ -179,9 +179,8 @@ std::optional<ProgramRequest> CommandLine::parse()
         parsed = parseFind(request);
     } else if (arguments_[0] == "share" || arguments_[0] == "export") {
         position_ = 1;
-        const bool share = arguments_[0] == "share";
-        request.mode = share ? ProgramRequest::Mode::Share : ProgramRequest::Mode::Export;
-        parsed = share ? parseShare(request) : parseExport(request);
+        request.mode = arguments_[0] == "share" ? ProgramRequest::Mode::Share : ProgramRequest::Mode::Export;
+        parsed = parseSharing(request);
     } else {
         parsed = parseWindow(request);
     }
@@ -333,37 +332,24 @@ std::string storeAddressProblem(const std::string& address)
 
 } // namespace
 
-bool CommandLine::parseShare(ProgramRequest& request)
+// share FOLDER ADDRESS, and export ADDRESS FOLDER [--replace].
+bool CommandLine::parseSharing(ProgramRequest& request)
 {
+    const bool share = request.mode == ProgramRequest::Mode::Share;
     std::vector<std::string> words;
     while (const auto argument = next()) {
-        if (isOption(*argument))
-            return fail("unknown option '" + *argument + "' for share");
-        words.push_back(*argument);
-    }
-    if (words.size() != 2)
-        return fail("share needs the working folder and the address of the shared schedule");
-    request.folder = words[0];
-    request.store = words[1];
-    const std::string problem = storeAddressProblem(request.store);
-    return problem.empty() || fail(problem);
-}
-
-bool CommandLine::parseExport(ProgramRequest& request)
-{
-    std::vector<std::string> words;
-    while (const auto argument = next()) {
-        if (*argument == "--replace")
+        if (!share && *argument == "--replace")
             request.replace = true;
         else if (isOption(*argument))
-            return fail("unknown option '" + *argument + "' for export");
+            return fail("unknown option '" + *argument + "' for " + (share ? "share" : "export"));
         else
             words.push_back(*argument);
     }
     if (words.size() != 2)
-        return fail("export needs the address of the shared schedule and the folder to write");
-    request.store = words[0];
-    request.folder = words[1];
+        return fail(share ? "share needs the working folder and the address of the shared schedule"
+                          : "export needs the address of the shared schedule and the folder to write");
+    request.folder = words[share ? 0 : 1];
+    request.store = words[share ? 1 : 0];
     const std::string problem = storeAddressProblem(request.store);
     return problem.empty() || fail(problem);
 }

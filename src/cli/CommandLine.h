@@ -80,8 +80,7 @@ private:
     bool parsePublish(ProgramRequest& request);
     bool parseInspect(ProgramRequest& request);
     bool parseFind(ProgramRequest& request);
-    bool parseShare(ProgramRequest& request);
-    bool parseExport(ProgramRequest& request);
+    bool parseSharing(ProgramRequest& request);
     // --from and --to, which come together.
     bool parsePeriodOption(const std::string& option, ProgramRequest& request);
     bool fail(std::string reason);

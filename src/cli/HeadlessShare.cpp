@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -46,9 +47,13 @@ std::optional<std::string> passwordFromTerminal(const std::string& prompt)
     return password;
 }
 
-// Why the folder cannot be used while a window works in it; empty when none does.
-std::string windowInFolder(const std::filesystem::path& folder, const char* what)
+// Why `folder` cannot be shared or exported into: it is no folder, or a window works in it (its
+// unsaved work would be missing from a copy, and it would save its own tables over an export).
+std::string folderProblem(const std::filesystem::path& folder, const char* what)
 {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return "the folder " + folder.string() + " does not exist or is no folder";
     const std::string holder = FolderLock::heldBy(folder);
     if (holder.empty())
         return {};
@@ -56,19 +61,23 @@ std::string windowInFolder(const std::filesystem::path& folder, const char* what
         + " again";
 }
 
+// A table file already in the folder, which an export without --replace must not write over.
+std::optional<std::filesystem::path> tableFileIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const char* file : tableFiles)
+        if (std::filesystem::exists(folder / file, error))
+            return folder / file;
+    return std::nullopt;
+}
+
 } // namespace
 
 int headlessShare(const ProgramRequest& request, std::ostream& out, std::ostream& err)
 {
     const std::filesystem::path folder = *request.folder;
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        err << "quillbox: the working folder " << folder.string() << " does not exist or is no folder\n";
-        return ExitCannotRead;
-    }
-    // The window's unsaved work would be missing from the copy.
-    if (const std::string held = windowInFolder(folder, "share"); !held.empty()) {
-        err << "quillbox: " << held << '\n';
+    if (const std::string problem = folderProblem(folder, "share"); !problem.empty()) {
+        err << "quillbox: " << problem << '\n';
         return ExitCannotRead;
     }
     try {
@@ -90,24 +99,15 @@ int headlessShare(const ProgramRequest& request, std::ostream& out, std::ostream
 int headlessExport(const ProgramRequest& request, std::ostream& out, std::ostream& err)
 {
     const std::filesystem::path folder = *request.folder;
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        err << "quillbox: the folder " << folder.string() << " does not exist or is no folder\n";
+    std::string problem = folderProblem(folder, "export");
+    if (const auto file = tableFileIn(folder); problem.empty() && file && !request.replace)
+        problem = file->string()
+            + " is there already; give --replace to write the shared schedule over the "
+              "folder's tables";
+    if (!problem.empty()) {
+        err << "quillbox: " << problem << '\n';
         return ExitCannotRead;
     }
-    // The window would write its own tables over the export at its end.
-    if (const std::string held = windowInFolder(folder, "export"); !held.empty()) {
-        err << "quillbox: " << held << '\n';
-        return ExitCannotRead;
-    }
-    if (!request.replace)
-        for (const char* file : tableFiles)
-            if (std::filesystem::exists(folder / file, error)) {
-                err << "quillbox: " << (folder / file).string()
-                    << " is there already; give --replace to write the shared schedule over the folder's "
-                       "tables\n";
-                return ExitCannotRead;
-            }
     try {
         PgConnection store(StoreAddress(request.store), passwordFromTerminal);
         LocalFileSystem files(folder);
@@ -115,10 +115,8 @@ int headlessExport(const ProgramRequest& request, std::ostream& out, std::ostrea
         out << "The shared schedule in " << store.address().shown() << " is written into " << folder.string()
             << ".\n";
         return ExitDone;
-    } catch (const SharedStoreError& failure) {
-        err << "quillbox: " << failure.what() << '\n';
-        return ExitStoreFailed;
-    } catch (const FileError& failure) {
+    } catch (const Error& failure) {
+        // The store could not be read, or a table file not written: the folder's files are whole.
         err << "quillbox: " << failure.what() << '\n';
         return ExitStoreFailed;
     }
