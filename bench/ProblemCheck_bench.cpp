@@ -163,8 +163,8 @@ void followOneEdit(benchmark::State& state, NewsData& data)
 {
     std::vector<Problem> list = findPeriodProblems(data);
     TouchedDays touched(data);
-    data.history.onStored
-        = [&touched](const Table& table, const RowChange& change) { touched.note(table, change); };
+    const Subscription storedChanges = data.history.subscribeStored(
+        [&touched](const Table& table, const RowChange& change) { touched.note(table, change); });
     Table& messages = data.MessTable;
     messages.moveTo(messages.rowCount() / 2);
     int n = 0;
@@ -179,7 +179,6 @@ void followOneEdit(benchmark::State& state, NewsData& data)
             replaceProblemsOfDay(list, day);
         benchmark::DoNotOptimize(list.size());
     }
-    data.history.onStored = nullptr;
     state.counters["problems"] = static_cast<double>(list.size());
 }
 

@@ -39,11 +39,11 @@ ProblemsController::ProblemsController(
     messages_.setProblemMark([this](std::int32_t key) { return hasProblem(key); });
     data_.MessTable.addObserver(this);
     data_.ActionTable.addObserver(this);
-    data_.history.onStored = [this](const Table& table, const RowChange& change) {
+    storedChanges_ = data_.history.subscribeStored([this](const Table& table, const RowChange& change) {
         touched_.note(table, change);
         if (whole_ && whole_->sliceRunning)
             sinceSlice_.note(table, change);
-    };
+    });
     sliceTimer_ = new QTimer(this);
     sliceTimer_->setSingleShot(true);
     connect(sliceTimer_, &QTimer::timeout, this, [this] { readSlice(); });
@@ -62,7 +62,6 @@ ProblemsController::~ProblemsController()
     slice_.waitForFinished();
     data_.MessTable.removeObserver(this);
     data_.ActionTable.removeObserver(this);
-    data_.history.onStored = nullptr;
     messages_.setProblemMark({});
     messages_.setSpellingMark({});
 }

@@ -144,6 +144,8 @@ private:
     // How many misspellings each marked message has.
     std::unordered_map<std::int32_t, std::uint32_t> misspelt_;
     bool misspellingsShown_ = true;
+    // Last, so it ends first: the history stops telling before the days it notes into go.
+    Subscription storedChanges_;
 };
 
 } // namespace qb

@@ -100,8 +100,7 @@ void EditHistory::changed() const
 
 void EditHistory::stored(Table& table, const RowChange& change)
 {
-    if (onStored)
-        onStored(table, change);
+    storedListeners_.notify(table, change);
     const std::uint8_t number = numberOf(table);
     if (applying_ || depth_ > 0) {
         if (journal_)
@@ -144,9 +143,9 @@ void EditHistory::record(const std::string& name, const std::vector<EditStep::Ch
         for (const EditStep::Change& change : changes)
             journal_->changeStored(change.table, change.change);
     }
-    if (onStored)
+    if (!storedListeners_.empty())
         for (const EditStep::Change& change : changes)
-            onStored(*tables_.at(change.table), change.change);
+            storedListeners_.notify(*tables_.at(change.table), change.change);
     undoable_ = true;
     dropped_ = false;
     close(step);

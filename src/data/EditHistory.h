@@ -83,9 +83,14 @@ public:
 
     // Told whenever what undo and redo would do changes.
     std::function<void()> onChanged;
-    // Told of every stored change the history hears while started (undo and redo included) and of
-    // those record() takes, so that a view of the rows can follow just what changed.
-    std::function<void(const Table& table, const RowChange& change)> onStored;
+    // Registers a listener of every stored change the history hears while started (undo and redo
+    // included) and of those record() takes, so that a view of the rows can follow just what changed;
+    // told for as long as the subscription lives.
+    using StoredHandler = std::function<void(const Table& table, const RowChange& change)>;
+    [[nodiscard]] Subscription subscribeStored(StoredHandler listener)
+    {
+        return storedListeners_.subscribe(std::move(listener));
+    }
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
@@ -113,6 +118,7 @@ private:
     ChangeSink* journal_ = nullptr;
     bool started_ = false;
     std::vector<Subscription> listening_; // to each table's stored changes, while started
+    HandlerList<const Table&, const RowChange&> storedListeners_;
     bool applying_ = false;
     int depth_ = 0;
     bool undoable_ = true;

@@ -214,6 +214,14 @@ void Table::scrolled()
     notify(TableChange::CursorMoved);
     if (AfterScroll)
         AfterScroll(*this);
+    afterScrollListeners_.notify(*this);
+}
+
+void Table::posted()
+{
+    if (AfterPost)
+        AfterPost(*this);
+    afterPostListeners_.notify(*this);
 }
 
 void Table::first()
@@ -489,6 +497,16 @@ Subscription Table::subscribeRowStored(RowChangeHandler listener)
 {
     return rowStoredListeners_.subscribe(
         [this, listener = std::move(listener)](const RowChange& change) { listener(*this, change); });
+}
+
+Subscription Table::subscribeAfterScroll(Handler listener)
+{
+    return afterScrollListeners_.subscribe(std::move(listener));
+}
+
+Subscription Table::subscribeAfterPost(Handler listener)
+{
+    return afterPostListeners_.subscribe(std::move(listener));
 }
 
 void Table::stored(const RowChange& change)

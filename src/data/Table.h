@@ -251,6 +251,10 @@ public:
     // Registers a listener of the stored changes (as OnRowStored is told), for as long as the
     // subscription lives.
     [[nodiscard]] Subscription subscribeRowStored(RowChangeHandler listener);
+    // Registers a listener of each scroll (as AfterScroll is told) or each post (as AfterPost is),
+    // told after that handler, for as long as the subscription lives.
+    [[nodiscard]] Subscription subscribeAfterScroll(Handler listener);
+    [[nodiscard]] Subscription subscribeAfterPost(Handler listener);
 
 private:
     friend class TableView;
@@ -268,6 +272,7 @@ private:
 
     void checkEditing() const;
     void scrolled();
+    void posted();
     void notify(TableChange change);
     RowValues activeValues() const;
     Value presentedValue(const RowValues& values, int fieldIndex) const;
@@ -300,6 +305,8 @@ private:
     std::optional<std::size_t> deferredLanding_; // where the last change applied while deferred landed
     ObserverList<TableObserver> observers_;
     HandlerList<const RowChange&> rowStoredListeners_;
+    HandlerList<Table&> afterScrollListeners_;
+    HandlerList<Table&> afterPostListeners_;
 };
 
 // Detaches a table's controls for a scope, so every path reattaches them.

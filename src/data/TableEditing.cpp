@@ -100,8 +100,7 @@ void TableEditing::post()
     else
         storeEdit();
     table_.notify(TableChange::ViewChanged);
-    if (table_.AfterPost)
-        table_.AfterPost(table_);
+    table_.posted();
 }
 
 void TableEditing::storeInsert()

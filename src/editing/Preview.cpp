@@ -86,14 +86,8 @@ MessagePreview::MessagePreview(NewsData& data, PreviewView& view)
     : data_(data)
     , view_(view)
 {
-    data_.MessTable.AfterScroll = [this](Table& table) { MessTableAfterScroll(table); };
-    data_.MessTable.AfterPost = [this](Table& table) { MessTableAfterScroll(table); };
-}
-
-MessagePreview::~MessagePreview()
-{
-    data_.MessTable.AfterScroll = nullptr;
-    data_.MessTable.AfterPost = nullptr;
+    scrolls_ = data_.MessTable.subscribeAfterScroll([this](Table& table) { MessTableAfterScroll(table); });
+    posts_ = data_.MessTable.subscribeAfterPost([this](Table& table) { MessTableAfterScroll(table); });
 }
 
 void MessagePreview::MessTableAfterScroll(Table& table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/NewsData.h"
+#include "data/ObserverList.h"
 #include "ports/PreviewView.h"
 
 #include <array>
@@ -36,7 +37,6 @@ HintStrip hintStripFor(std::string_view message, int panelWidth);
 class MessagePreview {
 public:
     MessagePreview(NewsData& data, PreviewView& view);
-    ~MessagePreview();
     MessagePreview(const MessagePreview&) = delete;
     MessagePreview& operator=(const MessagePreview&) = delete;
 
@@ -51,6 +51,9 @@ private:
     NewsData& data_;
     PreviewView& view_;
     bool memoCleared_ = false; // the hub itself emptied the memo and has not written it since
+    // The message table tells the hub of its scrolls and posts for as long as the hub lives.
+    Subscription scrolls_;
+    Subscription posts_;
 };
 
 } // namespace qb

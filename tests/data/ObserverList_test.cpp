@@ -114,4 +114,37 @@ TEST(Subscription, ATableTellsEachStoredChangeToItsSubscribersUntilTheyLeave)
     EXPECT_EQ(second, (std::vector<RowChangeKind> { RowChangeKind::Insert }));
 }
 
+TEST(Subscription, ATableTellsItsScrollsAndPostsToItsSubscribersAfterItsHandlersUntilTheyLeave)
+{
+    Table table("T");
+    table.addField(test::field("PK", FieldKind::AutoInc));
+    table.addField(test::field("Text", FieldKind::String, 8));
+    table.open();
+    for (const char* text : { "a", "b" }) {
+        table.insert();
+        table.setString("Text", text);
+        table.post();
+    }
+    std::vector<std::string> told;
+    const auto noting = [&told](std::string what) { return [&told, what](Table&) { told.push_back(what); }; };
+    table.AfterScroll = noting("scroll handler");
+    table.AfterPost = noting("post handler");
+    const auto edit = [&table] {
+        table.edit();
+        table.setString("Text", "c");
+        table.post();
+    };
+    {
+        const Subscription scrolls = table.subscribeAfterScroll(noting("scroll subscriber"));
+        const Subscription posts = table.subscribeAfterPost(noting("post subscriber"));
+        table.first();
+        edit();
+    }
+    table.last();
+    edit();
+    EXPECT_EQ(told,
+        (std::vector<std::string> { "scroll handler", "scroll subscriber", "post handler", "post subscriber",
+            "scroll handler", "post handler" }));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qb;
@@ -351,6 +352,31 @@ TEST_F(HistoryTest, UndoShowsTheRowTheStepConcernedAndANewStepClearsRedo)
     EXPECT_TRUE(data.history.canRedo());
     editText("other");
     EXPECT_FALSE(data.history.canRedo());
+}
+
+TEST_F(HistoryTest, EachSubscriberHearsTheStoredChangesUntilItLeaves)
+{
+    using Heard = std::vector<std::pair<const Table*, RowChangeKind>>;
+    const auto noting = [](Heard& into) {
+        return
+            [&into](const Table& table, const RowChange& change) { into.emplace_back(&table, change.kind); };
+    };
+    Heard first;
+    Heard second;
+    Subscription one = data.history.subscribeStored(noting(first));
+    {
+        const Subscription two = data.history.subscribeStored(noting(second));
+        editText("heard by both");
+        data.history.undo();
+    }
+    data.history.redo();
+    one.reset();
+    data.history.undo();
+    const Table* messages = &data.MessTable;
+    EXPECT_EQ(first,
+        (Heard { { messages, RowChangeKind::Edit }, { messages, RowChangeKind::Edit },
+            { messages, RowChangeKind::Edit } }));
+    EXPECT_EQ(second, (Heard { { messages, RowChangeKind::Edit }, { messages, RowChangeKind::Edit } }));
 }
 
 TEST_F(HistoryTest, AStepOutsideThePeriodIsUndoneAndSaidToBeOutOfSight)

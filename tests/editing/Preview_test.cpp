@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 
 using namespace qb;
@@ -302,23 +303,33 @@ TEST_F(PreviewTest, Label2ClickOnTheLastMessageChangesNothing)
     EXPECT_EQ(listed().size(), 3u);
 }
 
-TEST(MessagePreview, BindsTheMessageTableEventsForItsLifetime)
+TEST_F(PreviewTest, APreviewFollowsScrollsAndPostsWhileItLivesAndIsNeverToldAfter)
 {
-    NewsData data;
-    data.openAll();
-    RecordingPreviewView view;
-    {
-        MessagePreview preview(data, view);
-        ASSERT_TRUE(data.MessTable.AfterScroll);
-        ASSERT_TRUE(data.MessTable.AfterPost);
-        data.MessTable.first();
-        EXPECT_EQ(view.memo, (std::vector<std::string> { "" }));
-    }
-    EXPECT_FALSE(data.MessTable.AfterScroll);
-    EXPECT_FALSE(data.MessTable.AfterPost);
-    const int writes = view.memoWrites;
-    data.MessTable.first();
-    EXPECT_EQ(view.memoWrites, writes);
+    // A second hub beside the fixture's, on its own view; held on the heap so that a call after it is
+    // gone reads freed memory (which the sanitizer build reports), not just a stale count.
+    int handScrolls = 0;
+    data.MessTable.AfterScroll = [&handScrolls](Table&) { ++handScrolls; };
+    RecordingPreviewView watched;
+    auto second = std::make_unique<MessagePreview>(data, watched);
+    goTo(economicText);
+    EXPECT_EQ(watched.memo, PreviewLines(economicText)) << "follows a scroll";
+    EXPECT_GT(handScrolls, 0) << "the table's own scroll handler is kept";
+    const std::string posted = "Gold zimbit steady";
+    data.MessTable.edit();
+    data.MessTable.setString(MessFields::Message, posted);
+    data.MessTable.post();
+    EXPECT_EQ(watched.memo, PreviewLines(posted)) << "follows a post";
+
+    second.reset();
+    const int writes = watched.memoWrites;
+    const int scrolls = handScrolls;
+    goTo("Zimbits at 3");
+    data.MessTable.edit();
+    data.MessTable.setString(MessFields::Message, "Zimbits at 4");
+    data.MessTable.post();
+    EXPECT_EQ(watched.memoWrites, writes) << "told after it was gone";
+    EXPECT_GT(handScrolls, scrolls) << "the table's own scroll handler outlives the hub";
+    EXPECT_EQ(view.memo, PreviewLines("Zimbits at 4")) << "the fixture's hub still follows";
 }
 
 } // namespace

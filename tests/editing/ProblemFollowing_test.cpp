@@ -67,15 +67,15 @@ public:
         data.setPeriod(Sep01 + 1, Sep01 + 6);
         data.MessTable.first();
         data.history.clear();
-        data.history.onStored
-            = [this](const Table& table, const RowChange& change) { touched.note(table, change); };
+        storedChanges = data.history.subscribeStored(
+            [this](const Table& table, const RowChange& change) { touched.note(table, change); });
         list = findPeriodProblems(data);
         inOnePass = list;
     }
 
     ~FollowingTest() override
     {
-        data.history.onStored = nullptr;
+        storedChanges.reset();
         data.setActionDialog(nullptr);
     }
 
@@ -157,6 +157,7 @@ public:
     ActionCommands actions { data, ui, dialog };
     SelectedMessages selected { data, ui };
     TouchedDays touched { data };
+    Subscription storedChanges;
     std::vector<Problem> list;
     std::vector<Problem> inOnePass;
 };
