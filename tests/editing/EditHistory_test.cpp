@@ -1,9 +1,7 @@
 // Undo and redo of every command: taking all steps back gives the bytes the tables started from,
 // repeating them gives the bytes of the end.
-#include "ActionFixture.h"
+#include "CommandDesk.h"
 #include "SavedTables.h"
-#include "editing/MessageCommands.h"
-#include "editing/Preview.h"
 #include "support/Bookkeeping.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +17,8 @@ using namespace qb::test;
 
 namespace {
 
-class Picker : public InsertDateSource {
-public:
-    double day = Sep01;
-    double insertDate() const override { return day; }
-};
-
-class QuietView : public PreviewView {
-public:
-    void setMemoLines(const std::vector<std::string>&) override { }
-    void showHintStrip(const HintStrip&) override { }
-    void setHintPanelVisible(bool) override { }
-    int hintPanelWidth() const override { return 213; }
-};
-
 // The tables with a catalogue, a schedule of a week, the preview hub and both command sets.
-class HistoryTest : public ::testing::Test {
+class HistoryTest : public ::testing::Test, public CommandDesk {
 public:
     HistoryTest()
     {
@@ -66,39 +50,6 @@ public:
 
     ~HistoryTest() override { data.setActionDialog(nullptr); }
 
-    void goToRow(std::size_t n)
-    {
-        Table& t = data.MessTable;
-        std::vector<std::size_t> visible;
-        for (std::size_t p = 0; p < t.rowCount(); ++p)
-            if (t.passesFilterAt(p))
-                visible.push_back(p);
-        if (!visible.empty())
-            t.moveTo(visible[n % visible.size()]);
-    }
-
-    void editText(const std::string& text)
-    {
-        Table& t = data.MessTable;
-        if (t.isEmpty())
-            return;
-        t.edit();
-        t.setString("Message", text);
-        t.post();
-    }
-
-    void goToAction(std::size_t n)
-    {
-        Table& t = data.ActionTable;
-        if (!data.ActionSource.Enabled() || t.isEmpty())
-            return;
-        t.first();
-        for (std::size_t i = 0; i < n && !t.eof(); ++i)
-            t.next();
-        if (t.eof())
-            t.first();
-    }
-
     // Makes the first listed economic message with at least `least` actions current.
     void goToEconomic(std::size_t least)
     {
@@ -127,16 +78,6 @@ public:
         }
         FAIL() << "no group of two";
     }
-
-    NewsData data;
-    int typed = 0;
-    Picker picker;
-    QuietView view;
-    MessagePreview preview { data, view };
-    ScriptedUi ui;
-    FakeActionDialog dialog { data };
-    MessageCommands messages { data, ui };
-    ActionCommands actions { data, ui, dialog };
 };
 
 // Runs `work`, undoes every step it made, then redoes every step.
@@ -274,52 +215,7 @@ TEST_F(HistoryTest, ARandomRunOfCommandsIsTakenBackAndRepeatedExactly)
             for (int i = 0; i < 300; ++i) {
                 goToRow(pick(40));
                 picker.day = Sep01 + static_cast<double>(pick(7));
-                switch (pick(12)) {
-                case 0:
-                    messages.InsE();
-                    break;
-                case 1:
-                    messages.InsC();
-                    break;
-                case 2:
-                    messages.InsH();
-                    break;
-                case 3:
-                    ui.answers = { true };
-                    messages.MessRem();
-                    break;
-                case 4:
-                    messages.MessUp();
-                    break;
-                case 5:
-                    messages.MessDown();
-                    break;
-                case 6:
-                    messages.CopyMessClick();
-                    break;
-                case 7:
-                    editText("r" + std::to_string(i));
-                    break;
-                case 8:
-                    actions.ActIns();
-                    break;
-                case 9:
-                    goToAction(pick(3));
-                    actions.ActEdit();
-                    break;
-                case 10:
-                    goToAction(pick(3));
-                    ui.answers = { true };
-                    actions.ActRem();
-                    break;
-                default:
-                    goToAction(pick(3));
-                    if (pick(2) == 0)
-                        actions.ActUp();
-                    else
-                        actions.ActDown();
-                    break;
-                }
+                runCommand(pick(CommandCount), pick, [i] { return "r" + std::to_string(i); });
                 ++commands;
                 ASSERT_EQ(bookkeepingFaults(data), "") << "command " << i;
                 // Now and then a few steps back and forth in the middle of the work.

@@ -1,8 +1,6 @@
 // The problems kept day by day follow the stored changes: after every command, undo and redo, the
 // days the changes touched, checked again and put in place, give exactly what a whole check gives.
-#include "ActionFixture.h"
-#include "editing/MessageCommands.h"
-#include "editing/Preview.h"
+#include "CommandDesk.h"
 #include "editing/SelectedMessages.h"
 #include "publish/ProblemCheck.h"
 #include "publish/ProblemFollowing.h"
@@ -21,20 +19,6 @@ using namespace qb::test;
 
 namespace {
 
-class Picker : public InsertDateSource {
-public:
-    double day = Sep01;
-    double insertDate() const override { return day; }
-};
-
-class QuietView : public PreviewView {
-public:
-    void setMemoLines(const std::vector<std::string>&) override { }
-    void showHintStrip(const HintStrip&) override { }
-    void setHintPanelVisible(bool) override { }
-    int hintPanelWidth() const override { return 213; }
-};
-
 std::string listed(const std::vector<Problem>& problems)
 {
     std::ostringstream out;
@@ -45,7 +29,7 @@ std::string listed(const std::vector<Problem>& problems)
 }
 
 // A week of news with room around it, the commands, and the list kept by following the changes.
-class FollowingTest : public ::testing::Test {
+class FollowingTest : public ::testing::Test, public CommandDesk {
 public:
     FollowingTest()
     {
@@ -77,39 +61,6 @@ public:
     {
         storedChanges.reset();
         data.setActionDialog(nullptr);
-    }
-
-    void goToRow(std::size_t n)
-    {
-        Table& t = data.MessTable;
-        std::vector<std::size_t> visible;
-        for (std::size_t p = 0; p < t.rowCount(); ++p)
-            if (t.passesFilterAt(p))
-                visible.push_back(p);
-        if (!visible.empty())
-            t.moveTo(visible[n % visible.size()]);
-    }
-
-    void editText(const std::string& text)
-    {
-        Table& t = data.MessTable;
-        if (t.isEmpty())
-            return;
-        t.edit();
-        t.setString("Message", text);
-        t.post();
-    }
-
-    void goToAction(std::size_t n)
-    {
-        Table& t = data.ActionTable;
-        if (!data.ActionSource.Enabled() || t.isEmpty())
-            return;
-        t.first();
-        for (std::size_t i = 0; i < n && !t.eof(); ++i)
-            t.next();
-        if (t.eof())
-            t.first();
     }
 
     std::vector<std::int32_t> someKeys(std::mt19937& random)
@@ -146,15 +97,6 @@ public:
         }
     }
 
-    NewsData data;
-    int typed = 0;
-    Picker picker;
-    QuietView view;
-    MessagePreview preview { data, view };
-    ScriptedUi ui;
-    FakeActionDialog dialog { data };
-    MessageCommands messages { data, ui };
-    ActionCommands actions { data, ui, dialog };
     SelectedMessages selected { data, ui };
     TouchedDays touched { data };
     Subscription storedChanges;
@@ -175,64 +117,25 @@ TEST_F(FollowingTest, TheListFollowingTheChangesEqualsAWholeCheckAfterEveryStep)
         for (int i = 0; i < 120; ++i) {
             goToRow(pick(40));
             picker.day = Sep01 + static_cast<double>(pick(8));
-            switch (pick(15)) {
-            case 0:
-                messages.InsE();
-                break;
-            case 1:
-                messages.InsC();
-                break;
-            case 2:
-                messages.InsH();
-                break;
-            case 3:
-                ui.answers = { true };
-                messages.MessRem();
-                break;
-            case 4:
-                messages.MessUp();
-                break;
-            case 5:
-                messages.MessDown();
-                break;
-            case 6:
-                messages.CopyMessClick();
-                break;
-            case 7: {
+            const auto text = [&pick] {
                 static const char* const texts[]
                     = { "fine", "", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "a\x01 b", "x" };
-                editText(texts[pick(5)]);
-                break;
-            }
-            case 8:
-                actions.ActIns();
-                break;
-            case 9:
-                goToAction(pick(3));
-                actions.ActEdit();
-                break;
-            case 10:
-                goToAction(pick(3));
-                ui.answers = { true };
-                actions.ActRem();
-                break;
-            case 11:
+                return std::string(texts[pick(5)]);
+            };
+            // The commands on one message, then those on several, then the action moves.
+            switch (const unsigned which = pick(CommandCount + 3)) {
+            case CommandCount - 1:
                 selected.MoveToDay(someKeys(random), Sep01 + static_cast<double>(pick(8)));
                 break;
-            case 12:
+            case CommandCount:
                 selected.CopyToDay(someKeys(random), Sep01 + static_cast<double>(pick(8)));
                 break;
-            case 13:
+            case CommandCount + 1:
                 ui.answers = { true };
                 selected.Remove(someKeys(random));
                 break;
             default:
-                goToAction(pick(3));
-                if (pick(2) == 0)
-                    actions.ActUp();
-                else
-                    actions.ActDown();
-                break;
+                runCommand(std::min(which, CommandCount - 1), pick, text);
             }
             follow();
             ASSERT_EQ(listed(list), listed(findPeriodProblems(data))) << "command " << i;
