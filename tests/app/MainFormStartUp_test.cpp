@@ -14,6 +14,7 @@
 #include "widgets/TableModel.h"
 
 #include "support/FileBytes.h"
+#include "support/PostedRenumbering.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,24 +66,6 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
-
-// StartPK renumbered by its rule: every message posted once in SortX order, counted within its run
-// of equal SortX.
-void renumberByPostingEveryMessage(NewsData& data)
-{
-    Table& t = data.MessTable;
-    t.setFiltered(false);
-    std::optional<std::int32_t> previousKey;
-    std::int32_t count = 0;
-    for (t.first(); !t.eof(); t.next()) {
-        const std::int32_t key = t.asInteger("SortX");
-        count = (previousKey && *previousKey == key) ? count + 1 : 0;
-        previousKey = key;
-        t.edit();
-        t.setInteger("StartPK", count);
-        t.post();
-    }
-}
 
 std::map<std::string, std::string> tableFilesIn(const fs::path& folder)
 {
@@ -596,7 +579,7 @@ private slots:
                 TMainForm* form = demo.run.mainForm();
                 c.edit(*form);
                 form->Exit1Click();
-                renumberByPostingEveryMessage(form->newsData());
+                test::renumberByPostingEveryMessage(form->newsData());
                 demo.run.finish(demo.folder.path() / "recovery");
                 QVERIFY(demo.boxes.shown().empty());
                 exited = tableFilesIn(demo.folder.path());

@@ -1,6 +1,7 @@
 #include "data/NewsData.h"
 #include "data/TableError.h"
 #include "support/FixedInsertDate.h"
+#include "support/PostedRenumbering.h"
 #include "support/ScheduleBuilder.h"
 
 #include <gtest/gtest.h>
@@ -238,23 +239,11 @@ std::vector<std::vector<Value>> storedRows(const Table& t)
     return rows;
 }
 
-// The renumbering by its rule: every message posted once in SortX order, its StartPK counted
-// within its run of equal SortX.
+// The renumbering by its rule, as one step of the history like the close box's.
 void renumberByPostingEveryRow(NewsData& data)
 {
-    Table& t = data.MessTable;
     const ScopeGuard step = editStep(data.history, "Renumber", false);
-    t.setFiltered(false);
-    std::optional<std::int32_t> previousKey;
-    std::int32_t count = 0;
-    for (t.first(); !t.eof(); t.next()) {
-        const std::int32_t key = t.asInteger("SortX");
-        count = (previousKey && *previousKey == key) ? count + 1 : 0;
-        previousKey = key;
-        t.edit();
-        t.setInteger("StartPK", count);
-        t.post();
-    }
+    test::renumberByPostingEveryMessage(data);
 }
 
 // A message's SortX left stale, as no post would leave it: the rule's walk moves it.
