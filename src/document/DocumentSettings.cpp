@@ -2,6 +2,8 @@
 
 #include "document/PreviewSettingsFile.h"
 
+#include <cmath>
+
 namespace qb {
 
 DocumentSettings::DocumentSettings(FileSystem& files)
@@ -13,6 +15,24 @@ DocumentSettings& DocumentSettings::local()
 {
     static DocumentSettings settings(FileSystem::local());
     return settings;
+}
+
+void DocumentSettings::open()
+{
+    passedOver_.clear();
+    std::string problem;
+    name(&problem);
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText("name", problem));
+    problem.clear();
+    if (const auto values = range(&problem))
+        insertDate_ = std::trunc(values->insertDate) + (insertDate_ - std::trunc(insertDate_));
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText("range", problem));
+    problem.clear();
+    preview(&problem);
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText(PreviewSettingsFile, problem));
 }
 
 std::optional<RangeValues> DocumentSettings::range(std::string* problem) const
