@@ -588,7 +588,7 @@ void TMainForm::insertDayPicked(const QDate& day)
 
 void TMainForm::DateTimePickerChange()
 {
-    settings_.setRange(RangeValues { data_.PeriodFrom(), data_.PeriodTo(), settings_.insertDate() });
+    settings_.saveRange(data_.PeriodFrom(), data_.PeriodTo());
 }
 
 void TMainForm::ShowPeriod()

@@ -45,6 +45,11 @@ bool DocumentSettings::setRange(const RangeValues& values) const
     return writeRange("range", values, files_);
 }
 
+bool DocumentSettings::saveRange(double periodFrom, double periodTo) const
+{
+    return setRange(RangeValues { periodFrom, periodTo, insertDate_ });
+}
+
 NameFile DocumentSettings::name(std::string* problem) const
 {
     return readNameFile("name", files_, problem);

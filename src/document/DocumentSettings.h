@@ -45,8 +45,10 @@ public:
 
     // InsertDateSource: the day new rows go to, time of day included.
     double insertDate() const override { return insertDate_; }
-    // For this run only; "range" is written by setRange().
+    // For this run only; "range" is written by saveRange().
     void setInsertDate(double value) { insertDate_ = value; }
+    // Writes "range": the period given and the insert date held; false when it cannot be written.
+    bool saveRange(double periodFrom, double periodTo) const;
 
 private:
     FileSystem& files_;
