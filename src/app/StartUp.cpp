@@ -93,6 +93,8 @@ bool StartUp::start()
     splash_->hide();
     splash_->close();
     std::vector<std::string> told = document_.loadNotes();
+    for (std::string& passedOver : document_.settingsNotes())
+        told.push_back(std::move(passedOver));
     for (std::string& passedOver : main_->passedOverSettings())
         told.push_back(std::move(passedOver));
     main_->showStartNotes(told);

@@ -77,12 +77,31 @@ TMainForm::TMainForm(NewsData& data, DocumentSettings& settings)
     }
 }
 
+TMainForm::TMainForm(NewsData& data)
+    : data_(data)
+    , ownSettings_(std::make_unique<DocumentSettings>(FileSystem::local()))
+    , settings_(*ownSettings_)
+    , boxes_(this)
+    , commands_(this)
+    , filer_(std::make_unique<FilerArchiver>())
+    , archiver_(filer_.get())
+{
+    ownSettings_->open();
+    insertDateBound_ = data_.bindInsertDateSource(*ownSettings_);
+    try {
+        build();
+    } catch (...) {
+        // No destructor runs for a window whose construction failed: its parts go in order here.
+        tearDown();
+        throw;
+    }
+}
+
 void TMainForm::build()
 {
     setObjectName("MainForm");
     setWindowTitle("Quillbox v1.5.6");
     setFont(QFont("Liberation Sans", 8));
-    insertDateBound_ = data_.bindInsertDateSource(*this);
     createCommands();
     messageCommands_ = std::make_unique<MessageCommands>(data_, boxes_);
     selectedMessages_ = std::make_unique<SelectedMessages>(data_, boxes_);
@@ -283,7 +302,7 @@ void TMainForm::copySelection()
         messageCommands_->CopyMessClick();
         return;
     }
-    selectedMessages_->CopyToDay(keys, insertDate_);
+    selectedMessages_->CopyToDay(keys, settings_.insertDate());
     messagePanel_->markRows({});
 }
 
@@ -292,7 +311,7 @@ void TMainForm::MoveToDay1Click()
     const std::vector<std::int32_t> keys = messagePanel_->selectedKeys();
     if (keys.empty())
         return;
-    const std::optional<double> day = moveToDay_->ask(insertDate_, keys.size());
+    const std::optional<double> day = moveToDay_->ask(settings_.insertDate(), keys.size());
     if (!day)
         return;
     selectedMessages_->MoveToDay(keys, *day);
@@ -304,7 +323,7 @@ void TMainForm::CopyDays1Click()
     const double from = std::floor(data_.PeriodFrom());
     // Onto the insert date, unless that lies in the week offered: a week copied onto itself would
     // only double it, so the week after is offered instead.
-    const double insertDay = std::floor(insertDate_);
+    const double insertDay = std::floor(settings_.insertDate());
     const double onto = insertDay >= from && insertDay <= from + 6 ? from + 7 : insertDay;
     const std::optional<CopyDaysDialog::Days> days = copyDays_->ask({ from, from + 6, onto });
     if (!days)
@@ -353,7 +372,7 @@ void TMainForm::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     toolPanel_ = new ToolPanel(commands_, central);
-    toolPanel_->showInsertDay(qDateFromValue(insertDate_));
+    toolPanel_->showInsertDay(qDateFromValue(settings_.insertDate()));
     connect(toolPanel_, &ToolPanel::insertDayPicked, this, &TMainForm::insertDayPicked);
     layout->addWidget(toolPanel_);
 
@@ -431,12 +450,8 @@ void TMainForm::buildStatusBar()
 std::vector<std::string> TMainForm::passedOverSettings() const
 {
     std::vector<std::string> notes;
-    for (const std::string* note : { WorkFolderForm ? &WorkFolderForm->passedOver() : nullptr,
-             FilterForm ? &FilterForm->passedOver() : nullptr,
-             previewRun_ && previewRun_->previewForm() ? &previewRun_->previewForm()->passedOver() : nullptr,
-             spelling_ ? &spelling_->note() : nullptr })
-        if (note && !note->empty())
-            notes.push_back(*note);
+    if (spelling_ && !spelling_->note().empty())
+        notes.push_back(spelling_->note());
     return notes;
 }
 
@@ -559,21 +574,21 @@ void TMainForm::Label2Click()
 
 void TMainForm::setInsertDateValue(double value)
 {
-    insertDate_ = value;
+    settings_.setInsertDate(value);
     toolPanel_->showInsertDay(qDateFromValue(value));
 }
 
 // The editor picked a day: it takes the picker's time of day along, then "range" is written.
 void TMainForm::insertDayPicked(const QDate& day)
 {
-    const double timeOfDay = insertDate_ - std::floor(insertDate_);
-    insertDate_ = valueFromQDate(day) + timeOfDay;
+    const double insertDate = settings_.insertDate();
+    settings_.setInsertDate(valueFromQDate(day) + (insertDate - std::floor(insertDate)));
     DateTimePickerChange();
 }
 
 void TMainForm::DateTimePickerChange()
 {
-    settings_.setRange(RangeValues { data_.PeriodFrom(), data_.PeriodTo(), insertDate_ });
+    settings_.saveRange(data_.PeriodFrom(), data_.PeriodTo());
 }
 
 void TMainForm::ShowPeriod()

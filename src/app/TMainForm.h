@@ -7,7 +7,6 @@
 #include "document/DocumentSettings.h"
 #include "ports/Archiver.h"
 #include "ports/BusyIndicator.h"
-#include "ports/InsertDateSource.h"
 #endif
 #include "app/CommandList.h"
 #include "app/PublishSummaryDialog.h"
@@ -49,16 +48,19 @@ class ToolPanel;
 class TWorkFolderForm;
 class WorkKeeper;
 
-// The main window on the document's tables: owner of the period and the insert date, and of the
-// dialogs.
+// The main window on the document's tables: owner of the dialogs and of the insert-date picker,
+// which shows and changes the document's insert date.
 // Its parts are panels of their own (tool panel, message grid, action area, preview); its commands
 // are QActions found by object name, all made in createCommands().
-class TMainForm : public QMainWindow, public PeriodHost, public InsertDateSource, public BusyIndicator {
+class TMainForm : public QMainWindow, public PeriodHost, public BusyIndicator {
     Q_OBJECT
 public:
     // The window on `data`, whose tables are open and outlive it; creates the dialogs in their order,
-    // which read and write the settings files through `settings`.
-    explicit TMainForm(NewsData& data, DocumentSettings& settings = DocumentSettings::local());
+    // which read and write the settings files through `settings`, opened with the document.
+    TMainForm(NewsData& data, DocumentSettings& settings);
+    // A window on tables opened without a document: it reads the working folder's settings files
+    // itself, and the tables ask it for the insert date while it lives.
+    explicit TMainForm(NewsData& data);
     ~TMainForm() override;
 
     // The boxes every command of the window shows; tests script their answers.
@@ -97,8 +99,8 @@ public:
 
     // Stores what was typed into the grids and not yet posted; run before the tables are saved.
     void PostPendingEdits();
-    // Why a settings file ("name", "range", "preview") was passed over as the dialogs read it, one
-    // text each.
+    // Why the window's own settings ("spelling") were passed over, one text each; those of the
+    // document's files come from the document.
     std::vector<std::string> passedOverSettings() const;
     // Notes of the start-up, in the status bar beside the panels; none clears them.
     void showStartNotes(const std::vector<std::string>& notes);
@@ -113,13 +115,10 @@ public:
 
     // PeriodHost
     NewsData& newsData() override { return data_; }
-    double insertDateValue() const override { return insertDate_; }
+    double insertDateValue() const override { return settings_.insertDate(); }
     void setInsertDateValue(double value) override;
     void ShowPeriod() override;
     void DateTimePickerChange() override;
-
-    // InsertDateSource
-    double insertDate() const override { return insertDate_; }
 
     // BusyIndicator
     void setBusy(bool busy) override;
@@ -151,6 +150,7 @@ private:
     void messagesDropped(const std::vector<std::int32_t>& keys, double day, bool copy);
 
     NewsData& data_;
+    std::unique_ptr<DocumentSettings> ownSettings_; // for tables opened without a document
     DocumentSettings& settings_;
     MessageBoxes boxes_;
     CommandList commands_;
@@ -160,7 +160,7 @@ private:
     std::unique_ptr<MessagePreview> preview_;
     std::unique_ptr<Archiver> filer_;
     Archiver* archiver_ = nullptr;
-    Subscription insertDateBound_; // the tables ask this window for the insert date while it lives
+    Subscription insertDateBound_; // the tables ask its own settings for the insert date while it lives
     std::unique_ptr<LocalPreviewRun> previewRun_;
 
     ToolPanel* toolPanel_ = nullptr;
@@ -187,7 +187,6 @@ private:
     SpellingDialog* spellingForm_ = nullptr;
     KeyboardShortcutsDialog* keyboardShortcuts_ = nullptr;
 
-    double insertDate_ = InitialInsertDate;
     bool exitRequested_ = false;
     WorkKeeper* workKeeper_ = nullptr;
 };

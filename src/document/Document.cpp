@@ -49,6 +49,7 @@ Document::Document(DocumentStore& store)
     : store_(store)
     , fingerprints_(std::make_unique<FingerprintsAhead>(store.files()))
     , settings_(store.files())
+    , insertDateBound_(data_.bindInsertDateSource(settings_))
 {
 }
 
@@ -77,6 +78,7 @@ void Document::open(const DocumentStore::Progress& progress)
         if (!told)
             notes_.emplace_back(file, loaded);
     });
+    settings_.open();
     open_ = true;
 }
 

@@ -28,20 +28,24 @@ public:
 
     NewsData& data() { return data_; }
     DocumentStore& store() { return store_; }
-    // "range", "name" and "preview", beside the tables in the store.
+    // "range", "name" and "preview", beside the tables in the store, and the run's insert date.
     DocumentSettings& settings() { return settings_; }
 
     // Holds the store for this run alone, before anything of it is read: false, with why, when
     // another program holds it.
     bool lock(std::string& refusal);
 
-    // Opens the tables, each persistent one read from the store, `progress` told how far.
+    // Opens the tables, each persistent one read from the store, `progress` told how far, then
+    // reads the settings files.
     // Throws TableLoadError or FileError naming the file; the tables then hold part of their files
     // at most, and the document is never written back.
     void open(const DocumentStore::Progress& progress = {});
     bool isOpen() const { return open_; }
     // What the store's rows needed changing as they loaded, one text for each file that did.
     std::vector<std::string> loadNotes() const;
+    // Each settings file that was there at open but could not be read, one text each; its
+    // defaults hold.
+    std::vector<std::string> settingsNotes() const { return settings_.passedOver(); }
 
     // What the editor is told at the start when the store cannot be written: that the tables
     // cannot be saved there, and where their rows would go instead; empty when it can.
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<FingerprintsAhead> fingerprints_;
     DocumentSettings settings_;
     NewsData data_;
+    Subscription insertDateBound_; // the tables ask the settings for the insert date
     std::vector<std::pair<std::string, LoadNotes>> notes_;
     bool open_ = false;
     std::unique_ptr<RunJournal> journal_; // after the tables it journals

@@ -2,6 +2,8 @@
 
 #include "document/PreviewSettingsFile.h"
 
+#include <cmath>
+
 namespace qb {
 
 DocumentSettings::DocumentSettings(FileSystem& files)
@@ -15,6 +17,24 @@ DocumentSettings& DocumentSettings::local()
     return settings;
 }
 
+void DocumentSettings::open()
+{
+    passedOver_.clear();
+    std::string problem;
+    name(&problem);
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText("name", problem));
+    problem.clear();
+    if (const auto values = range(&problem))
+        insertDate_ = std::trunc(values->insertDate) + (insertDate_ - std::trunc(insertDate_));
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText("range", problem));
+    problem.clear();
+    preview(&problem);
+    if (!problem.empty())
+        passedOver_.push_back(passedOverText(PreviewSettingsFile, problem));
+}
+
 std::optional<RangeValues> DocumentSettings::range(std::string* problem) const
 {
     return readRange("range", files_, problem);
@@ -23,6 +43,11 @@ std::optional<RangeValues> DocumentSettings::range(std::string* problem) const
 bool DocumentSettings::setRange(const RangeValues& values) const
 {
     return writeRange("range", values, files_);
+}
+
+bool DocumentSettings::saveRange(double periodFrom, double periodTo) const
+{
+    return setRange(RangeValues { periodFrom, periodTo, insertDate_ });
 }
 
 NameFile DocumentSettings::name(std::string* problem) const

@@ -2,7 +2,8 @@
 
 namespace qb {
 
-// The window's insert-date picker, which the before-post rule reads for DayFlag.
+// The insert date the window's picker shows (the document holds it), which the before-post rule
+// reads for DayFlag.
 class InsertDateSource {
 public:
     virtual ~InsertDateSource() = default;

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +49,24 @@ struct Place {
             fs::permissions(folder, fs::perms::all);
     }
 };
+
+// "range" as the doubles it holds, little-endian.
+std::string rangeBytes(std::initializer_list<double> values)
+{
+    std::string bytes;
+    for (double value : values) {
+        auto bits = std::bit_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i, bits >>= 8)
+            bytes.push_back(static_cast<char>(bits & 0xFF));
+    }
+    return bytes;
+}
+
+void replaceByFolder(const fs::path& file)
+{
+    fs::remove(file);
+    fs::create_directory(file);
+}
 
 // One run of the program on the place, without a window.
 class EditorRun {
@@ -129,6 +152,12 @@ public:
 private:
     bool root_;
 };
+
+// The picker's time of day at the start, which the day read from "range" keeps.
+double startTimeOfDay()
+{
+    return InitialInsertDate - std::trunc(InitialInsertDate);
+}
 
 } // namespace
 
@@ -294,4 +323,105 @@ TEST(Document, TheSettingsFilesAreThoseBesideItsTables)
     settings.setPreview(preview);
     EXPECT_EQ(settings.preview().dataSource, "Elsewhere");
     EXPECT_TRUE(test::fileBytes(place.work / "preview").find("Elsewhere") != std::string::npos);
+}
+
+TEST(DocumentInsertDate, TheDayOfRangeIsTakenAtOpenAndTheTablesAskTheDocument)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> range; // nullopt: no "range" at all
+        double insertDate;
+    };
+    const Case cases[] = {
+        { "the demo's range", std::nullopt, 36770.0 + startTimeOfDay() },
+        { "a day with a time of day", rangeBytes({ 36770.0, 36776.0, 36774.25 }),
+            36774.0 + startTimeOfDay() },
+        { "a range without an insert date", rangeBytes({ 36770.0, 36776.0 }), startTimeOfDay() },
+        { "an insert date no date can show", rangeBytes({ 36770.0, 36776.0, 1e300 }), startTimeOfDay() },
+        { "no range", std::string(), InitialInsertDate },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        if (c.range && c.range->empty())
+            fs::remove(place.work / "range");
+        else if (c.range)
+            test::writeFileBytes(place.work / "range", *c.range);
+        EditorRun run(place);
+        EXPECT_EQ(run.data().insertDate(), InitialInsertDate);
+        run.open();
+        EXPECT_DOUBLE_EQ(run.document().settings().insertDate(), c.insertDate);
+        EXPECT_DOUBLE_EQ(run.data().insertDate(), c.insertDate);
+        EXPECT_TRUE(run.document().settingsNotes().empty());
+    }
+}
+
+TEST(DocumentInsertDate, AChangedInsertDateIsWrittenBackAndReadByTheNextRun)
+{
+    Place place;
+    {
+        EditorRun run(place);
+        run.open();
+        run.document().settings().setInsertDate(36775.5);
+        EXPECT_EQ(run.data().insertDate(), 36775.5);
+        // Nothing is written until the range is saved.
+        EXPECT_EQ(test::fileBytes(place.work / "range"),
+            test::fileBytes(fs::path(QB_SOURCE_DIR) / "demo" / "range"));
+        ASSERT_TRUE(run.document().settings().saveRange(36771.0, 36777.0));
+    }
+    EXPECT_EQ(test::fileBytes(place.work / "range"), rangeBytes({ 36771.0, 36777.0, 36775.5 }));
+    EditorRun next(place);
+    next.open();
+    EXPECT_DOUBLE_EQ(next.document().settings().insertDate(), 36775.0 + startTimeOfDay());
+}
+
+TEST(DocumentSettingsNotes, EachFileThatCannotBeReadIsNotedAtOpenAndItsDefaultsHold)
+{
+    const std::string tooBig(SettingsFileLimit + 1, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& work)> spoil;
+        std::vector<std::string> notes;
+        double insertDate;
+    };
+    const double demoInsertDate = 36770.0 + startTimeOfDay();
+    const Case cases[] = {
+        { "range is a folder", [](const fs::path& work) { replaceByFolder(work / "range"); },
+            { "\"range\" was passed over (it is a folder, not a file); its defaults hold" },
+            InitialInsertDate },
+        { "name is too big", [&tooBig](const fs::path& work) { test::writeFileBytes(work / "name", tooBig); },
+            { "\"name\" was passed over (it is larger than 64 KiB); its defaults hold" }, demoInsertDate },
+        { "preview is a named pipe",
+            [](const fs::path& work) {
+                fs::remove(work / "preview");
+                ASSERT_EQ(mkfifo((work / "preview").c_str(), 0600), 0);
+            },
+            { "\"preview\" was passed over (it is a named pipe, not a regular file); its defaults hold" },
+            demoInsertDate },
+        { "all three, in the order the start tells them",
+            [&tooBig](const fs::path& work) {
+                replaceByFolder(work / "preview");
+                replaceByFolder(work / "range");
+                test::writeFileBytes(work / "name", tooBig);
+            },
+            { "\"name\" was passed over (it is larger than 64 KiB); its defaults hold",
+                "\"range\" was passed over (it is a folder, not a file); its defaults hold",
+                "\"preview\" was passed over (it is a folder, not a file); its defaults hold" },
+            InitialInsertDate },
+        { "missing files are no news",
+            [](const fs::path& work) {
+                for (const char* file : { "range", "name", "preview" })
+                    fs::remove(work / file);
+            },
+            {}, InitialInsertDate },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        c.spoil(place.work);
+        EditorRun run(place);
+        run.open();
+        EXPECT_EQ(run.document().settingsNotes(), c.notes);
+        EXPECT_DOUBLE_EQ(run.document().settings().insertDate(), c.insertDate);
+    }
 }
