@@ -4,7 +4,6 @@
 #include "document/SettingsFiles.h"
 #include "document/WindowWork.h"
 
-#include <exception>
 
 namespace qb {
 

@@ -32,6 +32,20 @@ public:
     // How many commands runCommand knows.
     static constexpr unsigned CommandCount = 12;
 
+    // Opens the tables with a small catalogue, the insert date taken from the picker and actions
+    // edited through the scripted dialog.
+    CommandDesk()
+    {
+        data.setInsertDateSource(&picker);
+        openWithCatalogue(data,
+            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
+                { 0, -1, 13, "Festival" }, { 1, 3, 15, "Zimbit weather" } });
+        data.setActionDialog(&dialog);
+    }
+    ~CommandDesk() { data.setActionDialog(nullptr); }
+    CommandDesk(const CommandDesk&) = delete;
+    CommandDesk& operator=(const CommandDesk&) = delete;
+
     // The n-th listed message, counted round.
     void goToRow(std::size_t n)
     {

@@ -22,11 +22,6 @@ class HistoryTest : public ::testing::Test, public CommandDesk {
 public:
     HistoryTest()
     {
-        data.setInsertDateSource(&picker);
-        openWithCatalogue(data,
-            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
-                { 0, -1, 13, "Festival" }, { 1, 3, 15, "Zimbit weather" } });
-        data.setActionDialog(&dialog);
         for (int day = 0; day < 7; ++day) {
             for (int type : { HintOfTheDay, EconomicMessage, EconomicMessage, ZimbitsMessage }) {
                 if (type == HintOfTheDay && day % 2 == 1)
@@ -47,8 +42,6 @@ public:
             return FakeActionDialog::pressOk(events);
         };
     }
-
-    ~HistoryTest() override { data.setActionDialog(nullptr); }
 
     // Makes the first listed economic message with at least `least` actions current.
     void goToEconomic(std::size_t least)

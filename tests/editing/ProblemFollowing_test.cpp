@@ -33,11 +33,6 @@ class FollowingTest : public ::testing::Test, public CommandDesk {
 public:
     FollowingTest()
     {
-        data.setInsertDateSource(&picker);
-        openWithCatalogue(data,
-            { { 0, 0, 10, "Tax rate" }, { 0, 8, 11, "Grain sale" }, { 0, 3, 12, "Weather" },
-                { 0, -1, 13, "Festival" }, { 1, 3, 15, "Zimbit weather" } });
-        data.setActionDialog(&dialog);
         for (int day = 0; day < 8; ++day)
             for (int type : { HintOfTheDay, EconomicMessage, ZimbitsMessage }) {
                 if ((type == HintOfTheDay && day % 3 == 1) || day == 5)
@@ -57,11 +52,7 @@ public:
         inOnePass = list;
     }
 
-    ~FollowingTest() override
-    {
-        storedChanges.reset();
-        data.setActionDialog(nullptr);
-    }
+    ~FollowingTest() override { storedChanges.reset(); }
 
     std::vector<std::int32_t> someKeys(std::mt19937& random)
     {
