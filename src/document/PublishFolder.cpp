@@ -4,7 +4,6 @@
 #include "document/SettingsFiles.h"
 #include "document/WindowWork.h"
 
-
 namespace qb {
 
 PublishFolder::PublishFolder(std::filesystem::path folder)
